@@ -1,0 +1,109 @@
+#include "models/AppSettings.h"
+
+#include "utils/FormatError.h"
+#include "utils/JsonFields.h"
+
+AppSettings AppSettings::fromJson(const Json &object)
+{
+    JsonFields::requireObject(object, "settings");
+    AppSettings s;
+    s._splitTunneling = JsonFields::boolean(object, "split_tunneling", false);
+    s._splitMode = JsonFields::string(object, "split_mode",
+                                      s._splitTunneling ? QStringLiteral("russian_direct") : QStringLiteral("vpn_only"));
+    if (const auto it = object.find("custom_rules"); it != object.end() && !it->is_null()) {
+        if (!it->is_array())
+            throw FormatError(QStringLiteral("\"custom_rules\" must be a list, got %1").arg(QLatin1String(it->type_name())));
+        for (const Json &rule : *it)
+            s._customRules.append(CustomRouteRule::fromJson(rule));
+    }
+    s._lastConnectedServerId = JsonFields::optionalString(object, "last_connected_server_id");
+    s._splitTunnelApps = JsonFields::textList(object, "split_tunnel_apps");
+    s._notifications = JsonFields::boolean(object, "notifications_enabled", true);
+    s._language = JsonFields::string(object, "language", QStringLiteral("ru"));
+    s._darkMode = JsonFields::boolean(object, "dark_mode", true);
+    s._autoConnect = JsonFields::boolean(object, "auto_connect", false);
+    s._dnsServer = JsonFields::string(object, "dns_server", QStringLiteral("1.1.1.1"));
+    s._showStatistics = JsonFields::boolean(object, "show_statistics", true);
+    return s;
+}
+
+Json AppSettings::toJson() const
+{
+    Json object = Json::object();
+    object["split_tunneling"] = _splitTunneling;
+    if (_lastConnectedServerId)
+        object["last_connected_server_id"] = JsonFields::toStd(*_lastConnectedServerId);
+    Json apps = Json::array();
+    for (const QString &app : _splitTunnelApps)
+        apps.push_back(JsonFields::toStd(app));
+    object["split_tunnel_apps"] = std::move(apps);
+    object["notifications_enabled"] = _notifications;
+    object["language"] = JsonFields::toStd(_language);
+    object["dark_mode"] = _darkMode;
+    object["split_mode"] = JsonFields::toStd(_splitMode);
+    Json rules = Json::array();
+    for (const CustomRouteRule &rule : _customRules)
+        rules.push_back(rule.toJson());
+    object["custom_rules"] = std::move(rules);
+    object["auto_connect"] = _autoConnect;
+    object["dns_server"] = JsonFields::toStd(_dnsServer);
+    object["show_statistics"] = _showStatistics;
+    return object;
+}
+
+AppSettings AppSettings::copyWith(const Changes &changes) const
+{
+    AppSettings s = *this;
+    s._autoConnect = changes.autoConnect.value_or(_autoConnect);
+    s._customRules = changes.customRules.value_or(_customRules);
+    s._dnsServer = changes.dnsServer.value_or(_dnsServer);
+    if (changes.lastConnectedServerId)
+        s._lastConnectedServerId = changes.lastConnectedServerId;
+    s._showStatistics = changes.showStatistics.value_or(_showStatistics);
+    s._splitMode = changes.splitMode.value_or(_splitMode);
+    s._splitTunneling = changes.splitTunneling.value_or(_splitTunneling);
+    return s;
+}
+
+AppSettings AppSettings::addCustomRule(const CustomRouteRule &rule) const
+{
+    if (_customRules.contains(rule))
+        return *this;
+    AppSettings s = *this;
+    s._customRules.append(rule);
+    return s;
+}
+
+AppSettings AppSettings::removeCustomRule(const CustomRouteRule &rule) const
+{
+    AppSettings s = *this;
+    s._customRules.removeAll(rule);
+    return s;
+}
+
+QString AppSettings::toString() const
+{
+    const auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("AppSettings(splitTunneling: ") + text(_splitTunneling) + QStringLiteral(", splitMode: ")
+        + _splitMode + QStringLiteral(", lastServerId: ") + _lastConnectedServerId.value_or(QStringLiteral("null"))
+        + QStringLiteral(", splitTunnelApps: ") + QString::number(_splitTunnelApps.size())
+        + QStringLiteral(", customRules: ") + QString::number(_customRules.size())
+        + QStringLiteral(", notifications: ") + text(_notifications) + QStringLiteral(", language: ") + _language
+        + QStringLiteral(", darkMode: ") + text(_darkMode) + u')';
+}
+
+bool AppSettings::operator==(const AppSettings &o) const
+{
+    return _splitTunneling == o._splitTunneling && _lastConnectedServerId == o._lastConnectedServerId
+        && _splitTunnelApps.size() == o._splitTunnelApps.size() && _customRules.size() == o._customRules.size()
+        && _notifications == o._notifications && _language == o._language && _darkMode == o._darkMode
+        && _splitMode == o._splitMode;
+}
+
+size_t qHash(const AppSettings &s, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, s.splitTunneling(), s.lastConnectedServerId().has_value(),
+                      s.lastConnectedServerId().value_or(QString()));
+    return qHashMulti(seed, s.splitTunnelApps().size(), s.customRules().size(), s.notifications(), s.language(),
+                      s.darkMode(), s.splitMode());
+}

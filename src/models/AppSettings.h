@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "models/routing/CustomRouteRule.h"
+#include "models/routing/SplitMode.h"
+#include "utils/Json.h"
+
+// The user's preferences. A value: every change makes a new record.
+class AppSettings
+{
+public:
+    // Values copyWith may replace; an unset value keeps the old one.
+    struct Changes
+    {
+        std::optional<bool> autoConnect;
+        std::optional<QList<CustomRouteRule>> customRules;
+        std::optional<QString> dnsServer;
+        std::optional<QString> lastConnectedServerId;
+        std::optional<bool> showStatistics;
+        std::optional<QString> splitMode;
+        std::optional<bool> splitTunneling;
+    };
+
+    AppSettings() = default; // the defaults
+
+    // Throws FormatError on a value of the wrong type.
+    static AppSettings fromJson(const Json &object);
+    Json toJson() const;
+
+    AppSettings copyWith(const Changes &changes = {}) const;
+    // This record unchanged when an equal rule is already there, else a copy with the rule appended.
+    AppSettings addCustomRule(const CustomRouteRule &rule) const;
+    // A copy without every rule equal to `rule`.
+    AppSettings removeCustomRule(const CustomRouteRule &rule) const;
+
+    bool splitTunneling() const { return _splitTunneling; }
+    const std::optional<QString> &lastConnectedServerId() const { return _lastConnectedServerId; }
+    const QStringList &splitTunnelApps() const { return _splitTunnelApps; }
+    bool notifications() const { return _notifications; }
+    const QString &language() const { return _language; }
+    bool darkMode() const { return _darkMode; }
+    const QString &splitMode() const { return _splitMode; } // the text as stored
+    SplitMode splitModeValue() const { return splitModeFromText(_splitMode); }
+    const QList<CustomRouteRule> &customRules() const { return _customRules; }
+    bool autoConnect() const { return _autoConnect; }
+    const QString &dnsServer() const { return _dnsServer; }
+    bool showStatistics() const { return _showStatistics; }
+
+    QString toString() const;
+
+    // Over splitTunneling, lastConnectedServerId, the number of apps, the number of
+    // rules, notifications, language, darkMode and splitMode. The lists count by length
+    // only; autoConnect, dnsServer and showStatistics take no part.
+    bool operator==(const AppSettings &other) const;
+
+private:
+    bool _splitTunneling = false;
+    std::optional<QString> _lastConnectedServerId;
+    QStringList _splitTunnelApps;
+    bool _notifications = true;
+    QString _language = QStringLiteral("ru");
+    bool _darkMode = true;
+    QString _splitMode = QStringLiteral("vpn_only");
+    QList<CustomRouteRule> _customRules;
+    bool _autoConnect = false;
+    QString _dnsServer = QStringLiteral("1.1.1.1");
+    bool _showStatistics = true;
+};
+
+size_t qHash(const AppSettings &settings, size_t seed = 0) noexcept;

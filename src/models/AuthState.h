@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include <QHashFunctions>
+#include <QString>
+
+#include "models/AuthStatus.h"
+
+// The outcome of every sign-in step, and what the access key screen shows.
+struct AuthState
+{
+    AuthStatus status = AuthStatus::initial;
+    std::optional<QString> shortUuid; // the access key; set with authenticated only
+    int attempts = 0;
+    std::optional<QString> errorMessage;
+
+    static AuthState initialState() { return {}; }
+    static AuthState unauthenticatedState() { return {AuthStatus::unauthenticated, std::nullopt, 0, std::nullopt}; }
+
+    // The key is masked: this text may reach a log.
+    QString toString() const;
+    bool operator==(const AuthState &other) const = default;
+};
+
+size_t qHash(const AuthState &state, size_t seed = 0) noexcept;

@@ -1,0 +1,283 @@
+#include "models/ServerModel.h"
+
+#include <QCryptographicHash>
+
+#include "utils/FormatError.h"
+#include "utils/JsonFields.h"
+#include "utils/LogCategories.h"
+#include "utils/UriParser.h"
+#include "utils/country_flags.h"
+
+namespace {
+
+const QString unknownRegion = QStringLiteral("Unknown");
+
+size_t hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    return value ? qHash(*value, seed) : qHash(0x5eed, seed);
+}
+
+void putOptional(Json &object, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        object[key] = JsonFields::toStd(*value);
+}
+
+QString parameter(const UriParser::FormFields &fields, QStringView name, const QString &fallback)
+{
+    for (const auto &[key, value] : fields) {
+        if (key == name)
+            return value;
+    }
+    return fallback;
+}
+
+std::optional<QString> optionalParameter(const UriParser::FormFields &fields, QStringView name)
+{
+    for (const auto &[key, value] : fields) {
+        if (key == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ServerModel ServerModel::fromJson(const Json &object)
+{
+    JsonFields::requireObject(object, "a server");
+    Fields f;
+    f.country_code = JsonFields::optionalString(object, "country_code");
+    f.flag_emoji = JsonFields::optionalString(object, "flag_emoji");
+    if ((!f.country_code || f.country_code->isEmpty()) && f.flag_emoji && !f.flag_emoji->isEmpty())
+        f.country_code = country_flags::countryCodeFromFlagEmoji(f.flag_emoji);
+    if (!f.flag_emoji || f.flag_emoji->isEmpty())
+        f.flag_emoji = country_flags::flagEmojiFromCountryCode(f.country_code);
+
+    f.id = JsonFields::requiredString(object, "id");
+    f.uuid = JsonFields::string(object, "uuid", {});
+    f.address = JsonFields::requiredString(object, "address");
+    f.port = JsonFields::requiredInt(object, "port");
+    f.region = JsonFields::requiredString(object, "region");
+    f.protocol = JsonFields::string(object, "protocol", QStringLiteral("vless"));
+    f.password = JsonFields::optionalString(object, "password");
+    f.security = JsonFields::string(object, "security", QStringLiteral("reality"));
+    f.flow = JsonFields::string(object, "flow", {});
+    f.sni = JsonFields::string(object, "sni", {});
+    f.public_key = JsonFields::string(object, "public_key", {});
+    f.short_id = JsonFields::string(object, "short_id", {});
+    f.vless_link = JsonFields::string(object, "vless_link", {});
+    f.type = JsonFields::optionalString(object, "type");
+    f.fingerprint = JsonFields::optionalString(object, "fingerprint");
+    f.alpn = JsonFields::optionalString(object, "alpn");
+    f.xhttp_path = JsonFields::optionalString(object, "xhttp_path");
+    f.xhttp_hosts = JsonFields::optionalStringList(object, "xhttp_hosts");
+    f.xhttp_mode = JsonFields::optionalString(object, "xhttp_mode");
+    if (const auto it = object.find("xhttp_headers"); it != object.end() && !it->is_null()) {
+        if (!it->is_object())
+            throw FormatError(QStringLiteral("\"xhttp_headers\" must be an object, got %1")
+                                  .arg(QLatin1String(it->type_name())));
+        HeaderList headers;
+        for (const auto &[name, value] : it->items())
+            headers.append({JsonFields::fromStd(name), JsonFields::textForm(value)});
+        f.xhttp_headers = std::move(headers);
+    }
+    f.ping = JsonFields::optionalInt(object, "ping");
+    f.is_favorite = JsonFields::boolean(object, "is_favorite", false);
+    return ServerModel(std::move(f));
+}
+
+Json ServerModel::toJson() const
+{
+    Json object = Json::object();
+    object["id"] = JsonFields::toStd(d.id);
+    object["uuid"] = JsonFields::toStd(d.uuid);
+    object["address"] = JsonFields::toStd(d.address);
+    object["port"] = d.port;
+    object["region"] = JsonFields::toStd(d.region);
+    if (d.flag_emoji && !d.flag_emoji->isEmpty())
+        object["flag_emoji"] = JsonFields::toStd(*d.flag_emoji);
+    if (d.country_code && !d.country_code->isEmpty())
+        object["country_code"] = JsonFields::toStd(*d.country_code);
+    object["protocol"] = JsonFields::toStd(d.protocol);
+    putOptional(object, "password", d.password);
+    object["security"] = JsonFields::toStd(d.security);
+    object["flow"] = JsonFields::toStd(d.flow);
+    object["sni"] = JsonFields::toStd(d.sni);
+    object["public_key"] = JsonFields::toStd(d.public_key);
+    object["short_id"] = JsonFields::toStd(d.short_id);
+    object["vless_link"] = JsonFields::toStd(d.vless_link);
+    putOptional(object, "type", d.type);
+    putOptional(object, "fingerprint", d.fingerprint);
+    putOptional(object, "alpn", d.alpn);
+    putOptional(object, "xhttp_path", d.xhttp_path);
+    if (d.xhttp_hosts) {
+        Json hosts = Json::array();
+        for (const QString &host : *d.xhttp_hosts)
+            hosts.push_back(JsonFields::toStd(host));
+        object["xhttp_hosts"] = std::move(hosts);
+    }
+    putOptional(object, "xhttp_mode", d.xhttp_mode);
+    if (d.xhttp_headers) {
+        Json headers = Json::object();
+        for (const auto &[name, value] : *d.xhttp_headers)
+            headers[JsonFields::toStd(name)] = JsonFields::toStd(value);
+        object["xhttp_headers"] = std::move(headers);
+    }
+    if (d.ping)
+        object["ping"] = *d.ping;
+    object["is_favorite"] = d.is_favorite;
+    return object;
+}
+
+ServerModel ServerModel::fromVlessLink(const QString &link)
+{
+    try {
+        static const QString scheme = QStringLiteral("vless://");
+        if (!link.startsWith(scheme))
+            throw FormatError(QStringLiteral("Invalid vless link: must start with vless://"));
+
+        const QString rest = link.mid(scheme.size());
+        const qsizetype hash = rest.indexOf(u'#');
+        const QString mainPart = hash < 0 ? rest : rest.left(hash);
+        QString rawFragment;
+        if (hash >= 0) {
+            const qsizetype nextHash = rest.indexOf(u'#', hash + 1);
+            rawFragment = rest.mid(hash + 1, nextHash < 0 ? -1 : nextHash - hash - 1);
+        }
+
+        const QString name = rawFragment.isEmpty() ? unknownRegion
+                                                   : UriParser::decodeComponent(rawFragment).value_or(rawFragment);
+        Fields f;
+        f.flag_emoji = _extractFlagEmoji(name);
+        f.region = _extractNameWithoutFlag(name, f.flag_emoji);
+        f.country_code = country_flags::countryCodeFromFlagEmoji(f.flag_emoji);
+        qCDebug(lcServerModel) << "parsed name:" << f.region;
+
+        const UriParser::Parts uri = UriParser::parse(scheme + mainPart);
+        f.uuid = uri.authority.userInfo;
+        if (f.uuid.isEmpty())
+            throw FormatError(QStringLiteral("Invalid vless link: missing UUID"));
+        f.address = uri.authority.host;
+        f.port = uri.authority.port;
+        if (f.address.isEmpty() || f.port <= 0)
+            throw FormatError(QStringLiteral("Invalid vless link: invalid address or port"));
+
+        const UriParser::FormFields query = UriParser::decodeForm(uri.query);
+        f.id = _deriveId(f.address, f.port, f.uuid);
+        f.type = parameter(query, u"type", QStringLiteral("tcp"));
+        if (f.type == QLatin1String("xhttp")) {
+            f.xhttp_path = optionalParameter(query, u"path");
+            if (const auto host = optionalParameter(query, u"host"); host && !host->isEmpty()) {
+                QStringList hosts = host->split(u',');
+                for (QString &piece : hosts)
+                    piece = piece.trimmed();
+                f.xhttp_hosts = std::move(hosts);
+            }
+            f.xhttp_mode = parameter(query, u"mode", QStringLiteral("stream-up"));
+            HeaderList headers;
+            for (const auto &[key, value] : query) {
+                if (key.startsWith(QLatin1String("header_")))
+                    headers.append({key.mid(7), value});
+            }
+            if (!headers.isEmpty())
+                f.xhttp_headers = std::move(headers);
+            qCDebug(lcServerModel) << "xhttp: path" << f.xhttp_path.value_or(QString()) << "mode" << *f.xhttp_mode;
+        }
+        qCDebug(lcServerModel) << "transport:" << *f.type;
+
+        f.security = parameter(query, u"security", QStringLiteral("reality"));
+        f.flow = parameter(query, u"flow", {});
+        f.sni = parameter(query, u"sni", {});
+        f.public_key = parameter(query, u"pbk", {});
+        f.short_id = parameter(query, u"sid", {});
+        f.fingerprint = parameter(query, u"fp", QStringLiteral("chrome"));
+        f.protocol = QStringLiteral("vless");
+        f.vless_link = link;
+        return ServerModel(std::move(f));
+    } catch (const FormatError &e) {
+        throw FormatError(QStringLiteral("Failed to parse vless link: ") + e.message());
+    }
+}
+
+QString ServerModel::_deriveId(const QString &host, int port, const QString &userId)
+{
+    // A digest of the whole host:port:user text, so that every server gets its own id.
+    const QByteArray text = (host + u':' + QString::number(port) + u':' + userId).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding).left(16));
+}
+
+std::optional<QString> ServerModel::_extractFlagEmoji(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    qsizetype end = 0;
+    while (end < trimmed.size() && !trimmed[end].isSpace())
+        ++end;
+    const QString firstPiece = trimmed.left(end);
+    const QList<uint> codePoints = firstPiece.toUcs4();
+    if (codePoints.size() == 2 && country_flags::isRegionalIndicator(codePoints[0])
+        && country_flags::isRegionalIndicator(codePoints[1]))
+        return firstPiece;
+    return std::nullopt;
+}
+
+QString ServerModel::_extractNameWithoutFlag(const QString &name, const std::optional<QString> &flag)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return unknownRegion;
+    if (!flag || flag->isEmpty())
+        return trimmed;
+    if (trimmed.startsWith(*flag)) {
+        qsizetype start = flag->size();
+        while (start < trimmed.size() && trimmed[start].isSpace())
+            ++start;
+        const QString rest = trimmed.mid(start);
+        return rest.isEmpty() ? unknownRegion : rest;
+    }
+    return trimmed;
+}
+
+std::optional<QString> ServerModel::effectiveFlagEmoji() const
+{
+    if (d.flag_emoji && !d.flag_emoji->isEmpty())
+        return d.flag_emoji;
+    if (d.country_code && !d.country_code->isEmpty())
+        return country_flags::flagEmojiFromCountryCode(d.country_code);
+    return std::nullopt;
+}
+
+ServerModel ServerModel::copyWith(bool isFavorite) const
+{
+    Fields copy = d;
+    copy.is_favorite = isFavorite;
+    return ServerModel(std::move(copy));
+}
+
+QString ServerModel::toString() const
+{
+    return QStringLiteral("ServerModel(id: ") + d.id + QStringLiteral(", region: ") + d.region
+        + QStringLiteral(", address: ") + d.address + u':' + QString::number(d.port) + u')';
+}
+
+bool ServerModel::operator==(const ServerModel &o) const
+{
+    return d.id == o.d.id && d.uuid == o.d.uuid && d.address == o.d.address && d.port == o.d.port
+        && d.region == o.d.region && d.flag_emoji == o.d.flag_emoji && d.country_code == o.d.country_code
+        && d.protocol == o.d.protocol && d.security == o.d.security && d.flow == o.d.flow && d.sni == o.d.sni
+        && d.public_key == o.d.public_key && d.short_id == o.d.short_id && d.vless_link == o.d.vless_link
+        && d.xhttp_path == o.d.xhttp_path && d.xhttp_mode == o.d.xhttp_mode;
+}
+
+size_t qHash(const ServerModel &s, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, s.id(), s.uuid(), s.address(), s.port(), s.region());
+    seed = hashOptional(s.flag_emoji(), seed);
+    seed = hashOptional(s.country_code(), seed);
+    seed = qHashMulti(seed, s.protocol(), s.security(), s.flow(), s.sni(), s.public_key(), s.short_id(), s.vless_link());
+    seed = hashOptional(s.xhttp_path(), seed);
+    return hashOptional(s.xhttp_mode(), seed);
+}

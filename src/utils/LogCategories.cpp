@@ -1,0 +1,22 @@
+#include "utils/LogCategories.h"
+
+Q_LOGGING_CATEGORY(lcServerModel, "vexlora.servermodel")
+Q_LOGGING_CATEGORY(lcSubscription, "vexlora.subscription")
+Q_LOGGING_CATEGORY(lcBuiltinServers, "vexlora.builtinservers")
+Q_LOGGING_CATEGORY(lcStartup, "vexlora.startup")
+Q_LOGGING_CATEGORY(lcStorage, "vexlora.storage")
+Q_LOGGING_CATEGORY(lcSettings, "vexlora.settings")
+
+namespace {
+#ifdef NDEBUG
+constexpr bool consoleEnabled = false;
+#else
+constexpr bool consoleEnabled = true;
+#endif
+} // namespace
+
+void LogCategories::configure()
+{
+    if constexpr (!consoleEnabled)
+        QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The console diagnostic channels, one per service. Development builds print them;
+// release builds filter them out entirely (see LogCategories::configure).
+Q_DECLARE_LOGGING_CATEGORY(lcServerModel)
+Q_DECLARE_LOGGING_CATEGORY(lcSubscription)
+Q_DECLARE_LOGGING_CATEGORY(lcBuiltinServers)
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+
+class LogCategories
+{
+public:
+    // Called once at start-up, before any other output.
+    static void configure();
+};

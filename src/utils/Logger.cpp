@@ -1,0 +1,77 @@
+#include "utils/Logger.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QDateTime>
+#include <QFile>
+
+#include "platform/DeveloperLog.h"
+#include "utils/LogPaths.h"
+
+namespace {
+qint64 nowMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+QString Logger::timestamp(qint64 microsecondsSinceEpoch)
+{
+    const qint64 milliseconds = microsecondsSinceEpoch / 1000;
+    const int micros = int(microsecondsSinceEpoch % 1000);
+    QString text = QDateTime::fromMSecsSinceEpoch(milliseconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (micros != 0)
+        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString Logger::formatLine(const QString &timestamp, const char *level, const QString &message,
+                           const std::optional<QString> &error)
+{
+    QString line = QLatin1Char('[') + timestamp + QStringLiteral("][") + QLatin1String(level) + QStringLiteral("] ") + message;
+    if (error)
+        line += QStringLiteral(" | error: ") + *error;
+    return line;
+}
+
+const QString &Logger::_filePath()
+{
+    static const QString path = LogPaths::getAppLogFile();
+    return path;
+}
+
+void Logger::info(const QString &message) { write("INFO", message, std::nullopt); }
+void Logger::warning(const QString &message) { write("WARNING", message, std::nullopt); }
+void Logger::error(const QString &message) { write("ERROR", message, std::nullopt); }
+void Logger::error(const QString &message, const QString &error) { write("ERROR", message, error); }
+void Logger::error(const QString &message, const std::exception &error)
+{
+    write("ERROR", message, QString::fromUtf8(error.what()));
+}
+
+void Logger::debug(const QString &message)
+{
+    appendToFile(formatLine(timestamp(nowMicroseconds()), "DEBUG", message, std::nullopt));
+}
+
+void Logger::write(const char *level, const QString &message, const std::optional<QString> &error)
+{
+    const QString line = formatLine(timestamp(nowMicroseconds()), level, message, error);
+    const QByteArray utf8 = line.toUtf8() + '\n';
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fflush(stdout);
+    DeveloperLog::write(level, message, error);
+    appendToFile(line);
+}
+
+void Logger::appendToFile(const QString &line)
+{
+    QFile file(_filePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(line.toUtf8() + '\n');
+    file.flush();
+    file.close();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+
+#include <QString>
+
+// The process-wide application log. Each call appends one line to app.log (opened,
+// written, flushed and closed per line) and never fails its caller. info, warning and
+// error also go to standard output and the platform's developer log; debug goes to the
+// file only. Call from the event-loop thread.
+class Logger
+{
+public:
+    static void info(const QString &message);
+    static void warning(const QString &message);
+    static void error(const QString &message);
+    static void error(const QString &message, const QString &error);
+    static void error(const QString &message, const std::exception &error);
+    static void debug(const QString &message);
+
+    // The log file's path, computed (and its folder created) on first use.
+    static const QString &_filePath();
+
+    // "2025-03-07T09:05:01.042", with three more digits when the microseconds are not zero.
+    static QString timestamp(qint64 microsecondsSinceEpoch);
+    static QString formatLine(const QString &timestamp, const char *level, const QString &message,
+                              const std::optional<QString> &error);
+
+private:
+    static void write(const char *level, const QString &message, const std::optional<QString> &error);
+    static void appendToFile(const QString &line);
+};
