@@ -64,9 +64,13 @@ private slots:
 
     void equalityCountsLinks()
     {
-        QCOMPARE(read("{\"links\":[\"a\",\"b\"]}"), read("{\"links\":[\"c\",\"d\"]}"));
-        QVERIFY(!(read("{\"links\":[\"a\"]}") == read("{\"links\":[\"a\",\"b\"]}")));
-        QCOMPARE(qHash(read("{\"links\":[\"a\",\"b\"]}")), qHash(read("{\"links\":[\"c\",\"d\"]}")));
+        // A fixed expiry: without one each read takes the time of reading.
+        const auto withLinks = [](const QByteArray &links) {
+            return read("{\"user\":{\"expiresAt\":\"2030-01-01T00:00:00Z\"},\"links\":" + links + "}");
+        };
+        QCOMPARE(withLinks("[\"a\",\"b\"]"), withLinks("[\"c\",\"d\"]"));
+        QVERIFY(!(withLinks("[\"a\"]") == withLinks("[\"a\",\"b\"]")));
+        QCOMPARE(qHash(withLinks("[\"a\",\"b\"]")), qHash(withLinks("[\"c\",\"d\"]")));
         QCOMPARE(read("{\"isFound\":true,\"user\":{\"shortUuid\":\"secret\"},\"links\":[\"a\"]}").toString(),
                  "SubscriptionResponse(isFound: true, user: ***, servers: 1)");
     }
