@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+
+#include "models/AppSettings.h"
+
+class StorageService;
+
+// The observable holder of the user's preferences. Each change builds a new record,
+// makes it current at once (so quick successive changes compose), stores it, and then
+// emits changed(); listeners run in the order they connected. A failed write leaves the
+// new record current, emits nothing and throws StorageError to the caller. Lives on the
+// event loop's thread; `storage` must outlive it.
+class SettingsService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsService(StorageService &storage, QObject *parent = nullptr);
+
+    const AppSettings &settings() const { return _settings; }
+
+    QCoro::Task<> updateSettings(AppSettings settings);
+    QCoro::Task<> setSplitMode(SplitMode mode);
+    QCoro::Task<> setLastConnectedServer(QString serverId);
+    QCoro::Task<> setShowStatistics(bool value);
+    QCoro::Task<> setAutoConnect(bool value);
+    QCoro::Task<> setDnsServer(QString value); // stored as given
+    // An equal rule already present: nothing is written and nobody is notified.
+    QCoro::Task<> addCustomRouteRule(CustomRouteRule rule);
+    // Always writes and notifies, even when no rule was equal.
+    QCoro::Task<> removeCustomRouteRule(CustomRouteRule rule);
+
+    // After this, changes are still stored but nobody is notified.
+    void dispose() { _disposed = true; }
+
+signals:
+    void changed();
+
+private:
+    // Runs updateSettings and logs a failure once more before passing it on.
+    QCoro::Task<> apply(AppSettings settings, const char *operation);
+
+    StorageService &_storage;
+    AppSettings _settings;
+    bool _disposed = false;
+};

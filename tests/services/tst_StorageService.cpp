@@ -1,0 +1,194 @@
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTest>
+
+#include "support/Await.h"
+#include "services/StorageError.h"
+#include "services/StorageService.h"
+#include "support/TempSettings.h"
+#include "utils/JsonFields.h"
+
+namespace {
+const QString testService = QStringLiteral("VexloraTest");
+
+ServerModel server(const char *link) { return ServerModel::fromVlessLink(QString::fromLatin1(link)); }
+
+UserModel user()
+{
+    return UserModel::fromJson(JsonFields::parse("{\"username\":\"ivan\",\"isActive\":true,\"expiresAt\":\"2030-01-01T00:00:00Z\"}"));
+}
+} // namespace
+
+class TestStorageService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettings> files;
+    std::unique_ptr<StorageService> storage;
+
+private slots:
+    void init()
+    {
+        files = std::make_unique<TempSettings>();
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+    }
+
+    void cleanup()
+    {
+        await(storage->deleteShortUuid());
+        storage.reset();
+        files.reset();
+    }
+
+    void emptyStoreGivesEmptyValues()
+    {
+        QVERIFY(storage->getServers().isEmpty());
+        QVERIFY(!storage->getUserData());
+        QVERIFY(storage->getSettings().toJson() == AppSettings().toJson());
+        QCOMPARE(storage->getLoginAttempts(), 0);
+        QVERIFY(!await(storage->getShortUuid()));
+        QVERIFY(!await(storage->getStringList(StorageService::keySplitTunnelingApps)));
+    }
+
+    void unreadableTextReadsAsMissing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("servers not JSON") << StorageService::keyServers << "[{\"id\":";
+        QTest::newRow("servers not a list") << StorageService::keyServers << "{}";
+        QTest::newRow("one server without port")
+            << StorageService::keyServers
+            << "[{\"id\":\"a\",\"address\":\"a\",\"port\":1,\"region\":\"A\"},{\"id\":\"b\",\"address\":\"b\",\"region\":\"B\"}]";
+        QTest::newRow("user with numeric bytes") << StorageService::keyUserData << "{\"trafficUsedBytes\":5}";
+        QTest::newRow("settings not JSON") << StorageService::keyAppSettings << "{split_mode: custom";
+        QTest::newRow("settings with a wrong type") << StorageService::keyAppSettings << "{\"auto_connect\":\"yes\"}";
+    }
+
+    void unreadableTextReadsAsMissing()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        storage->keyValueStore().setValue(key, text);
+        QVERIFY(storage->getServers().isEmpty());
+        QVERIFY(!storage->getUserData());
+        QVERIFY(storage->getSettings().toJson() == AppSettings().toJson());
+        QCOMPARE(storage->keyValueStore().value(key).toString(), text); // left as it was
+    }
+
+    void recordsAreStoredAsCompactJson()
+    {
+        await(storage->saveServers({}));
+        QCOMPARE(files->storedValue(StorageService::keyServers).toString(), "[]");
+
+        ServerModel favourite = server("vless://u1@one.example:443#One").copyWith(true);
+        favourite.setPing(25);
+        const QList<ServerModel> servers{favourite, server("vless://u2@two.example:443#Two")};
+        await(storage->saveServers(servers));
+        await(storage->saveUserData(user()));
+        const AppSettings settings = AppSettings().copyWith({.autoConnect = true, .splitMode = QStringLiteral("custom")});
+        await(storage->saveSettings(settings));
+
+        const QString storedServers = files->storedValue(StorageService::keyServers).toString();
+        QVERIFY(storedServers.startsWith("[{\"id\":"));
+        QVERIFY(!storedServers.contains(u'\n'));
+        QCOMPARE(storage->getServers(), servers);
+        QCOMPARE(storage->getServers()[0].ping(), 25);
+        QVERIFY(storage->getServers()[0].is_favorite());
+        QCOMPARE(storage->getUserData(), user());
+        QVERIFY(storage->getSettings().toJson() == settings.toJson());
+    }
+
+    void accessKeyLivesInTheCredentialStoreOnly()
+    {
+        const QString key = QStringLiteral("access-key-7f3a9c");
+        await(storage->saveShortUuid(key));
+        QCOMPARE(await(storage->getShortUuid()), key);
+        await(storage->saveShortUuid(QStringLiteral("second-key")));
+        QCOMPARE(await(storage->getShortUuid()), "second-key");
+
+        // A second store over the same credential service sees it.
+        StorageService other(files->open(), CredentialStore(testService));
+        QCOMPARE(await(other.getShortUuid()), "second-key");
+
+        QVERIFY(!QFile(files->path()).exists() || !QFile(files->path()).readAll().contains("key"));
+        await(storage->deleteShortUuid());
+        QVERIFY(!await(storage->getShortUuid()));
+        await(storage->deleteShortUuid()); // nothing to delete is fine
+    }
+
+    void clearAllKeepsSettingsAndDeviceId()
+    {
+        QSettings &store = storage->keyValueStore();
+        await(storage->saveShortUuid(QStringLiteral("access-key")));
+        await(storage->saveServers({server("vless://u1@one.example:443#One")}));
+        await(storage->saveUserData(user()));
+        await(storage->saveSettings(AppSettings().copyWith({.autoConnect = true})));
+        store.setValue(StorageService::keyLoginAttempts, 3);
+        store.setValue(StorageService::keyLockoutTime, QStringLiteral("2025-01-01"));
+        store.setValue(StorageService::keySplitTunnelingApps, QStringList{"a.exe", "b.exe"});
+        store.setValue(StorageService::keyDeviceHwid, QStringLiteral("0123456789abcdef"));
+        store.sync();
+        QCOMPARE(storage->getLoginAttempts(), 3);
+
+        await(storage->clearAll());
+
+        QVERIFY(!await(storage->getShortUuid()));
+        for (const QString &key : {StorageService::keyUserData, StorageService::keyServers, StorageService::keyLoginAttempts,
+                                   StorageService::keyLockoutTime})
+            QVERIFY2(!files->storedValue(key).isValid(), qPrintable(key));
+        QCOMPARE(storage->getLoginAttempts(), 0);
+        QVERIFY(storage->getSettings().autoConnect());
+        QCOMPARE(files->storedValue(StorageService::keyDeviceHwid).toString(), "0123456789abcdef");
+        QCOMPARE(await(storage->getStringList(StorageService::keySplitTunnelingApps)),
+                 QStringList({"a.exe", "b.exe"}));
+    }
+
+    void stringListsReadBackFromDisk()
+    {
+        storage->keyValueStore().setValue(StorageService::keySplitTunnelingApps, QStringList{"only.exe"});
+        storage->keyValueStore().sync();
+        StorageService reopened(files->open(), CredentialStore(testService));
+        QCOMPARE(await(reopened.getStringList(StorageService::keySplitTunnelingApps)), QStringList{"only.exe"});
+    }
+
+    void failedWriteIsRaisedAndKeptInMemory()
+    {
+        await(storage->saveSettings(AppSettings()));
+        files->makeUnwritable();
+        const AppSettings changed = AppSettings().copyWith({.dnsServer = QStringLiteral("9.9.9.9")});
+        QVERIFY_THROWS_EXCEPTION(StorageError, await(storage->saveSettings(changed)));
+        QCOMPARE(storage->getSettings().dnsServer(), "9.9.9.9"); // the in-memory copy already changed
+        QVERIFY_THROWS_EXCEPTION(StorageError, await(storage->saveServers({})));
+        QVERIFY_THROWS_EXCEPTION(StorageError, await(storage->clearLockout()));
+    }
+
+    void productStoreLivesUnderTheUserConfigFolder()
+    {
+        QCOMPARE(StorageService::openKeyValueStore()->fileName(),
+                 qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vexlora/Vexlora.conf");
+    }
+
+    void secondProcessReadsWhatTheFirstStored()
+    {
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        const auto runProbe = [&](const QString &mode) {
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.start(QStringLiteral(VEXLORA_STORAGE_PROBE), {mode});
+            [&] { QVERIFY(probe.waitForFinished(30000)); }();
+            [&] { QCOMPARE(probe.exitCode(), 0); }();
+            return probe.readAllStandardOutput().trimmed();
+        };
+        const QByteArray written = runProbe("write");
+        const QByteArray read = runProbe("read");
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(read, written);
+        runProbe("clear");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageService)
+#include "tst_StorageService.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// A real INI settings file (the format the client uses on Linux) in its own temporary
+// folder, with a way to make it unwritable even for root.
+class TempSettings
+{
+public:
+    TempSettings() : _path(QDir(_dir.path()).filePath(QStringLiteral("store/Vexlora.conf"))) {}
+
+    std::unique_ptr<QSettings> open() const { return std::make_unique<QSettings>(_path, QSettings::IniFormat); }
+    const QString &path() const { return _path; }
+    QString folder() const { return _dir.path(); }
+
+    // Replaces the store's folder by a plain file: nothing can be written there any more.
+    void makeUnwritable() const
+    {
+        const QString folder = QFileInfo(_path).path();
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        blocker.open(QIODevice::WriteOnly);
+    }
+
+    // What a fresh reader finds on disk.
+    QVariant storedValue(const QString &key) const { return QSettings(_path, QSettings::IniFormat).value(key); }
+
+private:
+    QTemporaryDir _dir;
+    QString _path;
+};
