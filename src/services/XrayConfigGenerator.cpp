@@ -1,0 +1,157 @@
+#include "services/XrayConfigGenerator.h"
+
+#include "BuildSettings.h"
+#include "utils/JsonFields.h"
+
+namespace {
+std::string text(const QString &value) { return JsonFields::toStd(value); }
+
+Json rule(const char *matcher, Json value, const char *outbound)
+{
+    Json object = Json::object();
+    object["type"] = "field";
+    object[matcher] = std::move(value);
+    object["outboundTag"] = outbound;
+    return object;
+}
+} // namespace
+
+Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                                         const QString &dnsServer, const QString &splitMode)
+{
+    const std::string_view placeholder = BuildSettings::xhttpPlaceholderHost;
+    return generateConfig(config, customRules, dnsServer, splitMode,
+                          QString::fromUtf8(placeholder.data(), qsizetype(placeholder.size())));
+}
+
+Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                                         const QString &dnsServer, const QString &splitMode,
+                                         const QString &placeholderHost)
+{
+    Json document = Json::object();
+    document["log"] = {{"loglevel", "warning"}};
+    document["policy"] = {
+        {"levels", {{"8", {{"handshake", 4}, {"connIdle", 300}, {"uplinkOnly", 1}, {"downlinkOnly", 1}}}}},
+        {"system", {{"statsOutboundUplink", true}, {"statsOutboundDownlink", true}}},
+    };
+    document["stats"] = Json::object();
+    document["inbounds"] = Json::array({
+        {{"tag", "socks-in"}, {"port", socksPort}, {"listen", "127.0.0.1"}, {"protocol", "socks"},
+         {"settings", {{"auth", "noauth"}, {"udp", true}, {"userLevel", 8}}},
+         {"sniffing", {{"enabled", true}, {"destOverride", Json::array({"http", "tls"})}}}},
+        {{"tag", "http-in"}, {"port", httpPort}, {"listen", "127.0.0.1"}, {"protocol", "http"},
+         {"settings", {{"timeout", 360}}}},
+        {{"tag", "api"}, {"port", apiPort}, {"listen", "127.0.0.1"}, {"protocol", "dokodemo-door"},
+         {"settings", {{"address", "127.0.0.1"}}}},
+    });
+    document["outbounds"] = Json::array({
+        _generateOutbound(config, placeholderHost),
+        {{"tag", "direct"}, {"protocol", "freedom"}},
+        {{"tag", "block"}, {"protocol", "blackhole"}},
+    });
+    document["dns"] = {{"servers", Json::array({text(dnsServer), "1.1.1.1"})}};
+    document["routing"] = {{"domainStrategy", "IPIfNonMatch"}, {"rules", routingRules(customRules, splitMode)}};
+    document["api"] = {{"tag", "api"}, {"services", Json::array({"StatsService"})}};
+    return document;
+}
+
+Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules, const QString &splitMode)
+{
+    Json rules = Json::array();
+    rules.push_back(rule("inboundTag", Json::array({"api"}), "api"));
+    if (splitMode == u"custom") {
+        for (const CustomRouteRule &custom : customRules) {
+            const char *matcher = custom.type == CustomRuleType::cidr ? "ip" : "domain";
+            const char *outbound = custom.action == CustomRuleAction::proxy ? "proxy" : "direct";
+            rules.push_back(rule(matcher, Json::array({text(custom.value)}), outbound));
+        }
+    } else if (splitMode == u"russian_direct") {
+        rules.push_back(rule("domain",
+                             Json::array({"geosite:category-ru", "geosite:yandex", "geosite:vk", "geosite:mailru",
+                                          "regexp:.*\\.ru$", "regexp:.*\\.рф$"}),
+                             "direct"));
+        rules.push_back(rule("ip", Json::array({"geoip:ru", "geoip:private"}), "direct"));
+        rules.push_back(rule("domain", Json::array({"geosite:category-ads-all"}), "block"));
+    }
+    rules.push_back(rule("ip",
+                         Json::array({"127.0.0.0/8", "10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16", "169.254.0.0/16"}),
+                         "direct"));
+    rules.push_back(rule("network", "tcp,udp", "proxy"));
+    return rules;
+}
+
+Json XrayConfigGenerator::tlsObject(const VlessConfig &config)
+{
+    Json tls = Json::object();
+    tls["serverName"] = text(config.sni);
+    tls["allowInsecure"] = false;
+    if (config.fingerprint)
+        tls["fingerprint"] = text(*config.fingerprint);
+    return tls;
+}
+
+Json XrayConfigGenerator::_generateOutbound(const VlessConfig &config, const QString &placeholderHost)
+{
+    Json outbound = Json::object();
+    outbound["tag"] = "proxy";
+    const std::string password = text(config.password.value_or(QString()));
+    if (config.protocol == u"shadowsocks") {
+        outbound["protocol"] = "shadowsocks";
+        Json server = {{"address", text(config.address)}, {"port", config.port}, {"method", text(config.security)},
+                       {"password", password}};
+        outbound["settings"] = {{"servers", Json::array({std::move(server)})}};
+    } else if (config.protocol == u"trojan") {
+        outbound["protocol"] = "trojan";
+        Json server = {{"address", text(config.address)}, {"port", config.port}, {"password", password}};
+        outbound["settings"] = {{"servers", Json::array({std::move(server)})}};
+        Json stream = Json::object();
+        stream["network"] = text(config.network.value_or(QStringLiteral("tcp")));
+        stream["security"] = text(config.security);
+        if (config.security == u"tls")
+            stream["tlsSettings"] = tlsObject(config);
+        outbound["streamSettings"] = std::move(stream);
+    } else {
+        outbound["protocol"] = "vless";
+        Json user = {{"id", text(config.id)}, {"encryption", "none"}, {"flow", text(config.flow)}};
+        Json server = {{"address", text(config.address)}, {"port", config.port}, {"users", Json::array({std::move(user)})}};
+        outbound["settings"] = {{"vnext", Json::array({std::move(server)})}};
+        outbound["streamSettings"] = _generateStreamSettings(config, placeholderHost);
+    }
+    return outbound;
+}
+
+Json XrayConfigGenerator::_generateStreamSettings(const VlessConfig &config, const QString &placeholderHost)
+{
+    const QString network = config.network.value_or(QStringLiteral("tcp"));
+    Json stream = Json::object();
+    stream["network"] = text(network);
+    stream["security"] = text(config.security);
+    if (config.security == u"reality") {
+        Json reality = Json::object();
+        reality["show"] = false;
+        reality["fingerprint"] = text(config.fingerprint.value_or(QStringLiteral("chrome")));
+        reality["serverName"] = text(config.sni);
+        reality["publicKey"] = text(config.publicKey);
+        reality["shortId"] = text(config.shortId);
+        reality["spiderX"] = "";
+        stream["realitySettings"] = std::move(reality);
+    }
+    if (config.security == u"tls" && network != u"tcp")
+        stream["tlsSettings"] = tlsObject(config);
+    if (network == u"tcp")
+        stream["tcpSettings"] = {{"header", {{"type", "none"}}}};
+    if (network == u"xhttp") {
+        Json xhttp = Json::object();
+        xhttp["path"] = text(config.path.value_or(QStringLiteral("/download")));
+        xhttp["host"] = text(config.hosts && !config.hosts->isEmpty() ? config.hosts->first() : placeholderHost);
+        xhttp["mode"] = text(config.mode.value_or(QStringLiteral("stream-up")));
+        if (config.headers && !config.headers->isEmpty()) {
+            Json headers = Json::object();
+            for (const auto &[name, value] : *config.headers)
+                headers[text(name)] = text(value);
+            xhttp["headers"] = std::move(headers);
+        }
+        stream["xhttpSettings"] = std::move(xhttp);
+    }
+    return stream;
+}

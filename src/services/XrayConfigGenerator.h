@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "models/VlessConfig.h"
+#include "models/routing/CustomRouteRule.h"
+#include "utils/Json.h"
+
+// Builds the Xray core's configuration document for one server and the routing settings.
+// A pure computation.
+class XrayConfigGenerator
+{
+public:
+    static constexpr int socksPort = 10808;
+    static constexpr int httpPort = 10809;
+    static constexpr int apiPort = 10085;
+
+    // splitMode is the stored text: "vpn_only", "russian_direct", "custom" (any other text
+    // routes as "vpn_only"). dnsServer and rule values are written as given.
+    static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                               const QString &dnsServer, const QString &splitMode);
+
+    // The XHTTP host used when a server names none; `placeholderHost` is the build's.
+    static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                               const QString &dnsServer, const QString &splitMode, const QString &placeholderHost);
+
+private:
+    static Json _generateOutbound(const VlessConfig &config, const QString &placeholderHost);
+    static Json _generateStreamSettings(const VlessConfig &config, const QString &placeholderHost);
+    static Json tlsObject(const VlessConfig &config);
+    static Json routingRules(const QList<CustomRouteRule> &customRules, const QString &splitMode);
+};
