@@ -6,6 +6,7 @@ Q_LOGGING_CATEGORY(lcBuiltinServers, "vexlora.builtinservers")
 Q_LOGGING_CATEGORY(lcStartup, "vexlora.startup")
 Q_LOGGING_CATEGORY(lcStorage, "vexlora.storage")
 Q_LOGGING_CATEGORY(lcSettings, "vexlora.settings")
+Q_LOGGING_CATEGORY(lcXray, "vexlora.xray")
 
 namespace {
 #ifdef NDEBUG

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/CoreProcessControl.h"
+
+// Processes through /proc and signals.
+class LinuxCoreProcess : public CoreProcessControl
+{
+public:
+    QString executableName() const override { return QStringLiteral("xray"); }
+    void prepare(QProcess &process) override;
+    void started(QProcess &) override {}
+    void requestStop(QProcess &process) override { process.terminate(); }
+    bool isRunning(qint64 pid) override;
+    bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
+    void kill(qint64 pid) override;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/CoreProcessControl.h"
+
+// Processes through the Win32 API: the core runs in its own process group (so that it
+// can be sent CTRL_BREAK, which a console program honours, unlike WM_CLOSE) and inside a
+// job object that kills it when the client's last handle closes.
+class WindowsCoreProcess : public CoreProcessControl
+{
+public:
+    WindowsCoreProcess();
+    ~WindowsCoreProcess() override;
+
+    QString executableName() const override { return QStringLiteral("xray.exe"); }
+    void prepare(QProcess &process) override;
+    void started(QProcess &process) override;
+    void requestStop(QProcess &process) override;
+    bool isRunning(qint64 pid) override;
+    bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
+    void kill(qint64 pid) override;
+
+private:
+    void *_job = nullptr; // HANDLE
+};

@@ -1,0 +1,417 @@
+#include "services/XrayService.h"
+
+#include <QCoroProcess>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/CoreProcessControl.h"
+#include "platform/SystemProxy.h"
+#include "utils/JsonFields.h"
+#include "utils/LogCategories.h"
+#include "utils/TcpProbe.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// A failure of the supervisor itself; its text form carries the "Exception: " prefix.
+class CoreError : public std::runtime_error
+{
+public:
+    explicit CoreError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString textForm() const { return QStringLiteral("Exception: ") + QString::fromUtf8(what()); }
+};
+
+const QString portBusyMessage = QStringLiteral("Failed to free port 10808. Please restart the application.");
+const QString timeoutMessage = QStringLiteral("Connection timeout: SOCKS proxy not available");
+const QString terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
+
+bool isFailureLine(const QString &line)
+{
+    return line.contains(QLatin1String("failed"));
+}
+
+bool isErrorLine(const QString &line)
+{
+    return isFailureLine(line) || line.contains(QLatin1String("error")) || line.contains(QLatin1String("rejected"));
+}
+} // namespace
+
+XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Options options, QObject *parent)
+    : QObject(parent)
+    , _proxy(proxy)
+    , _control(control)
+    , _options(std::move(options))
+    , _record(_options.coreRecordPath.isEmpty() ? CoreRecord::defaultFilePath() : _options.coreRecordPath)
+{
+    if (_options.executableCandidates.isEmpty())
+        _options.executableCandidates = defaultExecutableCandidates(_control.executableName());
+}
+
+XrayService::~XrayService()
+{
+    if (_xrayProcess) {
+        QObject::disconnect(_xrayProcess, nullptr, this, nullptr);
+        _xrayProcess->kill();
+        _xrayProcess->waitForFinished(1000);
+        _record.clear();
+    }
+    _cleanupConfig();
+}
+
+QStringList XrayService::defaultExecutableCandidates(const QString &executableName)
+{
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    return {
+        QDir::current().filePath(QStringLiteral("assets/xray/") + executableName),
+        appDir.filePath(QStringLiteral("data/assets/xray/") + executableName),
+        appDir.filePath(executableName),
+    };
+}
+
+void XrayService::_setStatus(VpnStatus status)
+{
+    _status = status;
+    emit statusChanged();
+}
+
+QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule> customRules, QString dnsServer,
+                                       QString splitMode)
+{
+    if (_status == VpnStatus::connected || _status == VpnStatus::connecting)
+        co_return false;
+    _currentServer = server;
+    _lastError.reset();
+    _failureLine.reset();
+    _setStatus(VpnStatus::connecting);
+    std::optional<QString> failure;
+    try {
+        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), customRules, dnsServer, splitMode);
+        co_await _connectCore(std::move(config));
+    } catch (const CoreError &e) {
+        failure = e.textForm();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        _lastError = QStringLiteral("Connection failed: ") + *failure;
+        qCWarning(lcXray).noquote() << *_lastError;
+        _cleanupConfig();
+        _setStatus(VpnStatus::error);
+        co_return false;
+    }
+    _connectedAt = QDateTime::currentDateTime();
+    _setStatus(VpnStatus::connected);
+    co_return true;
+}
+
+QCoro::Task<> XrayService::_connectCore(Json config)
+{
+    co_await _freeSocksPort();
+    const auto executable = _findXrayExecutable();
+    if (!executable) {
+        const QString name = _control.executableName();
+        throw CoreError(name + QStringLiteral(" не найден. Убедитесь что файл находится в assets/xray/") + name);
+    }
+    _configPath = _saveConfig(config);
+    co_await _startCore(*executable);
+    const bool ready = co_await _waitForConnection();
+    if (!ready) {
+        const QString reason = _lastError.value_or(terminatedMessage);
+        co_await _disconnectCore();
+        throw CoreError(reason);
+    }
+    const bool proxyOn = co_await _proxy.enableHttpAndSocksProxy();
+    if (!proxyOn)
+        qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
+}
+
+QCoro::Task<bool> XrayService::_isSocksPortInUse() const
+{
+    co_return co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), socksPort, 500ms);
+}
+
+bool XrayService::_killOwnCore()
+{
+    const auto entry = _record.read();
+    if (!entry)
+        return false;
+    const qint64 self = QCoreApplication::applicationPid();
+    // A core whose client still runs belongs to that client, not to us.
+    const bool orphaned = entry->ownerPid == self || !_control.isRunning(entry->ownerPid);
+    if (!orphaned || !_control.isRunningExecutable(entry->pid, entry->executable)) {
+        if (orphaned)
+            _record.clear();
+        return false;
+    }
+    qCInfo(lcXray) << "killing the core left behind by an earlier run, pid" << entry->pid;
+    _control.kill(entry->pid);
+    _record.clear();
+    return true;
+}
+
+QCoro::Task<> XrayService::_freeSocksPort()
+{
+    const bool inUse = co_await _isSocksPortInUse();
+    if (!inUse)
+        co_return;
+    if (_killOwnCore()) {
+        for (int i = 0; i < 20; ++i) {
+            co_await QCoro::sleepFor(100ms);
+            const bool stillInUse = co_await _isSocksPortInUse();
+            if (!stillInUse)
+                co_return;
+        }
+    }
+    const bool stillInUse = co_await _isSocksPortInUse();
+    if (stillInUse)
+        throw CoreError(portBusyMessage);
+}
+
+std::optional<QString> XrayService::_findXrayExecutable() const
+{
+    for (const QString &candidate : _options.executableCandidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString XrayService::_saveConfig(const Json &config)
+{
+    // The folder is private to the user (0700): the file holds the server's user id,
+    // which the core must read in the clear.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("xray_XXXXXX")));
+    if (!folder.isValid())
+        throw std::runtime_error("cannot create a temporary folder for the configuration: "
+                                 + folder.errorString().toStdString());
+    folder.setAutoRemove(false);
+    const QString path = folder.filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(JsonFields::toIndentedText(config)) < 0 || !file.flush()) {
+        QDir(folder.path()).removeRecursively();
+        throw std::runtime_error("cannot write the configuration: " + file.errorString().toStdString());
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QCoro::Task<> XrayService::_startCore(QString executable)
+{
+    auto *process = new QProcess(this);
+    process->setProgram(executable);
+    process->setArguments({QStringLiteral("-c"), *_configPath});
+    process->setWorkingDirectory(QFileInfo(executable).absolutePath());
+    _control.prepare(*process);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, this, [this] { _readOutput(QProcess::StandardOutput); });
+    QObject::connect(process, &QProcess::readyReadStandardError, this, [this] { _readOutput(QProcess::StandardError); });
+    QObject::connect(process, &QProcess::finished, this, &XrayService::_onCoreFinished);
+    _partialLine[0].clear();
+    _partialLine[1].clear();
+    _xrayProcess = process;
+    process->start();
+    while (process->state() == QProcess::Starting)
+        co_await qCoro(process, &QProcess::stateChanged);
+    if (process->error() == QProcess::FailedToStart) {
+        const QString reason = process->errorString();
+        _releaseProcess();
+        throw CoreError(QStringLiteral("Failed to start ") + _control.executableName() + QStringLiteral(": ") + reason);
+    }
+    _control.started(*process);
+    _record.write({process->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid()});
+    qCInfo(lcXray) << "core started, pid" << process->processId();
+}
+
+QCoro::Task<bool> XrayService::_waitForConnection()
+{
+    for (int poll = 0; poll < _options.pollCount; ++poll) {
+        // Each wait ends early when the core exits.
+        if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
+            co_await qCoro(process.data(), &QProcess::finished, _options.pollInterval);
+        if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
+            _lastError = _failureLine.value_or(terminatedMessage);
+            co_return false;
+        }
+        if (_lastError && isFailureLine(*_lastError))
+            co_return false;
+        const bool open = co_await _isSocksPortInUse();
+        // A core can accept for a moment and then exit because a later inbound failed.
+        if (open && _xrayProcess && _xrayProcess->state() == QProcess::Running)
+            co_return true;
+    }
+    _lastError = timeoutMessage;
+    co_return false;
+}
+
+void XrayService::_readOutput(QProcess::ProcessChannel channel)
+{
+    if (!_xrayProcess)
+        return;
+    QByteArray &buffer = _partialLine[channel == QProcess::StandardError ? 1 : 0];
+    _xrayProcess->setReadChannel(channel);
+    buffer += _xrayProcess->readAll();
+    qsizetype end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(buffer.left(end)).trimmed();
+        buffer.remove(0, end + 1);
+        if (!line.isEmpty())
+            _handleLine(line, channel);
+    }
+}
+
+void XrayService::_handleLine(const QString &line, QProcess::ProcessChannel channel)
+{
+    qCDebug(lcXray).noquote() << (channel == QProcess::StandardError ? "core stderr:" : "core:") << line;
+    // The core reports start-up failures on standard output and panics on standard
+    // error; while starting both count. Once connected, only standard error does.
+    const bool counts = channel == QProcess::StandardError || _status == VpnStatus::connecting;
+    if (!counts || !isErrorLine(line))
+        return;
+    _lastError = line;
+    if (isFailureLine(line))
+        _failureLine = line;
+}
+
+void XrayService::_onCoreFinished()
+{
+    _readOutput(QProcess::StandardOutput);
+    _readOutput(QProcess::StandardError);
+    for (QByteArray &rest : _partialLine) {
+        const QString line = QString::fromUtf8(rest).trimmed();
+        rest.clear();
+        if (!line.isEmpty())
+            _handleLine(line, QProcess::StandardError);
+    }
+    // While connecting, the wait notices the exit itself.
+    if (_status == VpnStatus::connected)
+        _handleUnexpectedExit();
+}
+
+QCoro::Task<> XrayService::_handleUnexpectedExit()
+{
+    const QString reason = _failureLine.value_or(terminatedMessage);
+    qCWarning(lcXray).noquote() << "the core stopped unexpectedly:" << reason;
+    _releaseProcess();
+    _record.clear();
+    _cleanupConfig();
+    _connectedAt.reset();
+    _lastError = reason;
+    co_await _proxy.disableProxy();
+    _setStatus(VpnStatus::error);
+}
+
+void XrayService::_releaseProcess()
+{
+    if (!_xrayProcess)
+        return;
+    QObject::disconnect(_xrayProcess, nullptr, this, nullptr);
+    _xrayProcess->deleteLater();
+    _xrayProcess = nullptr;
+}
+
+QCoro::Task<bool> XrayService::disconnect()
+{
+    if (_status == VpnStatus::disconnected)
+        co_return true;
+    _setStatus(VpnStatus::disconnecting);
+    try {
+        co_await _disconnectCore();
+    } catch (const std::exception &e) {
+        _lastError = QStringLiteral("Disconnect failed: ") + QString::fromUtf8(e.what());
+        _setStatus(VpnStatus::error);
+        co_return false;
+    }
+    _currentServer.reset();
+    _connectedAt.reset();
+    _lastError.reset();
+    _setStatus(VpnStatus::disconnected);
+    co_return true;
+}
+
+QCoro::Task<> XrayService::_disconnectCore()
+{
+    co_await _proxy.disableProxy();
+    co_await _stopXrayProcess();
+    for (int i = 0; i < 10; ++i) {
+        const bool inUse = co_await _isSocksPortInUse();
+        if (!inUse)
+            break;
+        if (i == 9) {
+            qCWarning(lcXray) << "port" << socksPort << "is still in use after the core stopped";
+            _killOwnCore();
+            break;
+        }
+        co_await QCoro::sleepFor(500ms);
+    }
+    _cleanupConfig();
+}
+
+QCoro::Task<> XrayService::_stopXrayProcess()
+{
+    if (!_xrayProcess)
+        co_return;
+    QPointer<QProcess> process = _xrayProcess;
+    QObject::disconnect(process, nullptr, this, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        _control.requestStop(*process);
+        const bool stopped = co_await qCoro(process.data()).waitForFinished(_options.stopTimeout);
+        if (!stopped && process) {
+            qCWarning(lcXray) << "the core did not stop in time; killing it";
+            process->kill();
+            co_await qCoro(process.data()).waitForFinished(2000);
+        }
+    }
+    _record.clear();
+    if (process)
+        process->deleteLater();
+    if (_xrayProcess == process)
+        _xrayProcess = nullptr;
+}
+
+void XrayService::_cleanupConfig()
+{
+    if (!_configPath)
+        return;
+    const QDir folder = QFileInfo(*_configPath).dir();
+    if (folder.exists() && !QDir(folder).removeRecursively()) {
+        qCWarning(lcXray) << "Failed to cleanup config:" << folder.path();
+        return;
+    }
+    _configPath.reset();
+}
+
+void XrayService::dispose()
+{
+    if (_status != VpnStatus::disconnected)
+        [[maybe_unused]] auto pending = disconnect(); // runs on without being waited for
+}
+
+std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
+{
+    if (!_connectedAt)
+        return std::nullopt;
+    return std::chrono::milliseconds(_connectedAt->msecsTo(QDateTime::currentDateTime()));
+}
+
+QCoro::Task<> XrayService::cleanupOrphanedCore()
+{
+    try {
+        _killOwnCore();
+        // A core still on record belongs to another running instance of the client.
+        const auto entry = _record.read();
+        if (entry && _control.isRunningExecutable(entry->pid, entry->executable))
+            co_return;
+        // No core of ours runs now; a system proxy still pointing at one cuts the user off.
+        const bool stale = co_await _proxy.isOwnProxyEnabled();
+        if (stale) {
+            qCInfo(lcXray) << "switching off the system proxy left on by an earlier run";
+            co_await _proxy.disableProxy();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcXray).noquote() << "[Cleanup] Ошибка при очистке осиротевших процессов:" << e.what();
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+
+#include "models/ServerModel.h"
+#include "models/VpnStatus.h"
+#include "models/routing/CustomRouteRule.h"
+#include "services/CoreRecord.h"
+#include "services/XrayConfigGenerator.h"
+#include "utils/Json.h"
+
+class CoreProcessControl;
+class SystemProxy;
+
+// Owns the one Xray core child process. connect() writes the configuration into a fresh
+// "xray_" temporary folder, starts the core, waits for its SOCKS port and points the
+// system proxy at it; disconnect() undoes all of that. The core is watched: when it
+// exits without being asked to, the proxy is switched off and the status becomes error.
+// Only the core this client started is ever killed. Everything runs on the event loop;
+// one connect or disconnect at a time is the caller's business (the status test of
+// connect aside). `proxy` and `control` must outlive the service.
+class XrayService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 socksPort = 10808;
+
+    struct Options
+    {
+        QStringList executableCandidates; // empty: the standard locations
+        QString coreRecordPath;           // empty: CoreRecord::defaultFilePath()
+        std::chrono::milliseconds pollInterval{500};
+        int pollCount = 20;
+        std::chrono::milliseconds stopTimeout{5000};
+    };
+
+    XrayService(SystemProxy &proxy, CoreProcessControl &control, Options options, QObject *parent = nullptr);
+    XrayService(SystemProxy &proxy, CoreProcessControl &control, QObject *parent = nullptr)
+        : XrayService(proxy, control, Options{}, parent)
+    {
+    }
+    ~XrayService() override;
+
+    // True when connected. Refused (false, nothing changed) while connecting or connected.
+    QCoro::Task<bool> connect(ServerModel server, QList<CustomRouteRule> customRules, QString dnsServer,
+                              QString splitMode);
+    // True when disconnected, or already disconnected.
+    QCoro::Task<bool> disconnect();
+    // Start-up clean-up: kills a core that a crashed run of this client left behind and
+    // switches off a system proxy still pointing at it. Never throws.
+    QCoro::Task<> cleanupOrphanedCore();
+    // Starts a disconnect when not disconnected, without waiting for it.
+    void dispose();
+
+    std::optional<std::chrono::milliseconds> connectionDuration() const;
+    VpnStatus status() const { return _status; }
+    const std::optional<ServerModel> &currentServer() const { return _currentServer; }
+    const std::optional<QString> &lastError() const { return _lastError; }
+    // The folder of the running core's configuration, if any.
+    std::optional<QString> configPath() const { return _configPath; }
+
+    // The places searched for the core, in order.
+    static QStringList defaultExecutableCandidates(const QString &executableName);
+
+signals:
+    // After every change of status().
+    void statusChanged();
+
+private:
+    QCoro::Task<> _connectCore(Json config);
+    QCoro::Task<> _freeSocksPort();
+    QCoro::Task<> _startCore(QString executable);
+    QCoro::Task<bool> _waitForConnection();
+    QCoro::Task<> _disconnectCore();
+    QCoro::Task<> _stopXrayProcess();
+    QCoro::Task<> _handleUnexpectedExit();
+    void _cleanupConfig();
+    QString _saveConfig(const Json &config);
+    std::optional<QString> _findXrayExecutable() const;
+    QCoro::Task<bool> _isSocksPortInUse() const;
+    bool _killOwnCore();
+    void _readOutput(QProcess::ProcessChannel channel);
+    void _handleLine(const QString &line, QProcess::ProcessChannel channel);
+    void _onCoreFinished();
+    void _releaseProcess();
+    void _setStatus(VpnStatus status);
+
+    SystemProxy &_proxy;
+    CoreProcessControl &_control;
+    Options _options;
+    CoreRecord _record;
+
+    VpnStatus _status = VpnStatus::disconnected;
+    std::optional<ServerModel> _currentServer;
+    std::optional<QString> _lastError;
+    std::optional<QString> _failureLine; // the core's last line saying "failed"
+    QPointer<QProcess> _xrayProcess;
+    std::optional<QString> _configPath;
+    std::optional<QDateTime> _connectedAt;
+    QByteArray _partialLine[2]; // per channel
+};

@@ -1,0 +1,98 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/ProcessCommandRunner.h"
+#include "platform/linux/LinuxProxyService.h"
+#include "support/Await.h"
+#include "support/FakeCommandRunner.h"
+
+namespace {
+QString gsettingsGet(const char *schema, const char *key)
+{
+    ProcessCommandRunner runner;
+    return await(runner.run("gsettings", {"get", schema, key})).standardOutput.trimmed();
+}
+} // namespace
+
+// GNOME's settings for real, in a keyfile under a temporary config folder
+// (GSETTINGS_BACKEND=keyfile); KDE's through a fake runner.
+class TestLinuxProxyService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir config;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("LOCALAPPDATA", config.path().toUtf8());
+    }
+
+    void gnomeProxyIsSetAndCleared()
+    {
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'manual'");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "host"), "'127.0.0.1'");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "port"), "10809");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.https", "port"), "10809");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.socks", "port"), "10808");
+        QVERIFY(QFile::exists(config.filePath("glib-2.0/settings/keyfile")));
+        QVERIFY(await(proxy.isOwnProxyEnabled()));
+
+        QVERIFY(await(proxy.disableProxy()));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+    }
+
+    void someoneElsesProxyIsNotOurs()
+    {
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "'proxy.corp'"}));
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QVERIFY(await(proxy.disableProxy()));
+    }
+
+    void plasmaGetsKioslavercToo()
+    {
+        FakeCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QStringLiteral("gsettings"), QStringLiteral("kwriteconfig5"));
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        const auto kde = [](const char *key, const char *value) {
+            return QStringList{"kwriteconfig5", "--file", "kioslaverc", "--group", "Proxy Settings", "--key", key, value};
+        };
+        const QStringList reload{"dbus-send", "--type=signal", "/KIO/Scheduler",
+                                 "org.kde.KIO.Scheduler.reparseSlaveConfiguration", "string:"};
+        QCOMPARE(runner.commands.mid(7), (QList<QStringList>{kde("httpProxy", "http://127.0.0.1 10809"),
+                                                             kde("httpsProxy", "http://127.0.0.1 10809"),
+                                                             kde("socksProxy", "socks://127.0.0.1 10808"),
+                                                             kde("ProxyType", "1"), reload}));
+        runner.commands.clear();
+        QVERIFY(await(proxy.disableProxy()));
+        QCOMPARE(runner.commands, (QList<QStringList>{{"gsettings", "set", "org.gnome.system.proxy", "mode", "'none'"},
+                                                      kde("ProxyType", "0"), reload}));
+    }
+
+    void failuresAreReported()
+    {
+        FakeCommandRunner runner;
+        runner.handler = [](const QStringList &) { return CommandResult{1, {}, "no schema"}; };
+        LinuxProxyService gnome(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        QVERIFY(!await(gnome.enableHttpAndSocksProxy()));
+        QCOMPARE(runner.commands.size(), 1); // stops at the first failure
+
+        LinuxProxyService nothing(runner, QStringLiteral("XFCE"), QString(), QString());
+        QVERIFY(!await(nothing.enableHttpAndSocksProxy()));
+        QVERIFY(!await(nothing.isOwnProxyEnabled()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxProxyService)
+#include "tst_LinuxProxyService.moc"
