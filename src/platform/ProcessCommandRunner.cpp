@@ -1,24 +1,19 @@
 #include "platform/ProcessCommandRunner.h"
 
-#include <QCoroSignal>
-#include <QDeadlineTimer>
 #include <QProcess>
+
+#include "utils/ProcessWatch.h"
 
 QCoro::Task<CommandResult> ProcessCommandRunner::run(QString program, QStringList arguments)
 {
     QProcess process;
+    ProcessWatch watch(process);
     process.start(program, arguments);
-    // Wait on state changes rather than finished(): a program that cannot start goes
-    // back to NotRunning without ever finishing.
-    const QDeadlineTimer deadline(_timeout);
-    while (process.state() != QProcess::NotRunning) {
-        const auto changed = co_await qCoro(&process, &QProcess::stateChanged,
-                                            std::chrono::milliseconds(deadline.remainingTime()));
-        if (!changed) {
-            process.kill();
-            process.waitForFinished(1000);
-            throw CommandError(program + QStringLiteral(" did not finish in time"));
-        }
+    const bool stopped = co_await watch.untilStopped(_timeout);
+    if (!stopped) {
+        process.kill();
+        process.waitForFinished(1000);
+        throw CommandError(program + QStringLiteral(" did not finish in time"));
     }
     if (process.error() == QProcess::FailedToStart)
         throw CommandError(QStringLiteral("cannot run ") + program + QStringLiteral(": ") + process.errorString());

@@ -13,6 +13,7 @@
 #include "platform/SystemProxy.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/ProcessWatch.h"
 #include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
@@ -213,9 +214,9 @@ QCoro::Task<> XrayService::_startCore(QString executable)
     _partialLine[0].clear();
     _partialLine[1].clear();
     _xrayProcess = process;
+    ProcessWatch watch(*process);
     process->start();
-    while (process->state() == QProcess::Starting)
-        co_await qCoro(process, &QProcess::stateChanged);
+    co_await watch.untilStarted(std::chrono::seconds(30));
     if (process->error() == QProcess::FailedToStart) {
         const QString reason = process->errorString();
         _releaseProcess();
@@ -266,14 +267,19 @@ void XrayService::_readOutput(QProcess::ProcessChannel channel)
 void XrayService::_handleLine(const QString &line, QProcess::ProcessChannel channel)
 {
     qCDebug(lcXray).noquote() << (channel == QProcess::StandardError ? "core stderr:" : "core:") << line;
-    // The core reports start-up failures on standard output and panics on standard
-    // error; while starting both count. Once connected, only standard error does.
-    const bool counts = channel == QProcess::StandardError || _status == VpnStatus::connecting;
-    if (!counts || !isErrorLine(line))
+    if (channel == QProcess::StandardError) {
+        if (isErrorLine(line))
+            _lastError = line;
+        if (isFailureLine(line))
+            _failureLine = line;
         return;
-    _lastError = line;
-    if (isFailureLine(line))
+    }
+    // The core reports its start-up failures on standard output; its other output there
+    // (including the rejections its own port probes cause) is only logged.
+    if (_status == VpnStatus::connecting && isFailureLine(line)) {
+        _lastError = line;
         _failureLine = line;
+    }
 }
 
 void XrayService::_onCoreFinished()
