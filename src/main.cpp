@@ -1,7 +1,53 @@
-#include <QApplication>
+#include <memory>
 
+#include <QApplication>
+#include <QCoroTask>
+
+#include "PlatformImpl.h"
+#include "platform/ProcessCommandRunner.h"
+#include "services/SettingsService.h"
+#include "services/StorageService.h"
+#include "services/XrayService.h"
 #include "ui/MainWindow.h"
+#include "utils/HwidProvider.h"
 #include "utils/LogCategories.h"
+#include "utils/Logger.h"
+
+namespace {
+// The long-lived services, built once here and owned for the life of the process.
+struct Services
+{
+    ProcessCommandRunner commandRunner;
+    SystemProxyImpl systemProxy{commandRunner};
+    CoreProcessImpl coreProcess;
+    XrayService xray{systemProxy, coreProcess};
+    std::unique_ptr<QSettings> deviceStore = StorageService::openKeyValueStore();
+    HwidProvider hwid{*deviceStore};
+    StorageService *storage = nullptr;
+    std::unique_ptr<SettingsService> settings;
+};
+
+QCoro::Task<> startUp(Services &services, MainWindow &window)
+{
+    Logger::info(QStringLiteral("GeodataManager: Not Android, skipping initialization"));
+    co_await services.xray.cleanupOrphanedCore();
+    co_await services.hwid.init();
+    qCInfo(lcStartup) << "device identifier ready";
+
+    window.centreOnScreen();
+    window.show();
+    window.activateWindow();
+
+    try {
+        services.storage = co_await StorageService::initialize();
+        services.settings = std::make_unique<SettingsService>(*services.storage);
+        qCInfo(lcStartup) << "services ready";
+    } catch (const std::exception &e) {
+        qCCritical(lcStartup) << "Failed to initialize services:" << e.what();
+        throw;
+    }
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -10,9 +56,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
     LogCategories::configure();
 
+    Services services;
     MainWindow window;
-    window.centreOnScreen();
-    window.show();
-    window.activateWindow();
-    return app.exec();
+    auto starting = startUp(services, window);
+    const int result = app.exec();
+    services.xray.dispose();
+    return result;
 }

@@ -1,0 +1,145 @@
+// connect() until connected and disconnect() of the core supervisor with a real core
+// (v2ray) against a local VLESS server core, compared with the core's own time from
+// start to an open SOCKS port. Run it in a network namespace of its own, since the
+// client's ports are fixed:
+//   scripts/in-netns.sh build/bench/bench_xray
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "../tests/support/Await.h"
+#include "platform/ProcessCommandRunner.h"
+#include "platform/linux/LinuxCoreProcess.h"
+#include "platform/linux/LinuxProxyService.h"
+#include "services/XrayService.h"
+#include "utils/JsonFields.h"
+#include "utils/TcpProbe.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
+
+struct Environment
+{
+    QTemporaryDir work;
+    QProcess serverCore;
+    quint16 serverPort = 0;
+    ProcessCommandRunner runner;
+    std::unique_ptr<LinuxProxyService> proxy;
+    LinuxCoreProcess control;
+
+    Environment()
+    {
+        qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("LOCALAPPDATA", work.path().toUtf8());
+        QDir(work.path()).mkpath("assets/xray");
+        QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray"));
+        QDir::setCurrent(work.path());
+        proxy = std::make_unique<LinuxProxyService>(runner, "GNOME", "gsettings", QString());
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            serverPort = probe.serverPort();
+        }
+        const Json config = {
+            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", serverPort}, {"protocol", "vless"},
+                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
+                                                     {"decryption", "none"}}}}})},
+            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+        };
+        QFile file(work.filePath("server.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(JsonFields::toIndentedText(config));
+        file.close();
+        serverCore.start("v2ray", {"-c", file.fileName()});
+        serverCore.waitForStarted();
+        while (!await(TcpProbe::canConnect("127.0.0.1", serverPort, 100ms)))
+            ;
+    }
+
+    ~Environment()
+    {
+        serverCore.terminate();
+        serverCore.waitForFinished();
+    }
+
+    ServerModel server() const
+    {
+        return ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=none").arg(userId).arg(serverPort));
+    }
+};
+
+Environment *env = nullptr;
+
+void connectUntilConnected(benchmark::State &state)
+{
+    XrayService xray(*env->proxy, env->control, XrayService::Options{.coreRecordPath = env->work.filePath("record.json")});
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(xray.connect(env->server(), {}, "1.1.1.1", "vpn_only")))
+            state.SkipWithError("connect failed");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        await(xray.disconnect());
+    }
+}
+BENCHMARK(connectUntilConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void disconnect(benchmark::State &state)
+{
+    XrayService xray(*env->proxy, env->control, XrayService::Options{.coreRecordPath = env->work.filePath("record.json")});
+    for (auto _ : state) {
+        await(xray.connect(env->server(), {}, "1.1.1.1", "vpn_only"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(xray.disconnect()))
+            state.SkipWithError("disconnect failed");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(disconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The floor: the core itself, from start until its SOCKS port accepts (probed every 2 ms).
+void coreStartToPort(benchmark::State &state)
+{
+    const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", "vpn_only");
+    QFile file(env->work.filePath("client.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(JsonFields::toIndentedText(config));
+    file.close();
+    for (auto _ : state) {
+        QProcess core;
+        QElapsedTimer timer;
+        timer.start();
+        core.start("v2ray", {"-c", file.fileName()});
+        while (!await(TcpProbe::canConnect("127.0.0.1", 10808, 100ms)))
+            QThread::msleep(2);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        core.terminate();
+        core.waitForFinished();
+    }
+}
+BENCHMARK(coreStartToPort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
+    Environment environment;
+    env = &environment;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
