@@ -7,6 +7,9 @@ Q_LOGGING_CATEGORY(lcStartup, "vexlora.startup")
 Q_LOGGING_CATEGORY(lcStorage, "vexlora.storage")
 Q_LOGGING_CATEGORY(lcSettings, "vexlora.settings")
 Q_LOGGING_CATEGORY(lcXray, "vexlora.xray")
+Q_LOGGING_CATEGORY(lcApi, "vexlora.api")
+Q_LOGGING_CATEGORY(lcAuth, "vexlora.auth")
+Q_LOGGING_CATEGORY(lcMonitor, "vexlora.monitor")
 
 namespace {
 #ifdef NDEBUG

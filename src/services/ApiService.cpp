@@ -1,0 +1,161 @@
+#include "services/ApiService.h"
+
+#include <QCoroNetworkReply>
+#include <QLocale>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include "BuildSettings.h"
+#include "models/ApiException.h"
+#include "utils/FormatError.h"
+#include "utils/JsonFields.h"
+#include "utils/LogCategories.h"
+
+namespace {
+const QString parseFailure = QStringLiteral("Ошибка парсинга ответа сервера");
+
+// The answer's text: decoded by the charset its Content-Type names; UTF-8 for JSON that
+// names none; ISO-8859-1 otherwise or for an unknown charset. None on invalid bytes.
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    QByteArray charset;
+    for (const QByteArray &parameter : contentType.split(';').mid(1)) {
+        const QByteArray trimmed = parameter.trimmed();
+        if (trimmed.toLower().startsWith("charset="))
+            charset = trimmed.mid(8).trimmed().replace('"', "");
+    }
+    std::optional<QStringDecoder> decoder;
+    if (!charset.isEmpty())
+        decoder.emplace(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder || !decoder->isValid())
+        decoder.emplace(charset.isEmpty() && mediaType == "application/json" ? QStringDecoder::Utf8
+                                                                             : QStringDecoder::Latin1,
+                        QStringDecoder::Flag::Stateless);
+    QString text = decoder->decode(body);
+    if (decoder->hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+ApiService::ApiService(std::function<std::optional<QString>()> deviceId, Options options)
+    : _deviceId(std::move(deviceId))
+    , _options(std::move(options))
+{
+    if (_options.baseUrl.isEmpty())
+        _options.baseUrl = QUrl(QString::fromUtf8(BuildSettings::apiBaseUrl.data(), qsizetype(BuildSettings::apiBaseUrl.size())));
+    // The system proxy may point at the client's own core: always go direct.
+    _manager.setProxy(QNetworkProxy::NoProxy);
+}
+
+ApiService::ApiService(std::function<std::optional<QString>()> deviceId)
+    : ApiService(std::move(deviceId), Options{})
+{
+}
+
+QString ApiService::resolveLocale(QString localeName)
+{
+    localeName.replace(u'_', u'-');
+    return localeName.isEmpty() ? QStringLiteral("en") : localeName;
+}
+
+QString ApiService::_resolveLocale()
+{
+    return resolveLocale(QLocale::system().name());
+}
+
+QNetworkRequest ApiService::buildRequest(const QString &key) const
+{
+    QUrl url = _options.baseUrl;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    // The key is one path segment: everything outside RFC 3986's unreserved set is escaped.
+    path += QStringLiteral("/api/sub/") + QString::fromLatin1(QUrl::toPercentEncoding(key));
+    url.setPath(path, QUrl::StrictMode);
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("User-Agent", "Vexlora/1.0/Windows");
+    request.setRawHeader("Accept-Language", "ru-RU,ru;q=0.8,en-US;q=0.5,en;q=0.3");
+    if (const auto hwid = _deviceId ? _deviceId() : std::nullopt; hwid && !hwid->isEmpty())
+        request.setRawHeader("X-HWID", hwid->toUtf8());
+    request.setRawHeader("X-Device-OS", "Windows");
+    request.setRawHeader("X-Device-Locale", _resolveLocale().toUtf8());
+    request.setRawHeader("X-Device-model", "Windows PC");
+    return request;
+}
+
+QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
+{
+    QNetworkRequest request = buildRequest(key);
+    if (!request.url().isValid()) {
+        qCCritical(lcApi) << "the subscription API address is not valid";
+        throw ApiException(QStringLiteral("Failed to load subscription: invalid URL"), 0);
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(_manager.get(request),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    // One deadline for the whole exchange, not Qt's inactivity time-out.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    deadline.start(_options.timeout);
+    co_await reply.get();
+    deadline.stop();
+
+    if (timedOut) {
+        qCCritical(lcApi) << "subscription request timed out";
+        throw ApiException(QStringLiteral("Connection timeout"), 0);
+    }
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        const QString reason = reply->errorString();
+        qCCritical(lcApi) << "subscription request failed:" << reply->error();
+        if (isConnectionFailure(reply->error()))
+            throw ApiException(QStringLiteral("No internet connection"), 0);
+        throw ApiException(QStringLiteral("Failed to load subscription: ") + reason, 0);
+    }
+    const int status = statusAttribute.toInt();
+    const auto text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    if (!text) {
+        qCCritical(lcApi) << "subscription answer is not valid text, status" << status;
+        throw ApiException(QStringLiteral("Failed to load subscription: the answer is not valid text in its character set"), 0);
+    }
+    if (status == 200) {
+        try {
+            co_return SubscriptionResponse::fromJson(JsonFields::requireObject(JsonFields::parse(text->toUtf8()), "the answer"));
+        } catch (const FormatError &e) {
+            qCCritical(lcApi) << "cannot read the subscription answer:" << e.message();
+            throw ApiException(parseFailure, 200);
+        }
+    }
+    qCCritical(lcApi) << "subscription API answered" << status;
+    if (status == 404)
+        throw ApiException(QStringLiteral("Invalid access key"), 404);
+    if (status >= 500)
+        throw ApiException(QStringLiteral("Server error"), status);
+    throw ApiException(QStringLiteral("API error: %1").arg(status), status);
+}

@@ -1,0 +1,122 @@
+#include "services/AuthService.h"
+
+#include <QHash>
+
+#include "models/ApiException.h"
+#include "services/ApiService.h"
+#include "services/StorageService.h"
+#include "utils/BuiltinEntryServers.h"
+#include "utils/LogCategories.h"
+
+QList<ServerModel> AuthService::carryOverUserMarks(QList<ServerModel> fresh, const QList<ServerModel> &stored)
+{
+    QHash<QString, const ServerModel *> byId;
+    for (const ServerModel &server : stored)
+        byId.insert(server.id(), &server);
+    for (ServerModel &server : fresh) {
+        const ServerModel *old = byId.value(server.id());
+        if (!old)
+            continue;
+        if (old->is_favorite())
+            server = server.copyWith(true);
+        if (!server.ping())
+            server.setPing(old->ping());
+    }
+    return fresh;
+}
+
+QList<ServerModel> AuthService::serversOf(const SubscriptionResponse &response) const
+{
+    return carryOverUserMarks(BuiltinEntryServers::mergeIntoLegacyServers(response.getServers()), _storage.getServers());
+}
+
+QCoro::Task<AuthState> AuthService::_handleFailedAttempt(QString message)
+{
+    qCWarning(lcAuth).noquote() << "Sign-in failed:" << message;
+    co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, message};
+}
+
+QCoro::Task<AuthState> AuthService::login(QString key)
+{
+    qCInfo(lcAuth) << "Attempting to sign in";
+    std::optional<QString> failure;
+    try {
+        const SubscriptionResponse response = co_await _api.getSubscription(key);
+        if (!response.isFound())
+            failure = QStringLiteral("Invalid access key");
+        else if (!response.user().isActive())
+            failure = QStringLiteral("Subscription is not active");
+        if (!failure) {
+            const QList<ServerModel> servers = serversOf(response);
+            co_await _storage.saveShortUuid(key);
+            co_await _storage.saveUserData(response.user());
+            co_await _storage.saveServers(servers);
+            co_await _storage.clearLockout();
+            qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
+            co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+        }
+    } catch (const ApiException &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        qCCritical(lcAuth) << "Login error:" << e.what();
+        failure = QStringLiteral("Connection error");
+    }
+    co_return co_await _handleFailedAttempt(*failure);
+}
+
+QCoro::Task<AuthState> AuthService::getAuthState()
+{
+    try {
+        const std::optional<QString> key = co_await _storage.getShortUuid();
+        if (!key)
+            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, _storage.getLoginAttempts(), std::nullopt};
+        bool active = false;
+        try {
+            const SubscriptionResponse response = co_await _api.getSubscription(*key);
+            active = response.isFound() && response.user().isActive();
+            if (active)
+                co_await _storage.clearLockout();
+        } catch (const std::exception &e) {
+            // The check could not be made: stay signed in with what is stored.
+            qCWarning(lcAuth) << "Failed to validate subscription, using offline mode:" << e.what();
+            co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+        }
+        if (!active) {
+            co_await logout();
+            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, QStringLiteral("Subscription is not active")};
+        }
+        co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+    } catch (const std::exception &e) {
+        qCCritical(lcAuth) << "Error getting auth state:" << e.what();
+        co_return AuthState::initialState();
+    }
+}
+
+QCoro::Task<std::optional<SubscriptionResponse>> AuthService::refreshSubscription()
+{
+    try {
+        const std::optional<QString> key = co_await _storage.getShortUuid();
+        if (!key)
+            co_return std::nullopt;
+        SubscriptionResponse response = co_await _api.getSubscription(*key);
+        const QList<ServerModel> servers = serversOf(response);
+        co_await _storage.saveUserData(response.user());
+        co_await _storage.saveServers(servers);
+        co_return response;
+    } catch (const std::exception &e) {
+        qCCritical(lcAuth) << "Failed to refresh subscription:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    try {
+        const std::optional<QString> key = co_await _storage.getShortUuid();
+        qCInfo(lcAuth) << "Signing out" << (key ? "the signed-in user" : "(no stored key)");
+        co_await _storage.clearAll();
+        qCInfo(lcAuth) << "Signed out";
+    } catch (const std::exception &e) {
+        qCCritical(lcAuth) << "Logout error:" << e.what();
+    }
+}

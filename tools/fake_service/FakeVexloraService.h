@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QHash>
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+class QHttpServerResponder;
+
+// A fake of the vendor's service on 127.0.0.1: the subscription API (/api/sub/{key})
+// answering from a set of accounts, and the update endpoint (/api/updates). Every answer
+// can be any status, body and Content-Type, late, or never. Every request is recorded
+// with its headers in the order they came.
+class FakeVexloraService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        std::chrono::milliseconds delay{0};
+        bool neverAnswer = false; // accept, read the request, keep the connection, say nothing
+    };
+
+    struct Request
+    {
+        QByteArray path; // as sent, percent-encoded
+        QString key;     // decoded, for /api/sub
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    explicit FakeVexloraService(QObject *parent = nullptr);
+    ~FakeVexloraService() override;
+
+    // Listens on 127.0.0.1 only; 0 for a free port. Returns the port, 0 on failure.
+    quint16 listen(quint16 port = 0);
+    QUrl baseUrl() const;
+
+    void setAnswer(const QString &key, Answer answer);
+    // A 200 answer with this subscription document.
+    void setAccount(const QString &key, const Json &subscription);
+    // For keys without an answer of their own (404 with an empty body by default).
+    void setUnknownKeyAnswer(Answer answer) { _unknownKey = std::move(answer); }
+    void setUpdateAnswer(Answer answer) { _update = std::move(answer); }
+
+    // {"accounts": {key: answer}, "unknownKey": answer, "updates": answer}, where an
+    // answer is {"status", "contentType", "delayMs", "neverAnswer", "body"} and a body
+    // that is not a string is sent as JSON text.
+    void load(const Json &document);
+
+    const QList<Request> &requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
+
+    // A subscription document for an account, for tests and samples.
+    static Json subscription(bool isFound, bool isActive, const QString &status, const QStringList &links);
+
+private:
+    void respond(const Answer &answer, QHttpServerResponder &&responder);
+    static Answer answerFrom(const Json &json);
+
+    QHttpServer _server;
+    quint16 _port = 0;
+    QHash<QString, Answer> _accounts;
+    Answer _unknownKey{404, {}, "application/json", std::chrono::milliseconds(0), false};
+    Answer _update{200, "{}", "application/json", std::chrono::milliseconds(0), false};
+    QList<Request> _requests;
+    QList<std::shared_ptr<QHttpServerResponder>> _silent;
+};
