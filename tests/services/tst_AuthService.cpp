@@ -1,0 +1,178 @@
+#include <QTest>
+
+#include "support/AccountFixture.h"
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(AuthStatus)
+
+class TestAuthService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AccountFixture> f;
+
+private slots:
+    void init() { f = std::make_unique<AccountFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void signInStoresKeyUserAndServers()
+    {
+        const AuthState state = await(f->auth->login(AccountFixture::activeKey));
+        QCOMPARE(state, (AuthState{AuthStatus::authenticated, AccountFixture::activeKey, 0, std::nullopt}));
+        QCOMPARE(await(f->storage.getShortUuid()), AccountFixture::activeKey);
+        QCOMPARE(f->storage.getUserData()->username(), "demo-user");
+        const QList<ServerModel> servers = f->storage.getServers();
+        QCOMPARE(servers.size(), 2);
+        QCOMPARE(servers[0].region(), "One");
+    }
+
+    void failedSignInsNeverLockOut()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const AuthState state = await(f->auth->login(QStringLiteral("short")));
+            QCOMPARE(state, (AuthState{AuthStatus::unauthenticated, std::nullopt, 0, QStringLiteral("Invalid access key")}));
+        }
+        QCOMPARE(f->service.requests().size(), 4); // every attempt asked the service
+        QCOMPARE(f->service.requests().last().key, "short");
+    }
+
+    void signInFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not found in the body") << 200 << QByteArray("{\"isFound\":false}") << "Invalid access key";
+        QTest::newRow("inactive") << 200
+                                  << QByteArray::fromStdString(FakeVexloraService::subscription(true, false, "EXPIRED", {}).dump())
+                                  << "Subscription is not active";
+        QTest::newRow("service down") << 503 << QByteArray() << "Server error";
+        QTest::newRow("unreadable answer") << 200 << QByteArray("[]") << "Ошибка парсинга ответа сервера";
+    }
+
+    void signInFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        f->service.setAnswer(AccountFixture::activeKey, {status, body, "application/json", 0ms, false});
+        const AuthState state = await(f->auth->login(AccountFixture::activeKey));
+        QCOMPARE(state.status, AuthStatus::unauthenticated);
+        QCOMPARE(state.errorMessage, message);
+        QVERIFY(!await(f->storage.getShortUuid()));
+        QVERIFY(!f->storage.getUserData());
+        QVERIFY(f->storage.getServers().isEmpty());
+    }
+
+    void storeFailureIsAConnectionError()
+    {
+        f->breakSettingsFile();
+        const AuthState state = await(f->auth->login(AccountFixture::activeKey));
+        QCOMPARE(state.errorMessage, "Connection error");
+    }
+
+    void stateAtStart_data()
+    {
+        QTest::addColumn<bool>("storedKey");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AuthStatus>("expected");
+        QTest::addColumn<bool>("keyKept");
+        const QByteArray inactive = QByteArray::fromStdString(FakeVexloraService::subscription(true, false, "EXPIRED", {}).dump());
+        const QByteArray active = QByteArray::fromStdString(FakeVexloraService::subscription(true, true, "ACTIVE", {}).dump());
+        QTest::newRow("no key") << false << 200 << active << AuthStatus::unauthenticated << false;
+        QTest::newRow("active") << true << 200 << active << AuthStatus::authenticated << true;
+        QTest::newRow("service down: offline") << true << 503 << QByteArray() << AuthStatus::authenticated << true;
+        QTest::newRow("404: still offline") << true << 404 << QByteArray() << AuthStatus::authenticated << true;
+        QTest::newRow("inactive: signed out") << true << 200 << inactive << AuthStatus::unauthenticated << false;
+        QTest::newRow("not found in the body: signed out") << true << 200 << QByteArray("{\"isFound\":false}")
+                                                           << AuthStatus::unauthenticated << false;
+    }
+
+    void stateAtStart()
+    {
+        QFETCH(bool, storedKey);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(AuthStatus, expected);
+        QFETCH(bool, keyKept);
+        if (storedKey)
+            await(f->auth->login(AccountFixture::activeKey));
+        f->service.setAnswer(AccountFixture::activeKey, {status, body, "application/json", 0ms, false});
+        const auto serversBefore = f->storage.getServers();
+
+        const AuthState state = await(f->auth->getAuthState());
+        QCOMPARE(state.status, expected);
+        QCOMPARE(state.attempts, 0);
+        QCOMPARE(await(f->storage.getShortUuid()).has_value(), keyKept);
+        if (keyKept) {
+            QCOMPARE(state.shortUuid, AccountFixture::activeKey);
+            QCOMPARE(f->storage.getServers(), serversBefore); // the check stores nothing new
+        } else if (storedKey) {
+            QCOMPARE(state.errorMessage, "Subscription is not active");
+            QVERIFY(f->storage.getServers().isEmpty());
+        }
+    }
+
+    void attemptsLeftByAnOlderInstallationAreShown()
+    {
+        f->storage.keyValueStore().setValue(StorageService::keyLoginAttempts, 3);
+        QCOMPARE(await(f->auth->getAuthState()).attempts, 3);
+    }
+
+    void refreshWithoutKeyAsksNothing()
+    {
+        QVERIFY(!await(f->auth->refreshSubscription()));
+        QVERIFY(f->service.requests().isEmpty());
+    }
+
+    void favouritesAndLatencySurviveARefresh()
+    {
+        await(f->auth->login(AccountFixture::activeKey));
+        QList<ServerModel> servers = f->storage.getServers();
+        servers[1] = servers[1].copyWith(true);
+        servers[1].setPing(42);
+        await(f->storage.saveServers(servers));
+
+        const auto refreshed = await(f->auth->refreshSubscription());
+        QVERIFY(refreshed && refreshed->isFound());
+        const QList<ServerModel> stored = f->storage.getServers();
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(!stored[0].is_favorite());
+        QVERIFY(stored[1].is_favorite());
+        QCOMPARE(stored[1].ping(), 42);
+
+        // A server that left the subscription takes its mark with it.
+        f->service.setAccount(AccountFixture::activeKey,
+                              FakeVexloraService::subscription(true, true, "ACTIVE", {AccountFixture::firstLink}));
+        await(f->auth->refreshSubscription());
+        QCOMPARE(f->storage.getServers().size(), 1);
+    }
+
+    void refreshStoresWhateverTheServiceSays()
+    {
+        await(f->auth->login(AccountFixture::activeKey));
+        f->service.setAccount(AccountFixture::activeKey, FakeVexloraService::Json{{"isFound", false}});
+        const auto refreshed = await(f->auth->refreshSubscription());
+        QVERIFY(refreshed && !refreshed->isFound());
+        QVERIFY(f->storage.getServers().isEmpty());
+        QCOMPARE(f->storage.getUserData()->userStatus(), "UNKNOWN");
+
+        f->service.setAnswer(AccountFixture::activeKey, {503, {}, "text/plain", 0ms, false});
+        QVERIFY(!await(f->auth->refreshSubscription()));
+    }
+
+    void logoutKeepsSettings()
+    {
+        await(f->auth->login(AccountFixture::activeKey));
+        await(f->storage.saveSettings(AppSettings().copyWith({.autoConnect = true})));
+        await(f->auth->logout());
+        QVERIFY(!await(f->storage.getShortUuid()));
+        QVERIFY(!f->storage.getUserData());
+        QVERIFY(f->storage.getSettings().autoConnect());
+    }
+};
+
+
+QTEST_GUILESS_MAIN(TestAuthService)
+#include "tst_AuthService.moc"
