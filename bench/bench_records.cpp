@@ -2,6 +2,8 @@
 // write and read, over 10,000 links.
 #include <benchmark/benchmark.h>
 
+#include <QLoggingCategory>
+
 #include "models/ServerModel.h"
 #include "models/SubscriptionResponse.h"
 #include "utils/JsonFields.h"
@@ -76,4 +78,11 @@ void readStoredServers(benchmark::State &state)
 BENCHMARK(readStoredServers)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

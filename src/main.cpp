@@ -5,8 +5,11 @@
 
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
+#include "services/ApiService.h"
+#include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/StorageService.h"
+#include "services/SubscriptionMonitorService.h"
 #include "services/XrayService.h"
 #include "ui/MainWindow.h"
 #include "utils/HwidProvider.h"
@@ -25,6 +28,9 @@ struct Services
     HwidProvider hwid{*deviceStore};
     StorageService *storage = nullptr;
     std::unique_ptr<SettingsService> settings;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<SubscriptionMonitorService> monitor;
 };
 
 QCoro::Task<> startUp(Services &services, MainWindow &window)
@@ -41,6 +47,9 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
     try {
         services.storage = co_await StorageService::initialize();
         services.settings = std::make_unique<SettingsService>(*services.storage);
+        services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
+        services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
+        services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
         qCInfo(lcStartup) << "services ready";
     } catch (const std::exception &e) {
         qCCritical(lcStartup) << "Failed to initialize services:" << e.what();

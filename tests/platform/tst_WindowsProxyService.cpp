@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "platform/windows/WindowsProxyService.h"
+#include "support/AppLog.h"
 #include "support/Await.h"
 #include "support/FakeCommandRunner.h"
 #include "utils/Logger.h"
@@ -37,11 +38,6 @@ CommandResult registry(const QStringList &command)
     return {};
 }
 
-QString appLog()
-{
-    QFile file(Logger::_filePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class TestWindowsProxyService : public QObject

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/AppLog.h"
 #include "support/Await.h"
 #include "services/SettingsService.h"
 #include "services/StorageError.h"
@@ -18,11 +19,6 @@ AppSettings storedSettings(const TempSettings &files)
     return AppSettings::fromJson(JsonFields::parse(files.storedValue(StorageService::keyAppSettings).toString().toUtf8()));
 }
 
-QString appLog()
-{
-    QFile file(Logger::_filePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 Q_DECLARE_METATYPE(SplitMode)
