@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include <QDir>
 #include <QFileInfo>
 
