@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QEventLoop>
 
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
@@ -56,6 +57,12 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
         throw;
     }
 }
+// Leaves no core running and no system proxy pointing at one.
+QCoro::Task<> shutDown(XrayService *xray, QEventLoop *loop)
+{
+    co_await xray->disconnect();
+    loop->quit();
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,6 +76,10 @@ int main(int argc, char *argv[])
     MainWindow window;
     auto starting = startUp(services, window);
     const int result = app.exec();
-    services.xray.dispose();
+    if (services.xray.status() != VpnStatus::disconnected) {
+        QEventLoop loop;
+        auto stopping = shutDown(&services.xray, &loop);
+        loop.exec();
+    }
     return result;
 }
