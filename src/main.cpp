@@ -58,9 +58,10 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
     }
 }
 // Leaves no core running and no system proxy pointing at one.
-QCoro::Task<> shutDown(XrayService *xray, QEventLoop *loop)
+QCoro::Task<> shutDown(XrayService *xray, QEventLoop *loop, bool *done)
 {
     co_await xray->disconnect();
+    *done = true;
     loop->quit();
 }
 } // namespace
@@ -78,8 +79,10 @@ int main(int argc, char *argv[])
     const int result = app.exec();
     if (services.xray.status() != VpnStatus::disconnected) {
         QEventLoop loop;
-        auto stopping = shutDown(&services.xray, &loop);
-        loop.exec();
+        bool done = false;
+        auto stopping = shutDown(&services.xray, &loop, &done);
+        if (!done)
+            loop.exec();
     }
     return result;
 }
