@@ -1,4 +1,5 @@
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,29 @@ private slots:
         const Outcome outcome = fetch(client);
         QCOMPARE(outcome.message, "No internet connection");
         QCOMPARE(outcome.code, 0);
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        // A self-signed certificate: TLS verification must reject it before any request.
+        QTemporaryDir folder;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                                  "-keyout", folder.filePath("key.pem"), "-out", folder.filePath("cert.pem")});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        QFile certificate(folder.filePath("cert.pem")), keyFile(folder.filePath("key.pem"));
+        QVERIFY(certificate.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        FakeVexloraService secure;
+        secure.useTls(QSslCertificate(certificate.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));
+        QVERIFY(secure.listen() != 0);
+        secure.setAccount(key, FakeVexloraService::subscription(true, true, "ACTIVE", {}));
+        QCOMPARE(secure.baseUrl().scheme(), "https");
+
+        ApiService client([] { return std::nullopt; }, {secure.baseUrl(), 5s});
+        const Outcome outcome = fetch(client);
+        QVERIFY2(outcome.message.startsWith("Failed to load subscription: "), qPrintable(outcome.message));
+        QCOMPARE(outcome.code, 0);
+        QVERIFY(secure.requests().isEmpty());
     }
 
     void headersAreSentInOrder()

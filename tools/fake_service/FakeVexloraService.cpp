@@ -26,9 +26,15 @@ quint16 FakeVexloraService::listen(quint16 port)
     return _port;
 }
 
+void FakeVexloraService::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    _server.sslSetup(certificate, key);
+    _tls = true;
+}
+
 QUrl FakeVexloraService::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(_tls ? "https" : "http").arg(_port));
 }
 
 void FakeVexloraService::setAnswer(const QString &key, Answer answer)

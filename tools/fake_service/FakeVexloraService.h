@@ -7,6 +7,8 @@
 #include <QHttpServer>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +45,8 @@ public:
     explicit FakeVexloraService(QObject *parent = nullptr);
     ~FakeVexloraService() override;
 
+    // Serves HTTPS with this certificate; call before listen().
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
     // Listens on 127.0.0.1 only; 0 for a free port. Returns the port, 0 on failure.
     quint16 listen(quint16 port = 0);
     QUrl baseUrl() const;
@@ -71,6 +75,7 @@ private:
 
     QHttpServer _server;
     quint16 _port = 0;
+    bool _tls = false;
     QHash<QString, Answer> _accounts;
     Answer _unknownKey{404, {}, "application/json", std::chrono::milliseconds(0), false};
     Answer _update{200, "{}", "application/json", std::chrono::milliseconds(0), false};
