@@ -111,7 +111,9 @@ private slots:
         StorageService other(files->open(), CredentialStore(testService));
         QCOMPARE(await(other.getShortUuid()), "second-key");
 
-        QVERIFY(!QFile(files->path()).exists() || !QFile(files->path()).readAll().contains("key"));
+        QFile settingsFile(files->path());
+        if (settingsFile.open(QIODevice::ReadOnly))
+            QVERIFY(!settingsFile.readAll().contains("second-key"));
         await(storage->deleteShortUuid());
         QVERIFY(!await(storage->getShortUuid()));
         await(storage->deleteShortUuid()); // nothing to delete is fine
