@@ -129,6 +129,12 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     const bool proxyOn = co_await _proxy.enableHttpAndSocksProxy();
     if (!proxyOn)
         qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
+    // The core may have died while the proxy was being switched on.
+    if (!_xrayProcess || _xrayProcess->state() != QProcess::Running) {
+        const QString reason = _failureLine.value_or(terminatedMessage);
+        co_await _disconnectCore();
+        throw CoreError(reason);
+    }
 }
 
 QCoro::Task<bool> XrayService::_isSocksPortInUse() const
