@@ -82,8 +82,6 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
         if (colon >= 0)
             portText = hostAndPort.mid(colon + 1);
         result.host = normaliseEscapes(host, "host", true);
-        if (result.host.contains(u':'))
-            throw FormatError(QStringLiteral("Invalid URI: invalid character in host"));
     }
 
     for (const QChar c : portText) {
@@ -100,10 +98,11 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
     return result;
 }
 
-QString UriParser::normaliseEscapes(const QString &text, const char *what, bool lowerCase)
+QString UriParser::normaliseEscapes(const QString &text, const char *what, bool isHost)
 {
     // RFC 3986 6.2.2: escapes of unreserved characters are decoded, the others are
-    // written with upper-case hex digits; a host name is compared in lower case.
+    // written with upper-case hex digits; a host name is compared in lower case and,
+    // unlike user info, holds no ":".
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -113,15 +112,15 @@ QString UriParser::normaliseEscapes(const QString &text, const char *what, bool 
                 throw FormatError(QStringLiteral("Invalid URI: malformed escape in %1").arg(QLatin1String(what)));
             const char16_t decoded = char16_t(hexValue(text[i + 1].unicode()) * 16 + hexValue(text[i + 2].unicode()));
             if (isUnreserved(decoded)) {
-                out.append(QChar(lowerCase ? QChar(decoded).toLower() : QChar(decoded)));
+                out.append(isHost ? QChar(decoded).toLower() : QChar(decoded));
             } else {
                 out.append(u'%');
                 out.append(text[i + 1].toUpper());
                 out.append(text[i + 2].toUpper());
             }
             i += 2;
-        } else if (isUnreserved(c) || isSubDelim(c) || (c == ':' && !lowerCase)) {
-            out.append(lowerCase ? QChar(c).toLower() : QChar(c));
+        } else if (isUnreserved(c) || isSubDelim(c) || (c == ':' && !isHost)) {
+            out.append(isHost ? QChar(c).toLower() : QChar(c));
         } else {
             throw FormatError(QStringLiteral("Invalid URI: invalid character in %1").arg(QLatin1String(what)));
         }

@@ -41,6 +41,6 @@ public:
 
 private:
     static Authority parseAuthority(const QString &authority);
-    static QString normaliseEscapes(const QString &text, const char *what, bool lowerCase);
+    static QString normaliseEscapes(const QString &text, const char *what, bool isHost);
     static std::optional<QString> decode(const QString &encoded, bool plusAsSpace, bool strictEscapes);
 };

@@ -27,7 +27,7 @@ std::optional<QString> flagEmojiFromCountryCode(const std::optional<QString> &co
     const bool supported = std::find(supportedCodes.begin(), supportedCodes.end(),
                                      std::string_view(upper.constData(), size_t(upper.size())))
                            != supportedCodes.end();
-    if (!supported || code->size() != 2)
+    if (!supported)
         return std::nullopt;
     const char32_t flag[2] = {regionalIndicatorA + char32_t(upper[0] - 'A'),
                               regionalIndicatorA + char32_t(upper[1] - 'A')};
