@@ -80,6 +80,22 @@ private slots:
                                                       kde("ProxyType", "0"), reload}));
     }
 
+    void plasmaAloneIsReadFromKioslaverc()
+    {
+        FakeCommandRunner runner;
+        runner.handler = [](const QStringList &command) {
+            const QString key = command.last();
+            const QString value = key == "ProxyType" ? "1" : key == "httpProxy" ? "http://127.0.0.1 10809" : "socks://127.0.0.1 10808";
+            return CommandResult{0, value + "\n", {}};
+        };
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QString(), QStringLiteral("/usr/bin/kwriteconfig6"));
+        QVERIFY(await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(runner.commands.first(), (QStringList{"/usr/bin/kreadconfig6", "--file", "kioslaverc", "--group",
+                                                        "Proxy Settings", "--key", "ProxyType"}));
+        runner.handler = [](const QStringList &) { return CommandResult{0, "0\n", {}}; };
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+    }
+
     void failuresAreReported()
     {
         FakeCommandRunner runner;

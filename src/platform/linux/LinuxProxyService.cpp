@@ -112,26 +112,40 @@ QCoro::Task<bool> LinuxProxyService::disableProxy()
 
 QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
 {
-    if (_gsettings.isEmpty())
+    // GNOME's settings when the tool is there (the client writes them on every desktop),
+    // else Plasma's kioslaverc.
+    QList<std::pair<QStringList, QString>> expected; // command, its expected output
+    if (!_gsettings.isEmpty()) {
+        const auto get = [&](const QString &schemaName, const char *key) {
+            return QStringList{_gsettings, QStringLiteral("get"), schemaName, QString::fromLatin1(key)};
+        };
+        expected = {
+            {get(schema, "mode"), QStringLiteral("'manual'")},
+            {get(schema + ".http", "host"), QStringLiteral("'127.0.0.1'")},
+            {get(schema + ".http", "port"), QStringLiteral("10809")},
+            {get(schema + ".socks", "host"), QStringLiteral("'127.0.0.1'")},
+            {get(schema + ".socks", "port"), QStringLiteral("10808")},
+        };
+    } else if (isPlasma()) {
+        // kreadconfig ships beside kwriteconfig.
+        QString kreadconfig = _kwriteconfig;
+        kreadconfig.replace(QStringLiteral("kwriteconfig"), QStringLiteral("kreadconfig"));
+        const auto read = [&](const char *key) {
+            return QStringList{kreadconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"),
+                               QStringLiteral("Proxy Settings"), QStringLiteral("--key"), QString::fromLatin1(key)};
+        };
+        expected = {
+            {read("ProxyType"), QStringLiteral("1")},
+            {read("httpProxy"), QStringLiteral("http://127.0.0.1 10809")},
+            {read("socksProxy"), QStringLiteral("socks://127.0.0.1 10808")},
+        };
+    }
+    if (expected.isEmpty())
         co_return false;
-    struct Expected
-    {
-        QString schema;
-        const char *key;
-        const char *value;
-    };
-    const Expected expected[] = {
-        {schema, "mode", "'manual'"},
-        {schema + ".http", "host", "'127.0.0.1'"},
-        {schema + ".http", "port", "10809"},
-        {schema + ".socks", "host", "'127.0.0.1'"},
-        {schema + ".socks", "port", "10808"},
-    };
     try {
-        for (const Expected &item : expected) {
-            const CommandResult result =
-                co_await _runner.run(_gsettings, {QStringLiteral("get"), item.schema, QString::fromLatin1(item.key)});
-            if (result.exitCode != 0 || result.standardOutput.trimmed() != QLatin1String(item.value))
+        for (const auto &[command, value] : expected) {
+            const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
+            if (result.exitCode != 0 || result.standardOutput.trimmed() != value)
                 co_return false;
         }
     } catch (const CommandError &e) {
