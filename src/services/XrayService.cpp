@@ -353,8 +353,8 @@ QCoro::Task<> XrayService::_disconnectCore()
         if (!inUse)
             break;
         if (i == 9) {
+            // Our core is gone (its record was cleared when it stopped): the port is someone else's.
             qCWarning(lcXray) << "port" << socksPort << "is still in use after the core stopped";
-            _killOwnCore();
             break;
         }
         co_await QCoro::sleepFor(500ms);
