@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QMessageBox>
 
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
@@ -13,6 +14,7 @@
 #include "services/SubscriptionMonitorService.h"
 #include "services/XrayService.h"
 #include "ui/MainWindow.h"
+#include "utils/DetachedTask.h"
 #include "utils/HwidProvider.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
@@ -73,9 +75,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
     LogCategories::configure();
 
+    // Signals (Ctrl+C, kill, the session ending) take the window's exit path below.
+    TerminationRequestsImpl termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &app, [](const QString &reason) {
+        Logger::info(QStringLiteral("Завершение работы по запросу системы: ") + reason);
+        QCoreApplication::quit();
+    });
+    if (!termination.install())
+        qCWarning(lcStartup) << "termination signals are not handled";
+
     Services services;
     MainWindow window;
-    auto starting = startUp(services, window);
+    DetachedTask::start(startUp(services, window), QStringLiteral("Ошибка запуска приложения"),
+                        [&window](const QString &error) {
+                            QMessageBox::critical(&window, QStringLiteral("Vexlora"),
+                                                  QStringLiteral("Не удалось запустить приложение: ") + error);
+                            QCoreApplication::exit(1);
+                        });
     const int result = app.exec();
     if (services.xray.status() != VpnStatus::disconnected) {
         QEventLoop loop;
@@ -84,5 +100,6 @@ int main(int argc, char *argv[])
         if (!done)
             loop.exec();
     }
+    termination.exitPathFinished();
     return result;
 }

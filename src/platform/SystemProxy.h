@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoroTask>
+
+#include "utils/Json.h"
 
 // The per-user system proxy, pointed at the core's local inbounds (HTTP and HTTPS on
 // 127.0.0.1:10809, SOCKS on 127.0.0.1:10808) while a connection stands. Operations never
@@ -16,4 +20,11 @@ public:
     virtual QCoro::Task<bool> disableProxy() = 0;
     // True when the system proxy is on and points exactly at the client's inbounds.
     virtual QCoro::Task<bool> isOwnProxyEnabled() = 0;
+
+    // The user's own values of every setting enableHttpAndSocksProxy() changes, in the
+    // form restoreState() takes back; none when they cannot be read.
+    virtual QCoro::Task<std::optional<Json>> saveState() = 0;
+    // Run after disableProxy(): puts back exactly the saved values, so that a proxy the
+    // user had before is on again. True when every value was written.
+    virtual QCoro::Task<bool> restoreState(Json saved) = 0;
 };

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "utils/FormatError.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/PrivateFiles.h"
 
 QString CoreRecord::defaultFilePath()
 {
@@ -23,7 +23,7 @@ std::optional<CoreRecord::Entry> CoreRecord::read() const
     try {
         const Json json = JsonFields::requireObject(JsonFields::parse(file.readAll()), "the core record");
         return Entry{json.at("pid").get<qint64>(), JsonFields::requiredString(json, "executable"),
-                     json.at("owner_pid").get<qint64>()};
+                     json.at("owner_pid").get<qint64>(), JsonFields::string(json, "config_folder", {})};
     } catch (const std::exception &e) {
         qCWarning(lcXray) << "ignoring an unreadable core record:" << e.what();
         return std::nullopt;
@@ -32,13 +32,12 @@ std::optional<CoreRecord::Entry> CoreRecord::read() const
 
 void CoreRecord::write(const Entry &entry) const
 {
-    QDir().mkpath(QFileInfo(_filePath).path());
     Json json = Json::object();
     json["pid"] = entry.pid;
     json["executable"] = JsonFields::toStd(entry.executable);
     json["owner_pid"] = entry.ownerPid;
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(JsonFields::toCompactText(json)) < 0 || !file.commit())
+    json["config_folder"] = JsonFields::toStd(entry.configFolder);
+    if (!PrivateFiles::write(_filePath, JsonFields::toCompactText(json)))
         qCWarning(lcXray) << "cannot write the core record" << _filePath;
 }
 

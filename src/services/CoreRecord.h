@@ -5,8 +5,9 @@
 #include <QString>
 
 // The note this client keeps of the core it started, so that a later run (or a busy
-// port) kills only that core and never another program's: its process id, its resolved
-// executable path and the id of the client process that started it.
+// port) kills only that core and never another program's, and removes its configuration
+// folder (which holds the server's user id): its process id (0 before it starts), its
+// resolved executable path, the id of the client process that started it, and the folder.
 class CoreRecord
 {
 public:
@@ -15,6 +16,7 @@ public:
         qint64 pid = 0;
         QString executable; // canonical path
         qint64 ownerPid = 0;
+        QString configFolder; // empty when none was written
     };
 
     explicit CoreRecord(QString filePath) : _filePath(std::move(filePath)) {}

@@ -27,7 +27,10 @@ public:
     QString textForm() const { return QStringLiteral("Exception: ") + QString::fromUtf8(what()); }
 };
 
-const QString portBusyMessage = QStringLiteral("Failed to free port 10808. Please restart the application.");
+QString portBusyMessage(quint16 port)
+{
+    return QStringLiteral("Failed to free port %1. Please restart the application.").arg(port);
+}
 const QString timeoutMessage = QStringLiteral("Connection timeout: SOCKS proxy not available");
 const QString terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
 
@@ -44,10 +47,11 @@ bool isErrorLine(const QString &line)
 
 XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Options options, QObject *parent)
     : QObject(parent)
-    , _proxy(proxy)
     , _control(control)
     , _options(std::move(options))
     , _record(_options.coreRecordPath.isEmpty() ? CoreRecord::defaultFilePath() : _options.coreRecordPath)
+    , _proxySwitch(proxy, control,
+                   _options.proxyBackupPath.isEmpty() ? ProxySwitch::defaultFilePath() : _options.proxyBackupPath)
 {
     if (_options.executableCandidates.isEmpty())
         _options.executableCandidates = defaultExecutableCandidates(_control.executableName());
@@ -85,6 +89,7 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
 {
     if (_status == VpnStatus::connected || _status == VpnStatus::connecting)
         co_return false;
+    ++_attempt;
     _currentServer = server;
     _lastError.reset();
     _failureLine.reset();
@@ -102,6 +107,8 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
         _lastError = QStringLiteral("Connection failed: ") + *failure;
         qCWarning(lcXray).noquote() << *_lastError;
         _cleanupConfig();
+        if (!_xrayProcess)
+            _record.clear();
         _setStatus(VpnStatus::error);
         co_return false;
     }
@@ -112,13 +119,15 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
 
 QCoro::Task<> XrayService::_connectCore(Json config)
 {
-    co_await _freeSocksPort();
+    co_await _freeLocalPorts();
     const auto executable = _findXrayExecutable();
     if (!executable) {
         const QString name = _control.executableName();
         throw CoreError(name + QStringLiteral(" не найден. Убедитесь что файл находится в assets/xray/") + name);
     }
     _configPath = _saveConfig(config);
+    // Recorded before the core starts, so that a crash from here on leaves nothing behind.
+    _record.write({0, QString(), QCoreApplication::applicationPid(), QFileInfo(*_configPath).path()});
     co_await _startCore(*executable);
     const bool ready = co_await _waitForConnection();
     if (!ready) {
@@ -126,7 +135,10 @@ QCoro::Task<> XrayService::_connectCore(Json config)
         co_await _disconnectCore();
         throw CoreError(reason);
     }
-    const bool proxyOn = co_await _proxy.enableHttpAndSocksProxy();
+    // The core has read its configuration and never reads it again: the server's user id
+    // need not stay on disk while the connection stands.
+    QFile::remove(*_configPath);
+    const bool proxyOn = co_await _proxySwitch.switchOn();
     if (!proxyOn)
         qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
     // The core may have died while the proxy was being switched on.
@@ -142,41 +154,57 @@ QCoro::Task<bool> XrayService::_isSocksPortInUse() const
     co_return co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), socksPort, 500ms);
 }
 
-bool XrayService::_killOwnCore()
+QCoro::Task<std::optional<quint16>> XrayService::_firstBusyPort() const
+{
+    // The core binds with SO_REUSEPORT: a listener already on any of its ports would share
+    // that port's connections with it, and traffic would bypass the tunnel.
+    for (const quint16 port : localPorts) {
+        const bool inUse = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), port, 500ms);
+        if (inUse)
+            co_return port;
+    }
+    co_return std::nullopt;
+}
+
+bool XrayService::_cleanupOwnLeftovers()
 {
     const auto entry = _record.read();
     if (!entry)
         return false;
     const qint64 self = QCoreApplication::applicationPid();
     // A core whose client still runs belongs to that client, not to us.
-    const bool orphaned = entry->ownerPid == self || !_control.isRunning(entry->ownerPid);
-    if (!orphaned || !_control.isRunningExecutable(entry->pid, entry->executable)) {
-        if (orphaned)
-            _record.clear();
+    if (entry->ownerPid != self && _control.isRunning(entry->ownerPid))
         return false;
+    bool killed = false;
+    if (_control.isRunningExecutable(entry->pid, entry->executable)) {
+        qCInfo(lcXray) << "killing the core left behind by an earlier run, pid" << entry->pid;
+        _control.kill(entry->pid);
+        killed = true;
     }
-    qCInfo(lcXray) << "killing the core left behind by an earlier run, pid" << entry->pid;
-    _control.kill(entry->pid);
+    // Only ever a folder of our own making: "xray_" directly in the temporary folder.
+    const QFileInfo folder(entry->configFolder);
+    if (!entry->configFolder.isEmpty() && folder.fileName().startsWith(QLatin1String("xray_"))
+        && QDir(folder.absolutePath()) == QDir(QDir::tempPath()) && folder.isDir() && !folder.isSymLink()) {
+        qCInfo(lcXray) << "removing the configuration folder left behind by an earlier run";
+        QDir(folder.filePath()).removeRecursively();
+    }
     _record.clear();
-    return true;
+    return killed;
 }
 
-QCoro::Task<> XrayService::_freeSocksPort()
+QCoro::Task<> XrayService::_freeLocalPorts()
 {
-    const bool inUse = co_await _isSocksPortInUse();
-    if (!inUse)
+    std::optional<quint16> busy = co_await _firstBusyPort();
+    if (!busy)
         co_return;
-    if (_killOwnCore()) {
-        for (int i = 0; i < 20; ++i) {
+    if (_cleanupOwnLeftovers()) {
+        for (int i = 0; i < 20 && busy; ++i) {
             co_await QCoro::sleepFor(100ms);
-            const bool stillInUse = co_await _isSocksPortInUse();
-            if (!stillInUse)
-                co_return;
+            busy = co_await _firstBusyPort();
         }
     }
-    const bool stillInUse = co_await _isSocksPortInUse();
-    if (stillInUse)
-        throw CoreError(portBusyMessage);
+    if (busy)
+        throw CoreError(portBusyMessage(*busy));
 }
 
 std::optional<QString> XrayService::_findXrayExecutable() const
@@ -229,7 +257,8 @@ QCoro::Task<> XrayService::_startCore(QString executable)
         throw CoreError(QStringLiteral("Failed to start ") + _control.executableName() + QStringLiteral(": ") + reason);
     }
     _control.started(*process);
-    _record.write({process->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid()});
+    _record.write({process->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid(),
+                   QFileInfo(*_configPath).path()});
     qCInfo(lcXray) << "core started, pid" << process->processId();
 }
 
@@ -312,8 +341,10 @@ QCoro::Task<> XrayService::_handleUnexpectedExit()
     _cleanupConfig();
     _connectedAt.reset();
     _lastError = reason;
-    co_await _proxy.disableProxy();
+    // The state is settled before the wait: a disconnect or a new connect started during
+    // it is not overwritten, and the proxy switch runs its operations in call order.
     _setStatus(VpnStatus::error);
+    co_await _proxySwitch.switchBack();
 }
 
 void XrayService::_releaseProcess()
@@ -346,7 +377,7 @@ QCoro::Task<bool> XrayService::disconnect()
 
 QCoro::Task<> XrayService::_disconnectCore()
 {
-    co_await _proxy.disableProxy();
+    co_await _proxySwitch.switchBack();
     co_await _stopXrayProcess();
     for (int i = 0; i < 10; ++i) {
         const bool inUse = co_await _isSocksPortInUse();
@@ -412,17 +443,8 @@ std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
 QCoro::Task<> XrayService::cleanupOrphanedCore()
 {
     try {
-        _killOwnCore();
-        // A core still on record belongs to another running instance of the client.
-        const auto entry = _record.read();
-        if (entry && _control.isRunningExecutable(entry->pid, entry->executable))
-            co_return;
-        // No core of ours runs now; a system proxy still pointing at one cuts the user off.
-        const bool stale = co_await _proxy.isOwnProxyEnabled();
-        if (stale) {
-            qCInfo(lcXray) << "switching off the system proxy left on by an earlier run";
-            co_await _proxy.disableProxy();
-        }
+        _cleanupOwnLeftovers();
+        co_await _proxySwitch.recoverAfterCrash();
     } catch (const std::exception &e) {
         qCWarning(lcXray).noquote() << "[Cleanup] Ошибка при очистке осиротевших процессов:" << e.what();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -14,17 +15,20 @@
 #include "models/VpnStatus.h"
 #include "models/routing/CustomRouteRule.h"
 #include "services/CoreRecord.h"
+#include "services/ProxySwitch.h"
 #include "services/XrayConfigGenerator.h"
 #include "utils/Json.h"
 
 class CoreProcessControl;
 class SystemProxy;
 
-// Owns the one Xray core child process. connect() writes the configuration into a fresh
-// "xray_" temporary folder, starts the core, waits for its SOCKS port and points the
-// system proxy at it; disconnect() undoes all of that. The core is watched: when it
-// exits without being asked to, the proxy is switched off and the status becomes error.
-// Only the core this client started is ever killed. Everything runs on the event loop;
+// Owns the one Xray core child process. connect() checks that no other program holds the
+// local ports, writes the configuration into a fresh "xray_" temporary folder, starts the
+// core, waits for its SOCKS port (then removes the file: the core has read it) and points
+// the system proxy at it; disconnect() undoes all of that and puts the user's own proxy
+// back. The core is watched: when it exits without being asked to, the proxy goes back
+// and the status becomes error. Only the core this client started is ever killed, and
+// the proxy is switched back only when this client switched it on. Everything runs on the event loop;
 // one connect or disconnect at a time is the caller's business (the status test of
 // connect aside). `proxy` and `control` must outlive the service.
 class XrayService : public QObject
@@ -33,13 +37,17 @@ class XrayService : public QObject
 
 public:
     static constexpr quint16 socksPort = 10808;
+    // Every port the configuration opens on 127.0.0.1: SOCKS, HTTP, statistics.
+    static constexpr std::array<quint16, 3> localPorts{10808, 10809, 10085};
 
     struct Options
     {
         QStringList executableCandidates; // empty: the standard locations
         QString coreRecordPath;           // empty: CoreRecord::defaultFilePath()
-        std::chrono::milliseconds pollInterval{500};
-        int pollCount = 20;
+        QString proxyBackupPath;          // empty: ProxySwitch::defaultFilePath()
+        // The SOCKS port is probed this often, up to pollCount times (10 s in all).
+        std::chrono::milliseconds pollInterval{50};
+        int pollCount = 200;
         std::chrono::milliseconds stopTimeout{5000};
     };
 
@@ -55,8 +63,9 @@ public:
                               QString splitMode);
     // True when disconnected, or already disconnected.
     QCoro::Task<bool> disconnect();
-    // Start-up clean-up: kills a core that a crashed run of this client left behind and
-    // switches off a system proxy still pointing at it. Never throws.
+    // Start-up clean-up after a crashed run of this client: kills the core it left behind,
+    // removes that core's configuration folder and puts the user's own proxy back.
+    // Another running instance's core and proxy are left alone. Never throws.
     QCoro::Task<> cleanupOrphanedCore();
     // Starts a disconnect when not disconnected, without waiting for it.
     void dispose();
@@ -77,7 +86,8 @@ signals:
 
 private:
     QCoro::Task<> _connectCore(Json config);
-    QCoro::Task<> _freeSocksPort();
+    QCoro::Task<> _freeLocalPorts();
+    QCoro::Task<std::optional<quint16>> _firstBusyPort() const;
     QCoro::Task<> _startCore(QString executable);
     QCoro::Task<bool> _waitForConnection();
     QCoro::Task<> _disconnectCore();
@@ -87,17 +97,17 @@ private:
     QString _saveConfig(const Json &config);
     std::optional<QString> _findXrayExecutable() const;
     QCoro::Task<bool> _isSocksPortInUse() const;
-    bool _killOwnCore();
+    bool _cleanupOwnLeftovers();
     void _readOutput(QProcess::ProcessChannel channel);
     void _handleLine(const QString &line, QProcess::ProcessChannel channel);
     void _onCoreFinished();
     void _releaseProcess();
     void _setStatus(VpnStatus status);
 
-    SystemProxy &_proxy;
     CoreProcessControl &_control;
     Options _options;
     CoreRecord _record;
+    ProxySwitch _proxySwitch;
 
     VpnStatus _status = VpnStatus::disconnected;
     std::optional<ServerModel> _currentServer;
@@ -107,4 +117,5 @@ private:
     std::optional<QString> _configPath;
     std::optional<QDateTime> _connectedAt;
     QByteArray _partialLine[2]; // per channel
+    quint64 _attempt = 0;       // counts connects, so that late steps of an older one stand aside
 };

@@ -75,6 +75,7 @@ class TestXrayService : public QObject
     {
         XrayService::Options o;
         o.coreRecordPath = work.filePath("record/xray_core.json");
+        o.proxyBackupPath = work.filePath("record/proxy_backup.json");
         return o;
     }
 
@@ -85,10 +86,62 @@ class TestXrayService : public QObject
             .arg(serverPort);
     }
 
-    QString proxyMode() const
+    static QString gsettingsGet(const QString &schema, const QString &key)
     {
         ProcessCommandRunner r;
-        return await(r.run("gsettings", {"get", "org.gnome.system.proxy", "mode"})).standardOutput.trimmed();
+        return await(r.run("gsettings", {"get", schema, key})).standardOutput.trimmed();
+    }
+
+    QString proxyMode() const { return gsettingsGet("org.gnome.system.proxy", "mode"); }
+
+    // The user's own manual proxy, set before the client touches anything.
+    static const QStringList &userProxy()
+    {
+        static const QStringList values = {"'proxy.corp'", "3128", "'proxy.corp'", "3129", "'socks.corp'", "1080", "'manual'"};
+        return values;
+    }
+
+    static QStringList proxySettings()
+    {
+        QStringList values;
+        for (const char *schema : {"org.gnome.system.proxy.http", "org.gnome.system.proxy.https", "org.gnome.system.proxy.socks"})
+            values << gsettingsGet(schema, "host") << gsettingsGet(schema, "port");
+        return values << gsettingsGet("org.gnome.system.proxy", "mode");
+    }
+
+    void setUserProxy()
+    {
+        const QStringList schemas = {"org.gnome.system.proxy.http", "org.gnome.system.proxy.https", "org.gnome.system.proxy.socks"};
+        for (int i = 0; i < 3; ++i) {
+            await(runner.run("gsettings", {"set", schemas[i], "host", userProxy()[2 * i]}));
+            await(runner.run("gsettings", {"set", schemas[i], "port", userProxy()[2 * i + 1]}));
+        }
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy", "mode", "'manual'"}));
+        QCOMPARE(proxySettings(), userProxy());
+    }
+
+    static bool isOurs(const QStringList &settings)
+    {
+        return settings.last() == "'manual'" && settings.first() == "'127.0.0.1'" && settings[5] == "10808";
+    }
+
+    // The client process stand-in, connected; false when it could not connect.
+    bool startProbe(QProcess &probe)
+    {
+        probe.setWorkingDirectory(work.path());
+        probe.start(VEXLORA_XRAY_PROBE, {link(), options().coreRecordPath, options().proxyBackupPath});
+        if (!probe.waitForStarted())
+            return false;
+        // Its own answer comes after the application log's lines.
+        QByteArray line;
+        while (line != "connected" && !line.startsWith("failed")) {
+            if (!probe.canReadLine() && !probe.waitForReadyRead(10000))
+                break;
+            line = probe.readLine().trimmed();
+        }
+        if (line != "connected")
+            qWarning() << "probe:" << line << probe.readAllStandardError();
+        return line == "connected";
     }
 
     // GET through the client's HTTP inbound; the target is named so that the core routes
@@ -157,6 +210,7 @@ private slots:
 
     void connectsAndCarriesTrafficThroughTheTunnel()
     {
+        setUserProxy();
         XrayService xray(*proxy, control, options());
         QSignalSpy statusChanges(&xray, &XrayService::statusChanged);
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
@@ -165,10 +219,16 @@ private slots:
         QCOMPARE(xray.currentServer()->region(), "Test");
         QVERIFY(xray.connectionDuration().has_value());
         QCOMPARE(statusChanges.count(), 2);
-        QCOMPARE(proxyMode(), "'manual'");
+        QVERIFY(isOurs(proxySettings()));
         const QString configPath = xray.configPath().value();
         QVERIFY(QFileInfo(configPath).dir().dirName().startsWith("xray_"));
-        QVERIFY(CoreRecord(options().coreRecordPath).read().has_value());
+        // The core has read its configuration: the user id is no longer on disk.
+        QVERIFY(!QFileInfo::exists(configPath));
+        QCOMPARE(CoreRecord(options().coreRecordPath).read()->configFolder, QFileInfo(configPath).path());
+        QCOMPARE(QFileInfo(options().coreRecordPath).permissions() & 0x0077, 0);
+        QCOMPARE(QFileInfo(QFileInfo(options().coreRecordPath).path()).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                     | QFileDevice::WriteUser | QFileDevice::ExeUser);
 
         const auto [status, body] = fetchThroughTunnel();
         QCOMPARE(status, 200);
@@ -188,8 +248,20 @@ private slots:
         QVERIFY(!portOpen(XrayService::socksPort));
         QVERIFY(!QFileInfo::exists(QFileInfo(configPath).path()));
         QVERIFY(!CoreRecord(options().coreRecordPath).read());
-        QCOMPARE(proxyMode(), "'none'");
+        QCOMPARE(proxySettings(), userProxy());
+        QVERIFY(!QFileInfo::exists(options().proxyBackupPath));
         QVERIFY(await(xray.disconnect())); // already disconnected
+        QCOMPARE(proxySettings(), userProxy());
+    }
+
+    void withoutAProxyBeforeSwitchingOffLeavesItOff()
+    {
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+        XrayService xray(*proxy, control, options());
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(isOurs(proxySettings()));
+        QVERIFY(await(xray.disconnect()));
+        QCOMPARE(proxyMode(), "'none'");
     }
 
     void secondConnectIsRefused()
@@ -224,15 +296,29 @@ private slots:
         QVERIFY(await(xray.disconnect()));
     }
 
-    void foreignListenerIsLeftAlone()
+    void foreignListenerOnAnyPortFailsTheAttemptAndLeavesTheProxy_data()
     {
+        QTest::addColumn<quint16>("port");
+        for (const quint16 port : XrayService::localPorts)
+            QTest::newRow(qPrintable(QString::number(port))) << port;
+    }
+
+    void foreignListenerOnAnyPortFailsTheAttemptAndLeavesTheProxy()
+    {
+        QFETCH(quint16, port);
+        setUserProxy();
         QTcpServer foreign;
-        QVERIFY(foreign.listen(QHostAddress::LocalHost, XrayService::socksPort));
+        QVERIFY(foreign.listen(QHostAddress::LocalHost, port));
         XrayService xray(*proxy, control, options());
         QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
-        QCOMPARE(xray.lastError(), "Connection failed: Exception: Failed to free port 10808. Please restart the application.");
+        QCOMPARE(xray.lastError(),
+                 QStringLiteral("Connection failed: Exception: Failed to free port %1. Please restart the application.").arg(port));
         QVERIFY(foreign.isListening());
-        QVERIFY(portOpen(XrayService::socksPort));
+        QVERIFY(portOpen(port));
+        // The exit path of a client that never switched the proxy on leaves it alone.
+        QVERIFY(await(xray.disconnect()));
+        QCOMPARE(proxySettings(), userProxy());
+        QVERIFY(!CoreRecord(options().coreRecordPath).read());
     }
 
     void missingCoreIsReported()
@@ -247,6 +333,7 @@ private slots:
 
     void coreThatDiesSwitchesTheProxyOffAndReportsIt()
     {
+        setUserProxy();
         XrayService xray(*proxy, control, options());
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
         const QString configPath = xray.configPath().value();
@@ -255,10 +342,88 @@ private slots:
         QVERIFY(statusChanges.wait(5000));
         QCOMPARE(xray.status(), VpnStatus::error);
         QCOMPARE(xray.lastError(), "Xray process terminated unexpectedly");
-        QCOMPARE(proxyMode(), "'none'");
         QVERIFY(!QFileInfo::exists(QFileInfo(configPath).path()));
+        // A new connect right away, while the proxy is still being switched back, ends
+        // connected with the proxy pointing at the new core.
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QCOMPARE(xray.status(), VpnStatus::connected);
+        QVERIFY(isOurs(proxySettings()));
+        QCOMPARE(fetchThroughTunnel().second, QByteArray("tunnelled"));
+
+        ::kill(pid_t(CoreRecord(options().coreRecordPath).read()->pid), SIGKILL);
+        QVERIFY(statusChanges.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(proxySettings(), userProxy(), 5000);
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(xray.status(), VpnStatus::disconnected);
+        QCOMPARE(proxySettings(), userProxy());
+    }
+
+    void crashedRunIsCleanedUpAtStart()
+    {
+        setUserProxy();
+        QProcess probe;
+        QVERIFY(startProbe(probe));
+        const CoreRecord::Entry core = CoreRecord(options().coreRecordPath).read().value();
+        QVERIFY(isOurs(proxySettings()));
+        QVERIFY(QFileInfo(core.configFolder).isDir());
+
+        ::kill(pid_t(probe.processId()), SIGKILL);
+        QVERIFY(probe.waitForFinished());
+        // The core ends with its client.
+        QTRY_VERIFY_WITH_TIMEOUT(!control.isRunningExecutable(core.pid, core.executable), 5000);
+        QVERIFY(isOurs(proxySettings()));
+
+        XrayService xray(*proxy, control, options());
+        await(xray.cleanupOrphanedCore());
+        QCOMPARE(proxySettings(), userProxy());
+        QVERIFY(!QFileInfo::exists(core.configFolder));
+        QVERIFY(!CoreRecord(options().coreRecordPath).read());
+        QVERIFY(!QFileInfo::exists(options().proxyBackupPath));
+    }
+
+    void terminationSignalsTakeTheExitPath_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void terminationSignalsTakeTheExitPath()
+    {
+        QFETCH(int, signalNumber);
+        setUserProxy();
+        QProcess probe;
+        QVERIFY(startProbe(probe));
+        const CoreRecord::Entry core = CoreRecord(options().coreRecordPath).read().value();
+        ::kill(pid_t(probe.processId()), signalNumber);
+        QVERIFY(probe.waitForFinished());
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY(probe.readAll().trimmed().endsWith("\nstopped"));
+        QVERIFY(!control.isRunningExecutable(core.pid, core.executable));
+        QVERIFY(!QFileInfo::exists(core.configFolder));
+        QCOMPARE(proxySettings(), userProxy());
+    }
+
+    void secondInstanceLeavesTheFirstAlone()
+    {
+        setUserProxy();
+        QProcess first;
+        QVERIFY(startProbe(first));
+        const CoreRecord::Entry core = CoreRecord(options().coreRecordPath).read().value();
+
+        XrayService second(*proxy, control, options());
+        await(second.cleanupOrphanedCore());
+        QVERIFY(!await(second.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(second.disconnect()));
+        QVERIFY(control.isRunningExecutable(core.pid, core.executable));
+        QVERIFY(isOurs(proxySettings()));
+        QCOMPARE(fetchThroughTunnel().second, QByteArray("tunnelled"));
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished());
+        QCOMPARE(proxySettings(), userProxy());
     }
 
     void startupKillsOnlyOurOrphanedCore()
@@ -273,23 +438,27 @@ private slots:
         QProcess deadClient;
         deadClient.start("true");
         QVERIFY(deadClient.waitForFinished());
-        CoreRecord(options().coreRecordPath).write({orphan.processId(), "/usr/bin/v2ray", deadClient.processId()});
+        QTemporaryDir folder(QDir(QDir::tempPath()).filePath("xray_XXXXXX"));
+        folder.setAutoRemove(false);
+        CoreRecord(options().coreRecordPath).write({orphan.processId(), "/usr/bin/v2ray", deadClient.processId(), folder.path()});
+        // A proxy pointing at our ports that no run of ours switched on is someone else's.
         QVERIFY(await(proxy->enableHttpAndSocksProxy()));
 
         XrayService xray(*proxy, control, options());
         await(xray.cleanupOrphanedCore());
         QTRY_COMPARE_WITH_TIMEOUT(orphan.state(), QProcess::NotRunning, 5000);
         QCOMPARE(orphan.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(proxyMode(), "'none'");
+        QVERIFY(!QFileInfo::exists(folder.path()));
         QVERIFY(!CoreRecord(options().coreRecordPath).read());
         QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QProcess::NotRunning, 5000);
         QCOMPARE(stranger.exitStatus(), QProcess::NormalExit);
-
-        // Someone else's proxy stays as it is.
-        QVERIFY(await(proxy->enableHttpAndSocksProxy()));
-        await(runner.run("gsettings", {"set", "org.gnome.system.proxy.socks", "port", "1080"}));
-        await(xray.cleanupOrphanedCore());
         QCOMPARE(proxyMode(), "'manual'");
+
+        // Only a folder of our own making is ever removed.
+        QTemporaryDir foreignFolder;
+        CoreRecord(options().coreRecordPath).write({0, QString(), deadClient.processId(), foreignFolder.path()});
+        await(xray.cleanupOrphanedCore());
+        QVERIFY(QFileInfo::exists(foreignFolder.path()));
         QVERIFY(await(proxy->disableProxy()));
     }
 };

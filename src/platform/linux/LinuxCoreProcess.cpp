@@ -8,8 +8,14 @@
 
 void LinuxCoreProcess::prepare(QProcess &process)
 {
-    // The kernel sends the core SIGTERM when the client dies, however it dies.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The kernel sends the core SIGTERM when the client dies, however it dies. A client
+    // that died between fork and prctl is no longer the parent: the child ends at once.
+    const pid_t client = ::getpid();
+    process.setChildProcessModifier([client] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != client)
+            ::_exit(1);
+    });
 }
 
 bool LinuxCoreProcess::isRunning(qint64 pid)

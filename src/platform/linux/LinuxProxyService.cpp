@@ -2,11 +2,26 @@
 
 #include <QStandardPaths>
 
+#include "utils/JsonFields.h"
 #include "utils/Logger.h"
 
 namespace {
 const QString schema = QStringLiteral("org.gnome.system.proxy");
+const QString kdeGroup = QStringLiteral("Proxy Settings");
 
+// Every GNOME setting that switching on changes; the mode comes last, so that restoring
+// in this order never points the desktop at half-restored servers.
+const QList<std::pair<QString, QString>> &gnomeKeys()
+{
+    static const QList<std::pair<QString, QString>> keys = {
+        {schema + ".http", "host"},  {schema + ".http", "port"},  {schema + ".https", "host"},
+        {schema + ".https", "port"}, {schema + ".socks", "host"}, {schema + ".socks", "port"},
+        {schema, "mode"},
+    };
+    return keys;
+}
+
+const QStringList kdeKeys = {"httpProxy", "httpsProxy", "socksProxy", "ProxyType"};
 
 QString findTool(std::initializer_list<const char *> names)
 {
@@ -19,15 +34,25 @@ QString findTool(std::initializer_list<const char *> names)
 }
 } // namespace
 
+LinuxProxyService::LinuxProxyService(CommandRunner &runner, QString desktop, QString gsettings, QString kwriteconfig)
+    : _runner(runner)
+    , _desktop(std::move(desktop))
+    , _gsettings(std::move(gsettings))
+    , _kwriteconfig(std::move(kwriteconfig))
+{
+    _kreadconfig = _kwriteconfig;
+    _kreadconfig.replace(QStringLiteral("kwriteconfig"), QStringLiteral("kreadconfig"));
+}
+
 LinuxProxyService::LinuxProxyService(CommandRunner &runner)
     : LinuxProxyService(runner, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), findTool({"gsettings"}),
                         findTool({"kwriteconfig6", "kwriteconfig5"}))
 {
 }
 
-QStringList LinuxProxyService::gset(const QString &schemaName, const char *key, const QString &value) const
+QStringList LinuxProxyService::gset(const QString &schemaName, const QString &key, const QString &value) const
 {
-    return {_gsettings, QStringLiteral("set"), schemaName, QString::fromLatin1(key), value};
+    return {_gsettings, QStringLiteral("set"), schemaName, key, value};
 }
 
 bool LinuxProxyService::isPlasma() const
@@ -35,23 +60,30 @@ bool LinuxProxyService::isPlasma() const
     return _desktop.split(u':').contains(QStringLiteral("KDE"), Qt::CaseInsensitive) && !_kwriteconfig.isEmpty();
 }
 
-QList<QStringList> LinuxProxyService::kdeCommands(bool enable) const
+QStringList LinuxProxyService::kdeWrite(const QString &key, const QString &value) const
 {
-    const auto write = [&](const char *key, const QString &value) {
-        return QStringList{_kwriteconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"),
-                           QStringLiteral("Proxy Settings"), QStringLiteral("--key"), QString::fromLatin1(key), value};
-    };
-    QList<QStringList> commands;
-    if (enable) {
-        commands << write("httpProxy", QStringLiteral("http://127.0.0.1 10809"))
-                 << write("httpsProxy", QStringLiteral("http://127.0.0.1 10809"))
-                 << write("socksProxy", QStringLiteral("socks://127.0.0.1 10808"));
+    return {_kwriteconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"), kdeGroup,
+            QStringLiteral("--key"), key, value};
+}
+
+QStringList LinuxProxyService::kdeRead(const QString &key) const
+{
+    return {_kreadconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"), kdeGroup,
+            QStringLiteral("--key"), key};
+}
+
+QCoro::Task<> LinuxProxyService::reloadKio()
+{
+    try {
+        const CommandResult result = co_await _runner.run(
+            QStringLiteral("dbus-send"), {QStringLiteral("--type=signal"), QStringLiteral("/KIO/Scheduler"),
+                                          QStringLiteral("org.kde.KIO.Scheduler.reparseSlaveConfiguration"),
+                                          QStringLiteral("string:")});
+        if (result.exitCode != 0)
+            Logger::warning(QStringLiteral("System proxy: KIO was not told of the change: ") + result.standardError.trimmed());
+    } catch (const CommandError &e) {
+        Logger::warning(QStringLiteral("System proxy: KIO was not told of the change: ") + e.message());
     }
-    commands << write("ProxyType", enable ? QStringLiteral("1") : QStringLiteral("0"));
-    // Running KIO workers reread their proxy settings on this signal.
-    commands << QStringList{QStringLiteral("dbus-send"), QStringLiteral("--type=signal"), QStringLiteral("/KIO/Scheduler"),
-                            QStringLiteral("org.kde.KIO.Scheduler.reparseSlaveConfiguration"), QStringLiteral("string:")};
-    return commands;
 }
 
 QCoro::Task<bool> LinuxProxyService::runAll(QList<QStringList> commands, QString failureMessage)
@@ -88,9 +120,15 @@ QCoro::Task<bool> LinuxProxyService::enableHttpAndSocksProxy()
             gset(schema, "mode", QStringLiteral("'manual'")),
         };
     }
-    if (isPlasma())
-        commands += kdeCommands(true);
+    if (isPlasma()) {
+        commands << kdeWrite("httpProxy", QStringLiteral("http://127.0.0.1 10809"))
+                 << kdeWrite("httpsProxy", QStringLiteral("http://127.0.0.1 10809"))
+                 << kdeWrite("socksProxy", QStringLiteral("socks://127.0.0.1 10808"))
+                 << kdeWrite("ProxyType", QStringLiteral("1"));
+    }
     const bool enabled = co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to enable the proxy: "));
+    if (enabled && isPlasma())
+        co_await reloadKio();
     if (enabled)
         Logger::info(QStringLiteral("System proxy: HTTP+SOCKS proxy enabled"));
     co_return enabled;
@@ -103,8 +141,10 @@ QCoro::Task<bool> LinuxProxyService::disableProxy()
     if (!_gsettings.isEmpty())
         commands << gset(schema, "mode", QStringLiteral("'none'"));
     if (isPlasma())
-        commands += kdeCommands(false);
+        commands << kdeWrite("ProxyType", QStringLiteral("0"));
     const bool disabled = co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to disable the proxy: "));
+    if (disabled && isPlasma())
+        co_await reloadKio();
     if (disabled)
         Logger::info(QStringLiteral("System proxy: proxy disabled"));
     co_return disabled;
@@ -127,17 +167,10 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
             {get(schema + ".socks", "port"), QStringLiteral("10808")},
         };
     } else if (isPlasma()) {
-        // kreadconfig ships beside kwriteconfig.
-        QString kreadconfig = _kwriteconfig;
-        kreadconfig.replace(QStringLiteral("kwriteconfig"), QStringLiteral("kreadconfig"));
-        const auto read = [&](const char *key) {
-            return QStringList{kreadconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"),
-                               QStringLiteral("Proxy Settings"), QStringLiteral("--key"), QString::fromLatin1(key)};
-        };
         expected = {
-            {read("ProxyType"), QStringLiteral("1")},
-            {read("httpProxy"), QStringLiteral("http://127.0.0.1 10809")},
-            {read("socksProxy"), QStringLiteral("socks://127.0.0.1 10808")},
+            {kdeRead("ProxyType"), QStringLiteral("1")},
+            {kdeRead("httpProxy"), QStringLiteral("http://127.0.0.1 10809")},
+            {kdeRead("socksProxy"), QStringLiteral("socks://127.0.0.1 10808")},
         };
     }
     if (expected.isEmpty())
@@ -153,4 +186,80 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
+{
+    Json saved = Json::object();
+    try {
+        if (!_gsettings.isEmpty()) {
+            Json gnome = Json::array();
+            for (const auto &[schemaName, key] : gnomeKeys()) {
+                const CommandResult result = co_await _runner.run(_gsettings, {QStringLiteral("get"), schemaName, key});
+                if (result.exitCode != 0)
+                    throw CommandError(result.standardError.trimmed());
+                gnome.push_back({{"schema", JsonFields::toStd(schemaName)},
+                                 {"key", JsonFields::toStd(key)},
+                                 {"value", JsonFields::toStd(result.standardOutput.trimmed())}});
+            }
+            saved["gnome"] = std::move(gnome);
+        }
+        if (isPlasma()) {
+            Json kde = Json::object();
+            for (const QString &key : kdeKeys) {
+                const QStringList command = kdeRead(key);
+                const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
+                if (result.exitCode != 0)
+                    throw CommandError(result.standardError.trimmed());
+                // kioslaverc cannot tell a missing key from an empty one: both read as "".
+                kde[JsonFields::toStd(key)] = JsonFields::toStd(result.standardOutput.trimmed());
+            }
+            saved["kde"] = std::move(kde);
+        }
+    } catch (const CommandError &e) {
+        Logger::error(QStringLiteral("System proxy: cannot read the user's proxy settings: ") + e.message());
+        co_return std::nullopt;
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> LinuxProxyService::restoreState(Json saved)
+{
+    // Only the settings this service changes are written back, whatever the saved form holds.
+    QList<QStringList> commands;
+    const bool kde = saved.contains("kde") && !_kwriteconfig.isEmpty();
+    try {
+        if (saved.contains("gnome") && !_gsettings.isEmpty()) {
+            for (const auto &[schemaName, key] : gnomeKeys()) {
+                for (const Json &entry : saved["gnome"]) {
+                    const auto value = JsonFields::optionalString(entry, "value");
+                    if (value && JsonFields::string(entry, "schema", {}) == schemaName
+                        && JsonFields::string(entry, "key", {}) == key)
+                        commands << gset(schemaName, key, *value);
+                }
+            }
+        }
+        for (const QString &key : kde ? kdeKeys : QStringList()) {
+            const std::optional<QString> value = JsonFields::optionalString(saved["kde"], key.toLatin1().constData());
+            if (value && value->isEmpty())
+                commands << QStringList{_kwriteconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"),
+                                        QStringLiteral("--group"), kdeGroup, QStringLiteral("--key"), key,
+                                        QStringLiteral("--delete")};
+            else if (value)
+                commands << kdeWrite(key, *value);
+        }
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("System proxy: the saved proxy settings are unreadable: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    if (commands.isEmpty())
+        co_return true;
+    Logger::info(QStringLiteral("System proxy: restoring the user's own proxy settings..."));
+    const bool restored =
+        co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to restore the user's proxy settings: "));
+    if (kde)
+        co_await reloadKio();
+    if (restored)
+        Logger::info(QStringLiteral("System proxy: the user's own proxy settings are back"));
+    co_return restored;
 }

@@ -14,27 +14,31 @@ class LinuxProxyService : public SystemProxy
 public:
     // `desktop` is the session's XDG_CURRENT_DESKTOP; `gsettings` and `kwriteconfig` the
     // tools found on the PATH (kwriteconfig6 or kwriteconfig5), empty when missing.
-    LinuxProxyService(CommandRunner &runner, QString desktop, QString gsettings, QString kwriteconfig)
-        : _runner(runner), _desktop(std::move(desktop)), _gsettings(std::move(gsettings)),
-          _kwriteconfig(std::move(kwriteconfig))
-    {
-    }
+    // kreadconfig is expected beside kwriteconfig.
+    LinuxProxyService(CommandRunner &runner, QString desktop, QString gsettings, QString kwriteconfig);
     // For the running session.
     explicit LinuxProxyService(CommandRunner &runner);
 
     QCoro::Task<bool> enableHttpAndSocksProxy() override;
     QCoro::Task<bool> disableProxy() override;
     QCoro::Task<bool> isOwnProxyEnabled() override;
+    // {"gnome": [{"schema", "key", "value"}...], "kde": {key: value}}, for the desktops in use.
+    QCoro::Task<std::optional<Json>> saveState() override;
+    QCoro::Task<bool> restoreState(Json saved) override;
 
 private:
     bool isPlasma() const;
     // Runs every command in order; false (and a log line) at the first that fails.
     QCoro::Task<bool> runAll(QList<QStringList> commands, QString failureMessage);
-    QList<QStringList> kdeCommands(bool enable) const;
-    QStringList gset(const QString &schemaName, const char *key, const QString &value) const;
+    // Asks running KIO workers to reread kioslaverc; best effort, there may be no session bus.
+    QCoro::Task<> reloadKio();
+    QStringList kdeWrite(const QString &key, const QString &value) const;
+    QStringList kdeRead(const QString &key) const;
+    QStringList gset(const QString &schemaName, const QString &key, const QString &value) const;
 
     CommandRunner &_runner;
     QString _desktop;
     QString _gsettings;
     QString _kwriteconfig;
+    QString _kreadconfig;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "platform/linux/LinuxTerminationSignals.h"
 
 using SystemProxyImpl = LinuxProxyService;
 using CoreProcessImpl = LinuxCoreProcess;
+using TerminationRequestsImpl = LinuxTerminationSignals;

@@ -2,6 +2,8 @@
 
 #include "platform/windows/WindowsCoreProcess.h"
 #include "platform/windows/WindowsProxyService.h"
+#include "platform/windows/WindowsTerminationEvents.h"
 
 using SystemProxyImpl = WindowsProxyService;
 using CoreProcessImpl = WindowsCoreProcess;
+using TerminationRequestsImpl = WindowsTerminationEvents;

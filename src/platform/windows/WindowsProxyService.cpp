@@ -2,7 +2,12 @@
 
 #include <QRegularExpression>
 
+#include "utils/JsonFields.h"
 #include "utils/Logger.h"
+
+namespace {
+const QStringList savedValueNames = {"ProxyEnable", "ProxyServer", "AutoDetect"};
+} // namespace
 
 const QString WindowsProxyService::registryKey =
     QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
@@ -121,5 +126,83 @@ QCoro::Task<> WindowsProxyService::_notifyProxyChange()
     } catch (const CommandError &e) {
         Logger::warning(QStringLiteral("Windows Proxy: Не удалось уведомить систему: ") + e.message()
                         + QStringLiteral(" (изменения применятся после перезапуска приложений)"));
+    }
+}
+
+QCoro::Task<std::optional<Json>> WindowsProxyService::saveState()
+{
+    // A value line of `reg query`: "    ProxyServer    REG_SZ    host:port".
+    static const QRegularExpression valueLine(QStringLiteral("^\\s*(\\S+)\\s+(REG_[A-Z_]+)[ \\t]*(.*)$"),
+                                              QRegularExpression::MultilineOption);
+    try {
+        Json saved = Json::object();
+        for (const QString &name : savedValueNames) {
+            const CommandResult query = co_await reg({"query", registryKey, "/v", name});
+            Json value = nullptr; // a failed query: the value does not exist
+            for (auto it = valueLine.globalMatch(query.exitCode == 0 ? query.standardOutput : QString()); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                if (match.captured(1) != name)
+                    continue;
+                const QString type = match.captured(2);
+                QString data = match.captured(3).trimmed();
+                if (type == u"REG_DWORD") {
+                    bool ok = false;
+                    const uint number = data.toUInt(&ok, 0); // reg prints DWORDs as 0x...
+                    if (!ok)
+                        continue;
+                    data = QString::number(number);
+                }
+                value = {{"type", JsonFields::toStd(type)}, {"data", JsonFields::toStd(data)}};
+            }
+            saved[JsonFields::toStd(name)] = std::move(value);
+        }
+        co_return saved;
+    } catch (const CommandError &e) {
+        Logger::error(QStringLiteral("Windows Proxy: Не удалось прочитать текущие настройки прокси: ") + e.message());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> WindowsProxyService::restoreState(Json saved)
+{
+    QList<QStringList> writes;
+    try {
+        for (const QString &name : savedValueNames) {
+            const auto it = saved.find(JsonFields::toStd(name));
+            if (it == saved.end() || !it->is_object())
+                continue; // did not exist before: disableProxy() already did what is needed
+            const QString type = JsonFields::requiredString(*it, "type");
+            const QString data = JsonFields::requiredString(*it, "data");
+            if (type != u"REG_DWORD" && type != u"REG_SZ" && type != u"REG_EXPAND_SZ")
+                continue;
+            // disableProxy() leaves ProxyEnable at 0, and enabling left AutoDetect at 0.
+            if (name != u"ProxyServer" && data == u"0")
+                continue;
+            writes << QStringList{"add", registryKey, "/v", name, "/t", type, "/d", data, "/f"};
+        }
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("Windows Proxy: Сохранённые настройки прокси повреждены: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    if (writes.isEmpty())
+        co_return true;
+    try {
+        Logger::info(QStringLiteral("Windows Proxy: Восстановление прежних настроек прокси..."));
+        bool restored = true;
+        for (const QStringList &write : writes) {
+            const CommandResult result = co_await reg(write);
+            if (result.exitCode != 0) {
+                Logger::error(QStringLiteral("Windows Proxy: Ошибка восстановления ") + write[3] + QStringLiteral(": ")
+                              + result.standardError);
+                restored = false;
+            }
+        }
+        co_await _notifyProxyChange();
+        if (restored)
+            Logger::info(QStringLiteral("Windows Proxy: Прежние настройки прокси восстановлены"));
+        co_return restored;
+    } catch (const CommandError &e) {
+        Logger::error(QStringLiteral("Windows Proxy: Исключение при восстановлении прокси: ") + e.message());
+        co_return false;
     }
 }

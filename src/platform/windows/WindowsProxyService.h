@@ -21,6 +21,10 @@ public:
     QCoro::Task<bool> enableHttpAndSocksProxy() override;
     QCoro::Task<bool> disableProxy() override;
     QCoro::Task<bool> isOwnProxyEnabled() override;
+    // {"ProxyEnable": {"type", "data"} or null when absent, "ProxyServer": ..., "AutoDetect": ...}
+    QCoro::Task<std::optional<Json>> saveState() override;
+    // Writes back the values that existed; values that did not stay as disableProxy() left them.
+    QCoro::Task<bool> restoreState(Json saved) override;
 
     // True when ProxyEnable reads 1.
     QCoro::Task<bool> isProxyEnabled();

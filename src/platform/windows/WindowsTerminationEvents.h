@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/TerminationRequests.h"
+
+// Console control events (Ctrl+C, Ctrl+Break, the console closing, log-off, shut-down).
+// The handler runs on a thread of its own and Windows ends the process when it returns,
+// so it hands the request to the event loop and then waits (up to 10 s) until the exit
+// path has finished. One instance per process.
+class WindowsTerminationEvents : public TerminationRequests
+{
+    Q_OBJECT
+
+public:
+    explicit WindowsTerminationEvents(QObject *parent = nullptr);
+    ~WindowsTerminationEvents() override;
+
+    bool install() override;
+    void exitPathFinished() override;
+
+private:
+    void *_finished = nullptr; // HANDLE of a manual-reset event
+};

@@ -1,0 +1,152 @@
+#include "services/ProxySwitch.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "platform/CoreProcessControl.h"
+#include "platform/SystemProxy.h"
+#include "utils/JsonFields.h"
+#include "utils/LogCategories.h"
+#include "utils/Logger.h"
+#include "utils/PrivateFiles.h"
+
+namespace {
+// Ends the current turn however the operation leaves.
+class Turn
+{
+public:
+    explicit Turn(std::function<void()> end) : _end(std::move(end)) {}
+    ~Turn() { _end(); }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+
+private:
+    std::function<void()> _end;
+};
+} // namespace
+
+ProxySwitch::ProxySwitch(SystemProxy &proxy, CoreProcessControl &control, QString backupPath, QObject *parent)
+    : QObject(parent)
+    , _proxy(proxy)
+    , _control(control)
+    , _backupPath(std::move(backupPath))
+{
+}
+
+QString ProxySwitch::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("proxy_backup.json"));
+}
+
+QCoro::Task<> ProxySwitch::waitForTurn()
+{
+    const quint64 ticket = _nextTicket++;
+    while (_serving != ticket)
+        co_await qCoro(this, &ProxySwitch::turnChanged);
+}
+
+void ProxySwitch::endTurn()
+{
+    ++_serving;
+    emit turnChanged();
+}
+
+std::optional<ProxySwitch::Backup> ProxySwitch::readBackup() const
+{
+    QFile file(_backupPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const Json json = JsonFields::requireObject(JsonFields::parse(file.readAll()), "the proxy backup");
+        Backup backup{json.at("owner_pid").get<qint64>(), JsonFields::requiredString(json, "owner_executable"), {}};
+        if (json.contains("saved") && !json["saved"].is_null())
+            backup.saved = json["saved"];
+        return backup;
+    } catch (const std::exception &e) {
+        qCWarning(lcXray) << "ignoring an unreadable proxy backup:" << e.what();
+        return std::nullopt;
+    }
+}
+
+bool ProxySwitch::writeBackup(const Backup &backup) const
+{
+    Json json = Json::object();
+    json["owner_pid"] = backup.ownerPid;
+    json["owner_executable"] = JsonFields::toStd(backup.ownerExecutable);
+    json["saved"] = backup.saved ? *backup.saved : Json(nullptr);
+    return PrivateFiles::write(_backupPath, JsonFields::toCompactText(json));
+}
+
+QCoro::Task<bool> ProxySwitch::switchOn()
+{
+    co_await waitForTurn();
+    const Turn turn([this] { endTurn(); });
+    if (!_on) {
+        _saved = co_await _proxy.saveState();
+        if (!_saved)
+            Logger::warning(QStringLiteral("System proxy: the user's own proxy settings could not be read; "
+                                           "switching off will not bring them back"));
+        const Backup backup{QCoreApplication::applicationPid(),
+                            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), _saved};
+        if (!writeBackup(backup))
+            Logger::warning(QStringLiteral("System proxy: cannot keep a copy of the user's proxy settings in ") + _backupPath);
+        // From here on the proxy may have changed, even if enabling fails part-way.
+        _on = true;
+    }
+    co_return co_await _proxy.enableHttpAndSocksProxy();
+}
+
+QCoro::Task<bool> ProxySwitch::switchOffAndRestore(std::optional<Json> saved)
+{
+    const bool disabled = co_await _proxy.disableProxy();
+    bool restored = true;
+    if (saved)
+        restored = co_await _proxy.restoreState(std::move(*saved));
+    co_return disabled && restored;
+}
+
+QCoro::Task<bool> ProxySwitch::switchBack()
+{
+    co_await waitForTurn();
+    const Turn turn([this] { endTurn(); });
+    if (!_on) {
+        qCDebug(lcXray) << "the proxy was not switched on by this run; leaving it as it is";
+        co_return true;
+    }
+    const bool done = co_await switchOffAndRestore(std::move(_saved));
+    _saved.reset();
+    _on = false;
+    QFile::remove(_backupPath);
+    co_return done;
+}
+
+QCoro::Task<> ProxySwitch::recoverAfterCrash()
+{
+    co_await waitForTurn();
+    const Turn turn([this] { endTurn(); });
+    if (_on)
+        co_return;
+    const std::optional<Backup> backup = readBackup();
+    if (!backup) {
+        QFile::remove(_backupPath);
+        co_return;
+    }
+    const bool ownerRuns = backup->ownerPid != QCoreApplication::applicationPid()
+        && _control.isRunningExecutable(backup->ownerPid, backup->ownerExecutable);
+    if (ownerRuns) {
+        qCInfo(lcXray) << "the proxy belongs to another running instance; leaving it";
+        co_return;
+    }
+    // A proxy the user has changed since the crash is theirs now.
+    const bool stillOurs = co_await _proxy.isOwnProxyEnabled();
+    if (stillOurs) {
+        Logger::info(QStringLiteral("System proxy: an earlier run ended without switching the proxy back; restoring it"));
+        co_await switchOffAndRestore(backup->saved);
+    }
+    QFile::remove(_backupPath);
+}

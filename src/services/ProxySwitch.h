@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "utils/Json.h"
+
+class CoreProcessControl;
+class SystemProxy;
+
+// Switches the system proxy to the core and back without losing the user's own proxy.
+// Before the first change it saves the user's values in a backup file, so that a crashed
+// run can still put them back at the next start. Switching back happens only when this
+// client switched the proxy on: a run that never did (a failed attempt, a second
+// instance) leaves the proxy alone. Operations run one at a time, in the order called,
+// and never throw. `proxy` and `control` must outlive it.
+class ProxySwitch : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProxySwitch(SystemProxy &proxy, CoreProcessControl &control, QString backupPath, QObject *parent = nullptr);
+
+    // "proxy_backup.json" in the client's per-user data folder.
+    static QString defaultFilePath();
+
+    // Saves the user's settings (once per switch-on), then points the proxy at the core.
+    // The result is that of enabling.
+    QCoro::Task<bool> switchOn();
+    // When this run switched the proxy on: switches it off and puts the user's settings
+    // back. True when there was nothing to do or everything was written.
+    QCoro::Task<bool> switchBack();
+    // Start-up: when a crashed run of this client left its proxy on, puts the user's
+    // settings back. A backup of a running instance is left alone.
+    QCoro::Task<> recoverAfterCrash();
+
+    bool isOn() const { return _on; }
+
+signals:
+    void turnChanged();
+
+private:
+    struct Backup
+    {
+        qint64 ownerPid = 0;
+        QString ownerExecutable;
+        std::optional<Json> saved;
+    };
+
+    QCoro::Task<> waitForTurn();
+    void endTurn();
+    QCoro::Task<bool> switchOffAndRestore(std::optional<Json> saved);
+    std::optional<Backup> readBackup() const;
+    bool writeBackup(const Backup &backup) const;
+
+    SystemProxy &_proxy;
+    CoreProcessControl &_control;
+    QString _backupPath;
+    bool _on = false;
+    std::optional<Json> _saved;
+    quint64 _nextTicket = 0;
+    quint64 _serving = 0;
+};
