@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +13,19 @@ QString gsettingsGet(const char *schema, const char *key)
 {
     ProcessCommandRunner runner;
     return await(runner.run("gsettings", {"get", schema, key})).standardOutput.trimmed();
+}
+
+QString kdeGet(const char *key)
+{
+    ProcessCommandRunner runner;
+    return await(runner.run("kreadconfig5", {"--file", "kioslaverc", "--group", "Proxy Settings", "--key", key}))
+        .standardOutput.trimmed();
+}
+
+void kdeSet(const char *key, const char *value)
+{
+    ProcessCommandRunner runner;
+    await(runner.run("kwriteconfig5", {"--file", "kioslaverc", "--group", "Proxy Settings", "--key", key, value}));
 }
 } // namespace
 
@@ -48,6 +63,60 @@ private slots:
         QVERIFY(await(proxy.disableProxy()));
         QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
         QVERIFY(!await(proxy.isOwnProxyEnabled()));
+    }
+
+    void gnomeUsersOwnProxyComesBack()
+    {
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "'proxy.corp'"}));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "port", "3128"}));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy", "mode", "'auto'"}));
+        const std::optional<Json> saved = await(proxy.saveState());
+        QVERIFY(saved);
+
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        QVERIFY(await(proxy.disableProxy()));
+        QVERIFY(await(proxy.restoreState(*saved)));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'auto'");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "host"), "'proxy.corp'");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "port"), "3128");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.socks", "host"), "''");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.socks", "port"), "0");
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+    }
+
+    // Plasma alone, for real: kioslaverc under the temporary config folder.
+    void plasmaProxyIsSetAndRestored()
+    {
+        if (QStandardPaths::findExecutable("kwriteconfig5").isEmpty())
+            QFAIL("kwriteconfig5 is missing (Debian's libkf5config-bin)");
+        kdeSet("ProxyType", "1");
+        kdeSet("httpProxy", "http://proxy.corp 3128");
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QString(), QStringLiteral("kwriteconfig5"));
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        const std::optional<Json> saved = await(proxy.saveState());
+        QVERIFY(saved);
+
+        QVERIFY(await(proxy.enableHttpAndSocksProxy())); // no session bus: KIO is not told, which is fine
+        QCOMPARE(kdeGet("ProxyType"), "1");
+        QCOMPARE(kdeGet("httpProxy"), "http://127.0.0.1 10809");
+        QCOMPARE(kdeGet("httpsProxy"), "http://127.0.0.1 10809");
+        QCOMPARE(kdeGet("socksProxy"), "socks://127.0.0.1 10808");
+        QVERIFY(await(proxy.isOwnProxyEnabled()));
+
+        QVERIFY(await(proxy.disableProxy()));
+        QCOMPARE(kdeGet("ProxyType"), "0");
+        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QVERIFY(await(proxy.restoreState(*saved)));
+        QCOMPARE(kdeGet("ProxyType"), "1");
+        QCOMPARE(kdeGet("httpProxy"), "http://proxy.corp 3128");
+        QFile kioslaverc(config.filePath("kioslaverc"));
+        QVERIFY(kioslaverc.open(QIODevice::ReadOnly));
+        const QByteArray text = kioslaverc.readAll();
+        QVERIFY2(!text.contains("httpsProxy") && !text.contains("socksProxy"), text.constData());
     }
 
     void someoneElsesProxyIsNotOurs()

@@ -188,6 +188,53 @@ private slots:
         };
         QVERIFY(!await(WindowsProxyService(runner).isOwnProxyEnabled()));
     }
+
+    void usersOwnValuesComeBackAfterSwitchingOff_data()
+    {
+        QTest::addColumn<QString>("enable");     // reg's data, empty: the value does not exist
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("autoDetect");
+        QTest::addColumn<QList<QStringList>>("restore");
+        const auto add = [](const char *name, const char *type, const QString &data) {
+            return reg({"add", key, "/v", name, "/t", type, "/d", data, "/f"});
+        };
+        QTest::newRow("a proxy of the user's") << "0x1" << "corp.example:3128" << "0x1"
+            << QList<QStringList>{add("ProxyEnable", "REG_DWORD", "1"), add("ProxyServer", "REG_SZ", "corp.example:3128"),
+                                  add("AutoDetect", "REG_DWORD", "1"), notify()};
+        QTest::newRow("a server kept but switched off") << "0x0" << "corp.example:3128" << ""
+            << QList<QStringList>{add("ProxyServer", "REG_SZ", "corp.example:3128"), notify()};
+        QTest::newRow("nothing set") << "" << "" << "" << QList<QStringList>{};
+        QTest::newRow("off, automatic detection off") << "0x0" << "" << "0x0" << QList<QStringList>{};
+    }
+
+    void usersOwnValuesComeBackAfterSwitchingOff()
+    {
+        QFETCH(QString, enable);
+        QFETCH(QString, server);
+        QFETCH(QString, autoDetect);
+        QFETCH(QList<QStringList>, restore);
+        runner.handler = [&](const QStringList &command) -> CommandResult {
+            const QString name = command.value(4);
+            const QString type = name == "ProxyServer" ? "REG_SZ" : "REG_DWORD";
+            const QString data = name == "ProxyEnable" ? enable : name == "ProxyServer" ? server : autoDetect;
+            if (command.value(1) != "query" || data.isEmpty())
+                return {command.value(1) == "query" ? 1 : 0, {}, {}};
+            return {0, "\r\nHKEY_CURRENT_USER\\...\r\n    " + name + "    " + type + "    " + data + "\r\n\r\n", {}};
+        };
+        WindowsProxyService proxy(runner);
+        const std::optional<Json> saved = await(proxy.saveState());
+        QVERIFY(saved);
+        runner.commands.clear();
+        QVERIFY(await(proxy.restoreState(*saved)));
+        QCOMPARE(runner.commands, restore);
+    }
+
+    void unreadableSavedValuesAreRefused()
+    {
+        WindowsProxyService proxy(runner);
+        QVERIFY(!await(proxy.restoreState(Json{{"ProxyServer", {{"type", 5}}}})));
+        QVERIFY(runner.commands.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsProxyService)
