@@ -40,6 +40,12 @@ public:
     static QString formatDateTime(const QDateTime &value);
 
     const QString &shortUuid() const { return d.shortUuid; }
+    UserModel withShortUuid(QString shortUuid) const
+    {
+        Fields fields = d;
+        fields.shortUuid = std::move(shortUuid);
+        return UserModel(std::move(fields));
+    }
     int daysLeft() const { return d.daysLeft; }
     const QString &trafficUsed() const { return d.trafficUsed; }
     const QString &trafficLimit() const { return d.trafficLimit; }

@@ -1,9 +1,14 @@
 #include "services/StorageService.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/PlatformTraits.h"
 #include "services/StorageError.h"
 #include "utils/FormatError.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/PrivateFiles.h"
 
 const QString StorageService::keyServers = QStringLiteral("servers");
 const QString StorageService::keyUserData = QStringLiteral("user_data");
@@ -18,12 +23,24 @@ StorageService::StorageService(std::unique_ptr<QSettings> store, CredentialStore
     : _store(std::move(store))
     , _credentials(std::move(credentials))
 {
+    repairMalformed(_store);
 }
 
 std::unique_ptr<QSettings> StorageService::openKeyValueStore()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vexlora"),
-                                       QStringLiteral("Vexlora"));
+    auto store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vexlora"),
+                                             QStringLiteral("Vexlora"));
+    // The file holds the servers' user ids: only the user may read it. Created private
+    // before the first write, it stays so (QSettings keeps an existing file's mode).
+    if constexpr (PlatformTraits::settingsAreAFile) {
+        const QString path = store->fileName();
+        PrivateFiles::makeFolder(QFileInfo(path).path());
+        if (!QFileInfo::exists(path))
+            QFile(path).open(QIODevice::WriteOnly);
+        PrivateFiles::restrict(path);
+    }
+    repairMalformed(store);
+    return store;
 }
 
 QCoro::Task<StorageService *> StorageService::initialize()
@@ -69,7 +86,10 @@ std::optional<UserModel> StorageService::getUserData() const
         const auto json = readJson(keyUserData);
         if (!json)
             return std::nullopt;
-        return UserModel::fromJson(*json);
+        UserModel user = UserModel::fromJson(*json);
+        if (user.shortUuid().isEmpty() && _knownKey)
+            return user.withShortUuid(*_knownKey);
+        return user;
     } catch (const FormatError &e) {
         qCCritical(lcStorage) << "cannot read the stored user:" << e.message();
         return std::nullopt;
@@ -92,22 +112,60 @@ AppSettings StorageService::getSettings() const
 void StorageService::flush(const QString &what)
 {
     _store->sync();
-    if (_store->status() != QSettings::NoError) {
-        const QString message = QStringLiteral("cannot store %1: the settings file cannot be written (%2)")
-                                    .arg(what, _store->fileName());
-        qCCritical(lcStorage) << message;
-        throw StorageError(message);
-    }
+    PrivateFiles::restrict(_store->fileName());
+    if (_store->status() == QSettings::NoError)
+        return;
+    const QString message = QStringLiteral("cannot store %1: the settings file cannot be written (%2)")
+                                .arg(what, _store->fileName());
+    qCCritical(lcStorage) << message;
+    _failed = true;
+    throw StorageError(message);
+}
+
+void StorageService::reopenAfterFailure()
+{
+    if (!_failed)
+        return;
+    // QSettings keeps its first error for the object's life. A fresh object over the same
+    // file shares the in-memory copy (nothing written is lost, the next flush writes it
+    // too) but judges the next write on its own.
+    auto fresh = std::make_unique<QSettings>(_store->fileName(), _store->format());
+    _store = std::move(fresh);
+    _failed = false;
+}
+
+void StorageService::repairMalformed(std::unique_ptr<QSettings> &store)
+{
+    if (store->status() != QSettings::FormatError)
+        return;
+    // A file QSettings cannot parse would mark every later write as failed: keep what
+    // could be read and write it back as a well-formed file.
+    const QString path = store->fileName();
+    const QSettings::Format format = store->format();
+    QList<std::pair<QString, QVariant>> readable;
+    for (const QString &key : store->allKeys())
+        readable.append({key, store->value(key)});
+    qCCritical(lcStorage) << "the settings file is malformed; rewriting the" << readable.size() << "readable values";
+    store.reset();
+    QFile::remove(path);
+    store = std::make_unique<QSettings>(path, format);
+    for (const auto &[key, value] : readable)
+        store->setValue(key, value);
+    store->sync();
+    PrivateFiles::restrict(path);
 }
 
 void StorageService::writeText(const QString &key, const QByteArray &text)
 {
-    _store->setValue(key, QString::fromUtf8(text));
+    const QString value = QString::fromUtf8(text);
+    reopenAfterFailure();
+    _store->setValue(key, value);
     flush(key);
 }
 
 void StorageService::removeKeys(const QStringList &keys)
 {
+    reopenAfterFailure();
     for (const QString &key : keys)
         _store->remove(key);
     flush(keys.join(u", "));
@@ -125,6 +183,10 @@ QCoro::Task<> StorageService::saveServers(QList<ServerModel> servers)
 
 QCoro::Task<> StorageService::saveUserData(UserModel user)
 {
+    if (!_knownKey)
+        co_await getShortUuid();
+    if (_knownKey && !_knownKey->isEmpty() && user.shortUuid() == *_knownKey)
+        user = user.withShortUuid(QString());
     writeText(keyUserData, JsonFields::toCompactText(user.toJson()));
     qCInfo(lcStorage) << "user stored:" << user.username();
     co_return;
@@ -137,20 +199,44 @@ QCoro::Task<> StorageService::saveSettings(AppSettings settings)
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> StorageService::getShortUuid() const
+QCoro::Task<std::optional<QString>> StorageService::getShortUuid()
 {
+    std::optional<QString> key;
     try {
-        co_return co_await _credentials.read(keyShortUuid);
+        key = co_await _credentials.read(keyShortUuid);
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot read the access key:" << e.message();
         co_return std::nullopt;
+    }
+    _knownKey = key;
+    scrubStoredKey();
+    co_return key;
+}
+
+void StorageService::scrubStoredKey()
+{
+    if (!_knownKey || _knownKey->isEmpty())
+        return;
+    try {
+        const auto json = readJson(keyUserData);
+        if (!json)
+            return;
+        const UserModel user = UserModel::fromJson(*json);
+        if (user.shortUuid() != *_knownKey)
+            return;
+        qCInfo(lcStorage) << "removing the access key from the stored user record";
+        writeText(keyUserData, JsonFields::toCompactText(user.withShortUuid(QString()).toJson()));
+    } catch (const std::exception &e) {
+        qCWarning(lcStorage) << "cannot rewrite the stored user record:" << e.what();
     }
 }
 
 QCoro::Task<> StorageService::saveShortUuid(QString key)
 {
     try {
-        co_await _credentials.write(keyShortUuid, std::move(key));
+        co_await _credentials.write(keyShortUuid, key);
+        _knownKey = key;
+        scrubStoredKey();
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot store the access key:" << e.message();
         throw;
@@ -161,6 +247,7 @@ QCoro::Task<> StorageService::deleteShortUuid()
 {
     try {
         co_await _credentials.remove(keyShortUuid);
+        _knownKey.reset();
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot remove the access key:" << e.message();
         throw;

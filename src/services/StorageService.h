@@ -17,7 +17,10 @@
 // per-user key-value store, and the access key in the secure credential store only.
 // Reads answer from the key-value store's in-memory copy and never throw (a broken value
 // reads as missing and is logged). Writes change that copy at once, then flush it; a
-// failure is logged and thrown as StorageError. Runs on the event loop's thread.
+// failure is logged and thrown as StorageError. Each write is judged on its own: one that
+// failed, or a malformed file, does not fail the writes after it. The service reports
+// the user's shortUuid equal to the access key, so a user record whose shortUuid is the
+// key is stored without it and given it back when read. Runs on the event loop's thread.
 class StorageService
 {
 public:
@@ -35,6 +38,8 @@ public:
     // The product's key-value store: the registry on Windows, an INI file under the user's
     // config folder elsewhere.
     static std::unique_ptr<QSettings> openKeyValueStore();
+    // A file QSettings cannot parse is rewritten with what could be read from it.
+    static void repairMalformed(std::unique_ptr<QSettings> &store);
     // The process-wide instance over the product's stores, created on first call.
     static QCoro::Task<StorageService *> initialize();
 
@@ -45,7 +50,8 @@ public:
     AppSettings getSettings() const;
     QCoro::Task<> saveSettings(AppSettings settings);
 
-    QCoro::Task<std::optional<QString>> getShortUuid() const;
+    // Also rewrites a user record stored with the key in it by an earlier version.
+    QCoro::Task<std::optional<QString>> getShortUuid();
     QCoro::Task<> saveShortUuid(QString key);
     QCoro::Task<> deleteShortUuid();
 
@@ -63,7 +69,11 @@ private:
     void writeText(const QString &key, const QByteArray &text);
     void removeKeys(const QStringList &keys);
     void flush(const QString &what);
+    void reopenAfterFailure();
+    void scrubStoredKey();
 
     std::unique_ptr<QSettings> _store;
     CredentialStore _credentials;
+    bool _failed = false; // the last flush failed
+    std::optional<QString> _knownKey; // the access key, once read from or written to the secure store
 };

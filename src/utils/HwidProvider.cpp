@@ -23,9 +23,12 @@ QCoro::Task<> HwidProvider::init()
     QString value = _store.value(StorageService::keyDeviceHwid).toString();
     if (value.isEmpty()) {
         value = generate();
-        _store.setValue(StorageService::keyDeviceHwid, value);
-        _store.sync();
-        if (_store.status() != QSettings::NoError)
+        // Written through an object of its own: the store's status may still hold an
+        // earlier error, which says nothing about this write.
+        QSettings writer(_store.fileName(), _store.format());
+        writer.setValue(StorageService::keyDeviceHwid, value);
+        writer.sync();
+        if (writer.status() != QSettings::NoError)
             throw StorageError(QStringLiteral("cannot store the device identifier in ") + _store.fileName());
     }
     _hwid = value;

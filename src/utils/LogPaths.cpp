@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/PlatformTraits.h"
+#include "utils/PrivateFiles.h"
 
 std::optional<QString> LogPaths::processEnvironment(const char *name)
 {
@@ -34,7 +35,9 @@ QString LogPaths::getLogDirectory()
 {
     const QString base = resolveBaseFolder(&LogPaths::processEnvironment, PlatformTraits::hasUserDataFolder);
     const QString directory = QDir(base).filePath(QStringLiteral("Vexlora/logs"));
-    QDir().mkpath(directory);
+    // Only the user reads what the client writes about its connections.
+    PrivateFiles::makeFolder(QDir(base).filePath(QStringLiteral("Vexlora")));
+    PrivateFiles::makeFolder(directory);
     return directory;
 }
 

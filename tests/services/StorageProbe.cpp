@@ -15,8 +15,8 @@ QCoro::Task<QString> describe(StorageService &storage, const HwidProvider &hwid)
     QStringList servers;
     for (const ServerModel &server : storage.getServers())
         servers << server.toString() + (server.is_favorite() ? "*" : "");
+    const auto key = co_await storage.getShortUuid(); // known first, as at start-up
     const auto user = storage.getUserData();
-    const auto key = co_await storage.getShortUuid();
     co_return QStringList{servers.join(u';'), user ? user->toString() + user->username() : QStringLiteral("no user"),
                           storage.getSettings().toString() + storage.getSettings().dnsServer(), hwid.hwid().value_or("none"),
                           key.value_or(QStringLiteral("no key"))}

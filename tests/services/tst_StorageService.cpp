@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QCoroTask>
 #include <QDirIterator>
 #include <QProcess>
@@ -165,10 +167,73 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StorageError, await(storage->clearLockout()));
     }
 
-    void productStoreLivesUnderTheUserConfigFolder()
+    void storeThatFailedOnceWritesAgain()
     {
-        QCOMPARE(StorageService::openKeyValueStore()->fileName(),
-                 qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vexlora/Vexlora.conf");
+        files->makeUnwritable();
+        const AppSettings changed = AppSettings().copyWith({.dnsServer = QStringLiteral("9.9.9.9")});
+        QVERIFY_THROWS_EXCEPTION(StorageError, await(storage->saveSettings(changed)));
+        files->makeWritable();
+        await(storage->saveUserData(user()));
+        QCOMPARE(UserModel::fromJson(JsonFields::parse(files->storedValue(StorageService::keyUserData).toString().toUtf8())),
+                 user());
+        await(storage->saveServers({}));
+        await(storage->clearLockout());
+        QCOMPARE(files->storedValue(StorageService::keyServers).toString(), "[]");
+    }
+
+    void malformedFileDoesNotBlockWrites()
+    {
+        storage.reset();
+        QDir().mkpath(QFileInfo(files->path()).path());
+        QFile broken(files->path());
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("[General\nservers=\"[\n\xff\xfe]]]\n=\n[[[\n");
+        broken.close();
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+        QVERIFY(storage->getServers().isEmpty());
+        await(storage->saveServers({server("vless://u1@one.example:443#One")}));
+        await(storage->saveSettings(AppSettings()));
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers().size(), 1);
+    }
+
+    void userRecordNeverHoldsTheAccessKey()
+    {
+        const QString key = QStringLiteral("key-equal-to-short-uuid");
+        const UserModel withKey = user().withShortUuid(key);
+        await(storage->saveShortUuid(key));
+        await(storage->saveUserData(withKey));
+        QVERIFY(!files->storedValue(StorageService::keyUserData).toString().contains(key));
+        QCOMPARE(storage->getUserData(), withKey);
+
+        // A shortUuid that is not the key is the service's own and stays.
+        const UserModel other = user().withShortUuid(QStringLiteral("a1b2c3"));
+        await(storage->saveUserData(other));
+        QVERIFY(files->storedValue(StorageService::keyUserData).toString().contains("a1b2c3"));
+        QCOMPARE(storage->getUserData(), other);
+
+        // A record stored with the key by an earlier version still reads, and loses it.
+        QSettings(files->path(), QSettings::IniFormat)
+            .setValue(StorageService::keyUserData, QString::fromUtf8(JsonFields::toCompactText(withKey.toJson())));
+        StorageService reopened(files->open(), CredentialStore(testService));
+        QCOMPARE(await(reopened.getShortUuid()), key);
+        QCOMPARE(reopened.getUserData(), withKey);
+        QVERIFY(!files->storedValue(StorageService::keyUserData).toString().contains(key));
+    }
+
+    void productStoreLivesUnderTheUserConfigFolderForTheUserAlone()
+    {
+        const mode_t previous = ::umask(0);
+        auto store = StorageService::openKeyValueStore();
+        store->setValue(StorageService::keyServers, QStringLiteral("[]"));
+        store->sync();
+        ::umask(previous);
+        const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vexlora/Vexlora.conf";
+        QCOMPARE(store->fileName(), path);
+        QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
+        QCOMPARE(int(QFileInfo(QFileInfo(path).path()).permissions() & 0x0077), 0);
+        StorageService storage(std::move(store), CredentialStore(testService));
+        await(storage.saveSettings(AppSettings()));
+        QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
     }
 
     void secondProcessReadsWhatTheFirstStored()

@@ -27,6 +27,14 @@ public:
         blocker.open(QIODevice::WriteOnly);
     }
 
+    // Undoes makeUnwritable(): the folder is back, empty.
+    void makeWritable() const
+    {
+        const QString folder = QFileInfo(_path).path();
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    }
+
     // What a fresh reader finds on disk.
     QVariant storedValue(const QString &key) const { return QSettings(_path, QSettings::IniFormat).value(key); }
 

@@ -47,6 +47,20 @@ private slots:
         QVERIFY(HwidProvider::generate() != HwidProvider::generate());
     }
 
+    void storeWithAnEarlierErrorStillTakesTheIdentifier()
+    {
+        TempSettings files;
+        const auto store = files.open();
+        files.makeUnwritable();
+        store->setValue(QStringLiteral("other"), 1);
+        store->sync();
+        QCOMPARE(store->status(), QSettings::AccessError);
+        files.makeWritable();
+        HwidProvider provider(*store);
+        await(provider.init());
+        QCOMPARE(files.storedValue(StorageService::keyDeviceHwid).toString(), provider.hwid().value());
+    }
+
     void failedStoreReachesTheCaller()
     {
         TempSettings files;
