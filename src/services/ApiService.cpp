@@ -131,7 +131,10 @@ QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
         throw ApiException(QStringLiteral("Connection timeout"), 0);
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+    // No status at all, or a status line followed by a body cut off mid-transfer (a
+    // network-level error below the content errors): the transport failed.
+    if (!statusAttribute.isValid()
+        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
         const QString reason = reply->errorString();
         qCCritical(lcApi) << "subscription request failed:" << reply->error();
         if (isConnectionFailure(reply->error()))

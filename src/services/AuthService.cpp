@@ -49,11 +49,22 @@ QCoro::Task<AuthState> AuthService::login(QString key)
         if (!failure) {
             const QList<ServerModel> servers = serversOf(response);
             co_await _storage.saveShortUuid(key);
-            co_await _storage.saveUserData(response.user());
-            co_await _storage.saveServers(servers);
-            co_await _storage.clearLockout();
-            qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
-            co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+            bool stored = false;
+            try {
+                co_await _storage.saveUserData(response.user());
+                co_await _storage.saveServers(servers);
+                co_await _storage.clearLockout();
+                stored = true;
+            } catch (const std::exception &e) {
+                qCCritical(lcAuth) << "Login error:" << e.what();
+                failure = QStringLiteral("Connection error");
+            }
+            if (stored) {
+                qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
+                co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+            }
+            // A key without its user and servers would sign the next start in silently.
+            co_await _forgetKey();
         }
     } catch (const ApiException &e) {
         failure = e.message();
@@ -62,6 +73,15 @@ QCoro::Task<AuthState> AuthService::login(QString key)
         failure = QStringLiteral("Connection error");
     }
     co_return co_await _handleFailedAttempt(*failure);
+}
+
+QCoro::Task<> AuthService::_forgetKey()
+{
+    try {
+        co_await _storage.deleteShortUuid();
+    } catch (const std::exception &e) {
+        qCCritical(lcAuth) << "cannot remove the access key after a failed sign-in:" << e.what();
+    }
 }
 
 QCoro::Task<AuthState> AuthService::getAuthState()
@@ -99,6 +119,12 @@ QCoro::Task<std::optional<SubscriptionResponse>> AuthService::refreshSubscriptio
         if (!key)
             co_return std::nullopt;
         SubscriptionResponse response = co_await _api.getSubscription(*key);
+        // The user may have signed out (or another signed in) while the request ran.
+        const std::optional<QString> current = co_await _storage.getShortUuid();
+        if (current != key) {
+            qCInfo(lcAuth) << "the subscription answer came after a sign-out; discarding it";
+            co_return std::nullopt;
+        }
         const QList<ServerModel> servers = serversOf(response);
         co_await _storage.saveUserData(response.user());
         co_await _storage.saveServers(servers);

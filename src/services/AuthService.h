@@ -23,7 +23,8 @@ public:
     // Run once at start: checks a stored key with the service; when the check cannot be
     // made the user stays signed in (offline mode).
     QCoro::Task<AuthState> getAuthState();
-    // Fetches the subscription again and stores its user and servers; none on failure.
+    // Fetches the subscription again and stores its user and servers; none on failure, and
+    // none (nothing stored) when the stored key changed while the request ran.
     QCoro::Task<std::optional<SubscriptionResponse>> refreshSubscription();
     QCoro::Task<> logout();
 
@@ -34,6 +35,7 @@ public:
     static QList<ServerModel> carryOverUserMarks(QList<ServerModel> fresh, const QList<ServerModel> &stored);
 
 private:
+    QCoro::Task<> _forgetKey();
     QList<ServerModel> serversOf(const SubscriptionResponse &response) const;
 
     ApiService &_api;

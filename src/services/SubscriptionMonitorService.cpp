@@ -24,6 +24,7 @@ void SubscriptionMonitorService::startMonitoring(QString key, HolderGetter getCo
         return;
     }
     stopMonitoring();
+    ++_session;
     _key = std::move(key);
     _getConnectionHolder = std::move(getConnectionHolder);
     _monitoring = true;
@@ -42,6 +43,7 @@ void SubscriptionMonitorService::stopMonitoring()
         return;
     qCInfo(lcMonitor) << "[SubMonitor] monitoring stopped";
     _timer.stop();
+    ++_session;
     _key.reset();
     _getConnectionHolder = nullptr;
     _monitoring = false;
@@ -51,8 +53,14 @@ QCoro::Task<> SubscriptionMonitorService::_checkSubscriptionStatus()
 {
     if (!_monitoring || !_key)
         co_return;
+    const quint64 session = _session;
     try {
         const auto response = co_await _auth.refreshSubscription();
+        // Monitoring stopped or restarted for another user while the check ran.
+        if (session != _session) {
+            qCDebug(lcMonitor) << "[SubMonitor] discarding a check of an earlier session";
+            co_return;
+        }
         if (!response) {
             qCWarning(lcMonitor) << "[SubMonitor] the subscription could not be checked";
             co_return;

@@ -45,6 +45,7 @@ private:
     std::chrono::milliseconds _firstCheckDelay;
     QTimer _timer;
     bool _monitoring = false;
+    quint64 _session = 0; // changes with every start and stop
     std::optional<QString> _key;
     HolderGetter _getConnectionHolder;
 };

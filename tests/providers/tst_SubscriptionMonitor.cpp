@@ -126,6 +126,27 @@ private slots:
         QVERIFY(await(f->storage.getShortUuid()).has_value());
     }
 
+    void checkOfAnEarlierSessionChangesNothing()
+    {
+        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
+        const QString nextKey = QStringLiteral("next-user-key-5678");
+        f->service.setAccount(nextKey, FakeVexloraService::subscription(true, true, "ACTIVE", {AccountFixture::secondLink}));
+        // The first user's check is under way when the user signs out; it answers "expired".
+        f->service.setAnswer(AccountFixture::activeKey,
+                             {200, QByteArray::fromStdString(FakeVexloraService::subscription(true, false, "EXPIRED", {}).dump()),
+                              "application/json", 400ms, false});
+        const int before = subscriptionRequests();
+        QTRY_VERIFY_WITH_TIMEOUT(subscriptionRequests() > before, 5000);
+        await(provider->logout(screen));
+        QVERIFY(await(provider->login(nextKey, screen)));
+        QTest::qWait(600);
+        QVERIFY(provider->isAuthenticated());
+        QCOMPARE(await(f->storage.getShortUuid()), nextKey);
+        QCOMPARE(f->storage.getServers().first().region(), "Two");
+        QVERIFY(screen->routes.isEmpty());
+        QVERIFY(monitor->isMonitoring());
+    }
+
     void sameKeyDoesNotRestartMonitoring()
     {
         SubscriptionMonitorService slow(*f->auth, 50ms, 10s);

@@ -1,6 +1,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +167,27 @@ private slots:
             closedPort = probe.serverPort();
         }
         ApiService client([] { return std::nullopt; }, {QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), 5s});
+        const Outcome outcome = fetch(client);
+        QCOMPARE(outcome.message, "No internet connection");
+        QCOMPARE(outcome.code, 0);
+    }
+
+    void bodyCutOffMidTransferIsATransportFailure()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n"
+                              "{\"isFound\":true,\"user\":{\"username\":\"iv");
+                socket->flush();
+                socket->disconnectFromHost();
+            });
+        });
+        ApiService client([] { return std::nullopt; },
+                          {QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), 5s});
         const Outcome outcome = fetch(client);
         QCOMPARE(outcome.message, "No internet connection");
         QCOMPARE(outcome.code, 0);

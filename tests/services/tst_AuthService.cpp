@@ -64,11 +64,33 @@ private slots:
         QVERIFY(f->storage.getServers().isEmpty());
     }
 
-    void storeFailureIsAConnectionError()
+    void storeFailureIsAConnectionErrorAndForgetsTheKey()
     {
         f->breakSettingsFile();
         const AuthState state = await(f->auth->login(AccountFixture::activeKey));
         QCOMPARE(state.errorMessage, "Connection error");
+        QVERIFY(!await(f->storage.getShortUuid()));
+        QCOMPARE(await(f->auth->getAuthState()).status, AuthStatus::unauthenticated);
+    }
+
+    void refreshThatReturnsAfterSignOutStoresNothing()
+    {
+        await(f->auth->login(AccountFixture::activeKey));
+        f->service.setAnswer(AccountFixture::activeKey,
+                             {200, QByteArray::fromStdString(FakeVexloraService::subscription(true, true, "ACTIVE", {AccountFixture::firstLink}).dump()),
+                              "application/json", 300ms, false});
+        bool refreshed = true;
+        bool done = false;
+        auto refreshing = [&]() -> QCoro::Task<> {
+            const auto response = co_await f->auth->refreshSubscription();
+            refreshed = response.has_value();
+            done = true;
+        }();
+        await(f->auth->logout());
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QVERIFY(!refreshed);
+        QVERIFY(!f->storage.getUserData());
+        QVERIFY(f->storage.getServers().isEmpty());
     }
 
     void stateAtStart_data()
