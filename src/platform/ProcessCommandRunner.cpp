@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "utils/ProcessWatch.h"
+#include "utils/Utf8.h"
 
 QCoro::Task<CommandResult> ProcessCommandRunner::run(QString program, QStringList arguments)
 {
@@ -19,6 +20,6 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString program, QStringLis
         throw CommandError(QStringLiteral("cannot run ") + program + QStringLiteral(": ") + process.errorString());
     if (process.exitStatus() == QProcess::CrashExit)
         throw CommandError(program + QStringLiteral(" crashed"));
-    co_return CommandResult{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                            QString::fromUtf8(process.readAllStandardError())};
+    co_return CommandResult{process.exitCode(), Utf8::toText(process.readAllStandardOutput()),
+                            Utf8::toText(process.readAllStandardError())};
 }

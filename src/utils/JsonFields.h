@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "utils/Json.h"
+#include "utils/Utf8.h"
 
 // Typed access to the members of a decoded JSON object. A member that is missing or
 // null gives the fallback; a member of another type throws FormatError naming the key.
@@ -34,7 +35,7 @@ public:
     static QStringList textList(const Json &object, const char *key);
 
     static QString textForm(const Json &value);
-    static QString fromStd(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+    static QString fromStd(const std::string &text) { return Utf8::toText(QByteArrayView(text.data(), qsizetype(text.size()))); }
     static std::string toStd(const QString &text) { return text.toStdString(); }
 
 private:

@@ -1,5 +1,8 @@
 #include "utils/UriParser.h"
 
+#include <algorithm>
+
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QStringDecoder>
@@ -65,9 +68,12 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
         if (close < 0)
             throw FormatError(QStringLiteral("Invalid URI: unterminated IPv6 address"));
         const QString literal = hostAndPort.mid(1, close - 1);
+        // QHostAddress forgives surrounding white space; RFC 3986 allows only these.
+        const bool onlyAddressCharacters = std::all_of(literal.begin(), literal.end(), [](QChar c) {
+            return hexValue(c.unicode()) >= 0 || c == u':' || c == u'.';
+        });
         QHostAddress address;
-        if (!address.setAddress(literal) || address.protocol() != QAbstractSocket::IPv6Protocol
-            || literal.contains(u'%'))
+        if (!onlyAddressCharacters || !address.setAddress(literal) || address.protocol() != QAbstractSocket::IPv6Protocol)
             throw FormatError(QStringLiteral("Invalid URI: invalid IPv6 address"));
         result.host = literal.toLower();
         const QString rest = hostAndPort.mid(close + 1);
@@ -149,7 +155,8 @@ std::optional<QString> UriParser::decode(const QString &encoded, bool plusAsSpac
             bytes.append(c);
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF escaped on purpose is text, not a byte order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -164,6 +171,7 @@ std::optional<QString> UriParser::decodeComponent(const QString &encoded)
 UriParser::FormFields UriParser::decodeForm(const QString &query)
 {
     FormFields fields;
+    QHash<QString, qsizetype> positions; // name -> index in fields
     for (const QStringView pair : QStringView(query).split(u'&')) {
         const qsizetype equals = pair.indexOf(u'=');
         if (equals == 0 || pair.isEmpty())
@@ -174,12 +182,13 @@ UriParser::FormFields UriParser::decodeForm(const QString &query)
         const auto value = decode(rawValue, true, false);
         if (!name || !value)
             throw FormatError(QStringLiteral("Invalid URI: query escapes are not UTF-8"));
-        const auto existing = std::find_if(fields.begin(), fields.end(),
-                                           [&](const auto &field) { return field.first == *name; });
-        if (existing != fields.end())
-            existing->second = *value;
-        else
+        const auto existing = positions.constFind(*name);
+        if (existing != positions.constEnd()) {
+            fields[*existing].second = *value;
+        } else {
+            positions.insert(*name, fields.size());
             fields.append({*name, *value});
+        }
     }
     return fields;
 }

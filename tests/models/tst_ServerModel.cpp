@@ -42,6 +42,11 @@ private slots:
         QTest::newRow("letters in port") << "vless://uuid@host.example:44x3" << badUri;
         QTest::newRow("unclosed IPv6") << "vless://uuid@[::1:443" << badUri;
         QTest::newRow("bad IPv6") << "vless://uuid@[::zz]:443" << badUri;
+        QTest::newRow("IPv6 with a leading space") << "vless://uuid@[ ::1]:443" << badUri;
+        QTest::newRow("IPv6 with a trailing space") << "vless://uuid@[2001:db8::1 ]:443" << badUri;
+        QTest::newRow("IPv6 with a tab") << "vless://uuid@[::1\t]:443" << badUri;
+        QTest::newRow("IPv6 with a no-break space") << QStringLiteral("vless://uuid@[\u00A0::1]:443") << badUri;
+        QTest::newRow("IPv6 with a zone") << "vless://uuid@[fe80::1%25eth0]:443" << badUri;
         QTest::newRow("space in user id") << "vless://uu id@host.example:443" << badUri;
         QTest::newRow("second @ in host") << "vless://a@b@host.example:443" << badUri;
         QTest::newRow("query not UTF-8") << "vless://uuid@host.example:443?sni=%FF" << badUri;
@@ -270,6 +275,7 @@ private slots:
                                     "#%F0%9F%87%A9%F0%9F%87%AA%20Frankfurt";
         QTest::newRow("xhttp") << "vless://uuid-1@[::1]:443?type=xhttp&host=a,b&path=/p&header_X=1#Name";
         QTest::newRow("no name") << "vless://u@h:1";
+        QTest::newRow("escaped byte order marks") << "vless://u@h:1?sni=%EF%BB%BFs&path=%EF%BB%BF#%EF%BB%BFName";
     }
 
     void linkToJsonToRecordRoundTrip()
@@ -282,6 +288,16 @@ private slots:
         QCOMPARE(back.ping(), 42);
         QVERIFY(back.is_favorite());
         QVERIFY(back.toJson() == original.toJson());
+    }
+
+    void escapedByteOrderMarkIsText()
+    {
+        const ServerModel server = fromLink("vless://u@h:1?sni=%EF%BB%BFs#%EF%BB%BFName");
+        QCOMPARE(server.sni(), QStringLiteral("\uFEFFs"));
+        QCOMPARE(server.region(), QStringLiteral("\uFEFFName"));
+        const ServerModel back = ServerModel::fromJson(JsonFields::parse(JsonFields::toCompactText(server.toJson())));
+        QCOMPARE(back.region(), server.region());
+        QCOMPARE(back.sni(), server.sni());
     }
 
     void equalityIgnoresPingFavouriteAndTransportExtras()
