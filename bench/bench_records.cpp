@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "RatioReporter.h"
 #include "models/ServerModel.h"
 #include "models/SubscriptionResponse.h"
 #include "utils/JsonFields.h"
@@ -29,6 +30,17 @@ QByteArray subscriptionBody()
                  {"links", links}};
     return JsonFields::toCompactText(body);
 }
+
+// The baseline: the same body parsed into an ordered JSON document, nothing more.
+void bareJsonParse(benchmark::State &state)
+{
+    const QByteArray body = subscriptionBody();
+    for (auto _ : state) {
+        Json document = Json::parse(body.constData(), body.constData() + body.size());
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(bareJsonParse)->Unit(benchmark::kMillisecond);
 
 void parseSubscription(benchmark::State &state)
 {
@@ -82,7 +94,8 @@ int main(int argc, char **argv)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"parseSubscription", "bareJsonParse"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -137,24 +137,25 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
         if (!link.startsWith(scheme))
             throw FormatError(QStringLiteral("Invalid vless link: must start with vless://"));
 
-        const QString rest = link.mid(scheme.size());
-        const qsizetype hash = rest.indexOf(u'#');
-        const QString mainPart = hash < 0 ? rest : rest.left(hash);
-        QString rawFragment;
+        const qsizetype hash = link.indexOf(u'#', scheme.size());
+        // The scheme stays: the URI parser wants it.
+        const QStringView withoutFragment = hash < 0 ? QStringView(link) : QStringView(link).left(hash);
+        QStringView rawFragment;
         if (hash >= 0) {
-            const qsizetype nextHash = rest.indexOf(u'#', hash + 1);
-            rawFragment = rest.mid(hash + 1, nextHash < 0 ? -1 : nextHash - hash - 1);
+            const qsizetype nextHash = link.indexOf(u'#', hash + 1);
+            rawFragment = QStringView(link).mid(hash + 1, nextHash < 0 ? -1 : nextHash - hash - 1);
         }
 
-        const QString name = rawFragment.isEmpty() ? unknownRegion
-                                                   : UriParser::decodeComponent(rawFragment).value_or(rawFragment);
+        const QString name = rawFragment.isEmpty()
+            ? unknownRegion
+            : UriParser::decodeComponent(rawFragment).value_or(rawFragment.toString());
         Fields f;
         f.flag_emoji = _extractFlagEmoji(name);
         f.region = _extractNameWithoutFlag(name, f.flag_emoji);
         f.country_code = country_flags::countryCodeFromFlagEmoji(f.flag_emoji);
         qCDebug(lcServerModel) << "parsed name:" << f.region;
 
-        const UriParser::Parts uri = UriParser::parse(scheme + mainPart);
+        const UriParser::Parts uri = UriParser::parse(withoutFragment);
         f.uuid = uri.authority.userInfo;
         if (f.uuid.isEmpty())
             throw FormatError(QStringLiteral("Invalid vless link: missing UUID"));
@@ -202,43 +203,43 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
 
 QString ServerModel::_deriveId(const QString &host, int port, const QString &userId)
 {
-    // A digest of the whole host:port:user text, so that every server gets its own id.
+    // A digest of the whole host:port:user text, so that every server gets its own id:
+    // the first 16 characters of its base64url form, which the first 12 bytes give.
     const QByteArray text = (host + u':' + QString::number(port) + u':' + userId).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding).left(16));
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    sha.addData(text);
+    return QString::fromLatin1(sha.resultView().first(12).toByteArray().toBase64(QByteArray::Base64UrlEncoding));
 }
 
 std::optional<QString> ServerModel::_extractFlagEmoji(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
+    const QStringView trimmed = QStringView(name).trimmed();
     qsizetype end = 0;
     while (end < trimmed.size() && !trimmed[end].isSpace())
         ++end;
-    const QString firstPiece = trimmed.left(end);
-    const QList<uint> codePoints = firstPiece.toUcs4();
-    if (codePoints.size() == 2 && country_flags::isRegionalIndicator(codePoints[0])
-        && country_flags::isRegionalIndicator(codePoints[1]))
-        return firstPiece;
+    // Two regional indicators are two surrogate pairs.
+    const QStringView firstPiece = trimmed.left(end);
+    if (firstPiece.size() != 4 || !firstPiece[0].isHighSurrogate() || !firstPiece[1].isLowSurrogate()
+        || !firstPiece[2].isHighSurrogate() || !firstPiece[3].isLowSurrogate())
+        return std::nullopt;
+    if (country_flags::isRegionalIndicator(QChar::surrogateToUcs4(firstPiece[0], firstPiece[1]))
+        && country_flags::isRegionalIndicator(QChar::surrogateToUcs4(firstPiece[2], firstPiece[3])))
+        return firstPiece.toString();
     return std::nullopt;
 }
 
 QString ServerModel::_extractNameWithoutFlag(const QString &name, const std::optional<QString> &flag)
 {
-    const QString trimmed = name.trimmed();
+    const QStringView trimmed = QStringView(name).trimmed();
     if (trimmed.isEmpty())
         return unknownRegion;
-    if (!flag || flag->isEmpty())
-        return trimmed;
-    if (trimmed.startsWith(*flag)) {
-        qsizetype start = flag->size();
-        while (start < trimmed.size() && trimmed[start].isSpace())
-            ++start;
-        const QString rest = trimmed.mid(start);
-        return rest.isEmpty() ? unknownRegion : rest;
-    }
-    return trimmed;
+    if (!flag || flag->isEmpty() || !trimmed.startsWith(*flag))
+        return trimmed.size() == name.size() ? name : trimmed.toString();
+    qsizetype start = flag->size();
+    while (start < trimmed.size() && trimmed[start].isSpace())
+        ++start;
+    const QStringView rest = trimmed.mid(start);
+    return rest.isEmpty() ? unknownRegion : rest.toString();
 }
 
 std::optional<QString> ServerModel::effectiveFlagEmoji() const

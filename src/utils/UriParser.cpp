@@ -35,9 +35,9 @@ int hexValue(char16_t c)
 
 } // namespace
 
-UriParser::Parts UriParser::parse(const QString &uri)
+UriParser::Parts UriParser::parse(QStringView uri)
 {
-    const qsizetype schemeEnd = uri.indexOf(QStringLiteral("://"));
+    const qsizetype schemeEnd = uri.indexOf(u"://");
     if (schemeEnd <= 0)
         throw FormatError(QStringLiteral("Invalid URI: missing scheme or authority"));
     const qsizetype authorityStart = schemeEnd + 3;
@@ -49,25 +49,25 @@ UriParser::Parts UriParser::parse(const QString &uri)
     parts.authority = parseAuthority(uri.mid(authorityStart, authorityEnd - authorityStart));
     const qsizetype queryStart = uri.indexOf(u'?', authorityEnd);
     if (queryStart >= 0)
-        parts.query = uri.mid(queryStart + 1);
+        parts.query = uri.mid(queryStart + 1).toString();
     return parts;
 }
 
-UriParser::Authority UriParser::parseAuthority(const QString &authority)
+UriParser::Authority UriParser::parseAuthority(QStringView authority)
 {
     Authority result;
-    QString hostAndPort = authority;
+    QStringView hostAndPort = authority;
     if (const qsizetype at = authority.indexOf(u'@'); at >= 0) {
         result.userInfo = normaliseEscapes(authority.left(at), "user info", false);
         hostAndPort = authority.mid(at + 1);
     }
 
-    QString portText;
+    QStringView portText;
     if (hostAndPort.startsWith(u'[')) {
         const qsizetype close = hostAndPort.indexOf(u']');
         if (close < 0)
             throw FormatError(QStringLiteral("Invalid URI: unterminated IPv6 address"));
-        const QString literal = hostAndPort.mid(1, close - 1);
+        const QString literal = hostAndPort.mid(1, close - 1).toString();
         // QHostAddress forgives surrounding white space; RFC 3986 allows only these.
         const bool onlyAddressCharacters = std::all_of(literal.begin(), literal.end(), [](QChar c) {
             return hexValue(c.unicode()) >= 0 || c == u':' || c == u'.';
@@ -76,7 +76,7 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
         if (!onlyAddressCharacters || !address.setAddress(literal) || address.protocol() != QAbstractSocket::IPv6Protocol)
             throw FormatError(QStringLiteral("Invalid URI: invalid IPv6 address"));
         result.host = literal.toLower();
-        const QString rest = hostAndPort.mid(close + 1);
+        const QStringView rest = hostAndPort.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
                 throw FormatError(QStringLiteral("Invalid URI: unexpected text after the IPv6 address"));
@@ -84,7 +84,7 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
         }
     } else {
         const qsizetype colon = hostAndPort.indexOf(u':');
-        const QString host = colon >= 0 ? hostAndPort.left(colon) : hostAndPort;
+        const QStringView host = colon >= 0 ? hostAndPort.left(colon) : hostAndPort;
         if (colon >= 0)
             portText = hostAndPort.mid(colon + 1);
         result.host = normaliseEscapes(host, "host", true);
@@ -98,17 +98,23 @@ UriParser::Authority UriParser::parseAuthority(const QString &authority)
     qsizetype firstDigit = 0;
     while (firstDigit < portText.size() && portText[firstDigit] == u'0')
         ++firstDigit;
-    const QStringView significant = QStringView(portText).mid(firstDigit);
+    const QStringView significant = portText.mid(firstDigit);
     const int port = significant.size() <= 5 ? significant.toInt() : 0;
     result.port = port <= 65535 ? port : 0;
     return result;
 }
 
-QString UriParser::normaliseEscapes(const QString &text, const char *what, bool isHost)
+QString UriParser::normaliseEscapes(QStringView text, const char *what, bool isHost)
 {
     // RFC 3986 6.2.2: escapes of unreserved characters are decoded, the others are
     // written with upper-case hex digits; a host name is compared in lower case and,
     // unlike user info, holds no ":".
+    const bool alreadyNormal = std::all_of(text.begin(), text.end(), [isHost](QChar qc) {
+        const char16_t c = qc.unicode();
+        return (isUnreserved(c) || isSubDelim(c) || (c == ':' && !isHost)) && !(isHost && c >= 'A' && c <= 'Z');
+    });
+    if (alreadyNormal)
+        return text.toString();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -134,10 +140,10 @@ QString UriParser::normaliseEscapes(const QString &text, const char *what, bool 
     return out;
 }
 
-std::optional<QString> UriParser::decode(const QString &encoded, bool plusAsSpace, bool strictEscapes)
+std::optional<QString> UriParser::decode(QStringView encoded, bool plusAsSpace, bool strictEscapes)
 {
     if (!encoded.contains(u'%') && !(plusAsSpace && encoded.contains(u'+')))
-        return encoded;
+        return encoded.toString();
     const QByteArray utf8 = encoded.toUtf8();
     QByteArray bytes;
     bytes.reserve(utf8.size());
@@ -163,32 +169,50 @@ std::optional<QString> UriParser::decode(const QString &encoded, bool plusAsSpac
     return text;
 }
 
-std::optional<QString> UriParser::decodeComponent(const QString &encoded)
+std::optional<QString> UriParser::decodeComponent(QStringView encoded)
 {
     return decode(encoded, false, true);
 }
 
-UriParser::FormFields UriParser::decodeForm(const QString &query)
+UriParser::FormFields UriParser::decodeForm(QStringView query)
 {
+    // Names are found by a scan while there are few, by a hash beyond that, so that a
+    // query of thousands of pairs still decodes in linear time.
+    constexpr qsizetype scanLimit = 16;
     FormFields fields;
-    QHash<QString, qsizetype> positions; // name -> index in fields
-    for (const QStringView pair : QStringView(query).split(u'&')) {
+    QHash<QString, qsizetype> positions; // name -> index in fields, once past scanLimit
+    qsizetype start = 0;
+    while (start <= query.size()) {
+        qsizetype end = query.indexOf(u'&', start);
+        if (end < 0)
+            end = query.size();
+        const QStringView pair = query.mid(start, end - start);
+        start = end + 1;
         const qsizetype equals = pair.indexOf(u'=');
         if (equals == 0 || pair.isEmpty())
             continue;
-        const QString rawName = (equals < 0 ? pair : pair.left(equals)).toString();
-        const QString rawValue = equals < 0 ? QString() : pair.mid(equals + 1).toString();
-        const auto name = decode(rawName, true, false);
-        const auto value = decode(rawValue, true, false);
+        auto name = decode(equals < 0 ? pair : pair.left(equals), true, false);
+        auto value = decode(equals < 0 ? QStringView() : pair.mid(equals + 1), true, false);
         if (!name || !value)
             throw FormatError(QStringLiteral("Invalid URI: query escapes are not UTF-8"));
-        const auto existing = positions.constFind(*name);
-        if (existing != positions.constEnd()) {
-            fields[*existing].second = *value;
+        qsizetype existing = -1;
+        if (fields.size() <= scanLimit) {
+            for (qsizetype i = 0; i < fields.size() && existing < 0; ++i)
+                existing = fields[i].first == *name ? i : -1;
         } else {
-            positions.insert(*name, fields.size());
-            fields.append({*name, *value});
+            if (positions.isEmpty()) {
+                for (qsizetype i = 0; i < fields.size(); ++i)
+                    positions.insert(fields[i].first, i);
+            }
+            existing = positions.value(*name, -1);
         }
+        if (existing >= 0) {
+            fields[existing].second = std::move(*value);
+            continue;
+        }
+        if (!positions.isEmpty())
+            positions.insert(*name, fields.size());
+        fields.append({std::move(*name), std::move(*value)});
     }
     return fields;
 }

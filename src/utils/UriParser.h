@@ -27,20 +27,20 @@ public:
     using FormFields = QList<std::pair<QString, QString>>;
 
     // Parses "scheme://authority[/path][?query]" (no fragment). Throws FormatError.
-    static Parts parse(const QString &uri);
+    static Parts parse(QStringView uri);
 
     // Percent-decodes a URI component as UTF-8; "+" stays "+". None on a malformed
     // escape or invalid UTF-8.
-    static std::optional<QString> decodeComponent(const QString &encoded);
+    static std::optional<QString> decodeComponent(QStringView encoded);
 
     // Form-decodes a query: pairs split at "&", name and value at the first "=", "+"
     // read as a space. A repeated name keeps its last value at its first position;
     // pairs with an empty name are dropped. A "%" without two hex digits stays as it is.
     // Throws FormatError when the escapes do not form UTF-8.
-    static FormFields decodeForm(const QString &query);
+    static FormFields decodeForm(QStringView query);
 
 private:
-    static Authority parseAuthority(const QString &authority);
-    static QString normaliseEscapes(const QString &text, const char *what, bool isHost);
-    static std::optional<QString> decode(const QString &encoded, bool plusAsSpace, bool strictEscapes);
+    static Authority parseAuthority(QStringView authority);
+    static QString normaliseEscapes(QStringView text, const char *what, bool isHost);
+    static std::optional<QString> decode(QStringView encoded, bool plusAsSpace, bool strictEscapes);
 };
