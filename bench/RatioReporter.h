@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,10 +18,23 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        // With repetitions, the fastest repetition stands for the figure (a "min" statistic,
+        // see minStatistic), else the median: noise on a shared machine only ever adds time.
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                _times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                _mins[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                _medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && !_medians.count(name))
+                _times[name] = run.GetAdjustedRealTime();
         }
+        for (const auto &[name, median] : _medians)
+            _times[name] = median;
+        for (const auto &[name, min] : _mins)
+            _times[name] = min;
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -42,4 +56,12 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> _pairs;
     std::map<std::string, double> _times;
+    std::map<std::string, double> _medians;
+    std::map<std::string, double> _mins;
 };
+
+// The fastest of the repetitions, for benchmark::internal::Benchmark::ComputeStatistics.
+inline double minStatistic(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}

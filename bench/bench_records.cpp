@@ -40,7 +40,7 @@ void bareJsonParse(benchmark::State &state)
         benchmark::DoNotOptimize(document);
     }
 }
-BENCHMARK(bareJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareJsonParse)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", minStatistic);
 
 void parseSubscription(benchmark::State &state)
 {
@@ -52,7 +52,7 @@ void parseSubscription(benchmark::State &state)
     }
     state.counters["links/s"] = benchmark::Counter(double(linkCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(parseSubscription)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseSubscription)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", minStatistic);
 
 QList<ServerModel> servers()
 {

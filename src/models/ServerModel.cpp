@@ -1,9 +1,13 @@
 #include "models/ServerModel.h"
 
-#include <QCryptographicHash>
+#include <algorithm>
+#include <cstdio>
+
+#include <QVarLengthArray>
 
 #include "utils/FormatError.h"
 #include "utils/JsonFields.h"
+#include "utils/Sha256.h"
 #include "utils/LogCategories.h"
 #include "utils/UriParser.h"
 #include "utils/country_flags.h"
@@ -23,22 +27,24 @@ void putOptional(Json &object, const char *key, const std::optional<QString> &va
         object[key] = JsonFields::toStd(*value);
 }
 
-QString parameter(const UriParser::FormFields &fields, QStringView name, const QString &fallback)
+// A query value; the common ones are shared rather than copied for each of thousands of
+// links in a subscription.
+std::optional<QString> tokenValue(const UriParser::Form &query, QStringView name)
 {
-    for (const auto &[key, value] : fields) {
-        if (key == name)
-            return value;
+    static const QString common[] = {
+        QStringLiteral("tcp"),    QStringLiteral("xhttp"),  QStringLiteral("ws"),      QStringLiteral("grpc"),
+        QStringLiteral("reality"), QStringLiteral("tls"),   QStringLiteral("none"),    QStringLiteral("chrome"),
+        QStringLiteral("firefox"), QStringLiteral("safari"), QStringLiteral("random"), QStringLiteral("xtls-rprx-vision"),
+        QStringLiteral("auto"),   QStringLiteral("packet-up"), QStringLiteral("stream-up"), QStringLiteral("stream-one"),
+    };
+    if (const std::optional<QStringView> plain = query.plainValue(name)) {
+        for (const QString &token : common) {
+            if (token.size() == plain->size() && token.front() == plain->front() && *plain == token)
+                return token;
+        }
+        return plain->toString();
     }
-    return fallback;
-}
-
-std::optional<QString> optionalParameter(const UriParser::FormFields &fields, QStringView name)
-{
-    for (const auto &[key, value] : fields) {
-        if (key == name)
-            return value;
-    }
-    return std::nullopt;
+    return query.value(name);
 }
 
 } // namespace
@@ -146,12 +152,12 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
             rawFragment = QStringView(link).mid(hash + 1, nextHash < 0 ? -1 : nextHash - hash - 1);
         }
 
-        const QString name = rawFragment.isEmpty()
+        QString name = rawFragment.isEmpty()
             ? unknownRegion
             : UriParser::decodeComponent(rawFragment).value_or(rawFragment.toString());
         Fields f;
         f.flag_emoji = _extractFlagEmoji(name);
-        f.region = _extractNameWithoutFlag(name, f.flag_emoji);
+        f.region = _extractNameWithoutFlag(std::move(name), f.flag_emoji);
         f.country_code = country_flags::countryCodeFromFlagEmoji(f.flag_emoji);
         qCDebug(lcServerModel) << "parsed name:" << f.region;
 
@@ -164,35 +170,31 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
         if (f.address.isEmpty() || f.port <= 0)
             throw FormatError(QStringLiteral("Invalid vless link: invalid address or port"));
 
-        const UriParser::FormFields query = UriParser::decodeForm(uri.query);
+        const UriParser::Form query(uri.query);
         f.id = _deriveId(f.address, f.port, f.uuid);
-        f.type = parameter(query, u"type", QStringLiteral("tcp"));
+        f.type = tokenValue(query, u"type").value_or(QStringLiteral("tcp"));
         if (f.type == QLatin1String("xhttp")) {
-            f.xhttp_path = optionalParameter(query, u"path");
-            if (const auto host = optionalParameter(query, u"host"); host && !host->isEmpty()) {
+            f.xhttp_path = query.value(u"path");
+            if (const auto host = query.value(u"host"); host && !host->isEmpty()) {
                 QStringList hosts = host->split(u',');
                 for (QString &piece : hosts)
                     piece = piece.trimmed();
                 f.xhttp_hosts = std::move(hosts);
             }
-            f.xhttp_mode = parameter(query, u"mode", QStringLiteral("stream-up"));
-            HeaderList headers;
-            for (const auto &[key, value] : query) {
-                if (key.startsWith(QLatin1String("header_")))
-                    headers.append({key.mid(7), value});
-            }
+            f.xhttp_mode = tokenValue(query, u"mode").value_or(QStringLiteral("stream-up"));
+            HeaderList headers = query.withPrefix(u"header_");
             if (!headers.isEmpty())
                 f.xhttp_headers = std::move(headers);
             qCDebug(lcServerModel) << "xhttp: path" << f.xhttp_path.value_or(QString()) << "mode" << *f.xhttp_mode;
         }
         qCDebug(lcServerModel) << "transport:" << *f.type;
 
-        f.security = parameter(query, u"security", QStringLiteral("reality"));
-        f.flow = parameter(query, u"flow", {});
-        f.sni = parameter(query, u"sni", {});
-        f.public_key = parameter(query, u"pbk", {});
-        f.short_id = parameter(query, u"sid", {});
-        f.fingerprint = parameter(query, u"fp", QStringLiteral("chrome"));
+        f.security = tokenValue(query, u"security").value_or(QStringLiteral("reality"));
+        f.flow = tokenValue(query, u"flow").value_or(QString());
+        f.sni = query.value(u"sni").value_or(QString());
+        f.public_key = query.value(u"pbk").value_or(QString());
+        f.short_id = query.value(u"sid").value_or(QString());
+        f.fingerprint = tokenValue(query, u"fp").value_or(QStringLiteral("chrome"));
         f.protocol = QStringLiteral("vless");
         f.vless_link = link;
         return ServerModel(std::move(f));
@@ -205,10 +207,35 @@ QString ServerModel::_deriveId(const QString &host, int port, const QString &use
 {
     // A digest of the whole host:port:user text, so that every server gets its own id:
     // the first 16 characters of its base64url form, which the first 12 bytes give.
-    const QByteArray text = (host + u':' + QString::number(port) + u':' + userId).toUtf8();
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    sha.addData(text);
-    return QString::fromLatin1(sha.resultView().first(12).toByteArray().toBase64(QByteArray::Base64UrlEncoding));
+    QVarLengthArray<char, 256> text;
+    const auto append = [&text](QStringView piece) {
+        if (std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            const qsizetype start = text.size();
+            text.resize(start + piece.size());
+            std::transform(piece.begin(), piece.end(), text.data() + start, [](QChar c) { return char(c.unicode()); });
+        } else {
+            const QByteArray utf8 = piece.toUtf8();
+            text.append(utf8.constData(), utf8.size());
+        }
+    };
+    append(host);
+    text.append(':');
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", port);
+    text.append(digits, length);
+    text.append(':');
+    append(userId);
+    const std::array<unsigned char, 32> digest = Sha256::digest(QByteArrayView(text.constData(), text.size()));
+
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    QString id(16, Qt::Uninitialized);
+    for (int group = 0; group < 4; ++group) {
+        const unsigned bits = (unsigned(digest[3 * group]) << 16) | (unsigned(digest[3 * group + 1]) << 8)
+            | unsigned(digest[3 * group + 2]);
+        for (int i = 0; i < 4; ++i)
+            id[4 * group + i] = QLatin1Char(alphabet[(bits >> (18 - 6 * i)) & 0x3f]);
+    }
+    return id;
 }
 
 std::optional<QString> ServerModel::_extractFlagEmoji(const QString &name)
@@ -222,24 +249,30 @@ std::optional<QString> ServerModel::_extractFlagEmoji(const QString &name)
     if (firstPiece.size() != 4 || !firstPiece[0].isHighSurrogate() || !firstPiece[1].isLowSurrogate()
         || !firstPiece[2].isHighSurrogate() || !firstPiece[3].isLowSurrogate())
         return std::nullopt;
-    if (country_flags::isRegionalIndicator(QChar::surrogateToUcs4(firstPiece[0], firstPiece[1]))
-        && country_flags::isRegionalIndicator(QChar::surrogateToUcs4(firstPiece[2], firstPiece[3])))
-        return firstPiece.toString();
+    const char32_t first = QChar::surrogateToUcs4(firstPiece[0], firstPiece[1]);
+    const char32_t second = QChar::surrogateToUcs4(firstPiece[2], firstPiece[3]);
+    if (country_flags::isRegionalIndicator(first) && country_flags::isRegionalIndicator(second))
+        return country_flags::sharedFlag(int(first - 0x1F1E6), int(second - 0x1F1E6));
     return std::nullopt;
 }
 
-QString ServerModel::_extractNameWithoutFlag(const QString &name, const std::optional<QString> &flag)
+QString ServerModel::_extractNameWithoutFlag(QString name, const std::optional<QString> &flag)
 {
     const QStringView trimmed = QStringView(name).trimmed();
     if (trimmed.isEmpty())
         return unknownRegion;
-    if (!flag || flag->isEmpty() || !trimmed.startsWith(*flag))
-        return trimmed.size() == name.size() ? name : trimmed.toString();
-    qsizetype start = flag->size();
-    while (start < trimmed.size() && trimmed[start].isSpace())
-        ++start;
-    const QStringView rest = trimmed.mid(start);
-    return rest.isEmpty() ? unknownRegion : rest.toString();
+    qsizetype start = trimmed.data() - name.constData();
+    if (flag && !flag->isEmpty() && trimmed.startsWith(*flag)) {
+        start += flag->size();
+        while (start < name.size() && name[start].isSpace())
+            ++start;
+    }
+    const qsizetype end = start + trimmed.size() - (start - (trimmed.data() - name.constData()));
+    if (end <= start)
+        return unknownRegion;
+    name.truncate(end);
+    name.remove(0, start);
+    return name;
 }
 
 std::optional<QString> ServerModel::effectiveFlagEmoji() const

@@ -97,7 +97,8 @@ public:
 
 private:
     static std::optional<QString> _extractFlagEmoji(const QString &name);
-    static QString _extractNameWithoutFlag(const QString &name, const std::optional<QString> &flag);
+    // Takes the name by value: the result reuses its storage.
+    static QString _extractNameWithoutFlag(QString name, const std::optional<QString> &flag);
     static QString _deriveId(const QString &host, int port, const QString &userId);
 
     Fields d;

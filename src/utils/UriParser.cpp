@@ -19,7 +19,12 @@ bool isUnreserved(char16_t c)
 
 bool isSubDelim(char16_t c)
 {
-    return QStringView(u"!$&'()*+,;=").contains(QChar(c));
+    switch (c) {
+    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+        return true;
+    default:
+        return false;
+    }
 }
 
 int hexValue(char16_t c)
@@ -37,8 +42,8 @@ int hexValue(char16_t c)
 
 UriParser::Parts UriParser::parse(QStringView uri)
 {
-    const qsizetype schemeEnd = uri.indexOf(u"://");
-    if (schemeEnd <= 0)
+    const qsizetype schemeEnd = uri.indexOf(u':');
+    if (schemeEnd <= 0 || !uri.mid(schemeEnd).startsWith(u"://"))
         throw FormatError(QStringLiteral("Invalid URI: missing scheme or authority"));
     const qsizetype authorityStart = schemeEnd + 3;
     qsizetype authorityEnd = authorityStart;
@@ -49,7 +54,7 @@ UriParser::Parts UriParser::parse(QStringView uri)
     parts.authority = parseAuthority(uri.mid(authorityStart, authorityEnd - authorityStart));
     const qsizetype queryStart = uri.indexOf(u'?', authorityEnd);
     if (queryStart >= 0)
-        parts.query = uri.mid(queryStart + 1).toString();
+        parts.query = uri.mid(queryStart + 1);
     return parts;
 }
 
@@ -144,26 +149,33 @@ std::optional<QString> UriParser::decode(QStringView encoded, bool plusAsSpace, 
 {
     if (!encoded.contains(u'%') && !(plusAsSpace && encoded.contains(u'+')))
         return encoded.toString();
-    const QByteArray utf8 = encoded.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c == '%' && i + 2 < utf8.size() && hexValue(char16_t(uchar(utf8[i + 1]))) >= 0
-            && hexValue(char16_t(uchar(utf8[i + 2]))) >= 0) {
-            bytes.append(char(hexValue(char16_t(uchar(utf8[i + 1]))) * 16 + hexValue(char16_t(uchar(utf8[i + 2])))));
+    QVarLengthArray<char, 256> bytes;
+    const auto appendUtf8 = [&bytes](QStringView text) {
+        const QByteArray utf8 = text.toUtf8();
+        bytes.append(utf8.constData(), utf8.size());
+    };
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const char16_t c = encoded[i].unicode();
+        if (c == '%' && i + 2 < encoded.size() && hexValue(encoded[i + 1].unicode()) >= 0
+            && hexValue(encoded[i + 2].unicode()) >= 0) {
+            bytes.append(char(hexValue(encoded[i + 1].unicode()) * 16 + hexValue(encoded[i + 2].unicode())));
             i += 2;
         } else if (c == '%' && strictEscapes) {
             return std::nullopt;
         } else if (c == '+' && plusAsSpace) {
             bytes.append(' ');
+        } else if (c < 0x80) {
+            bytes.append(char(c));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < encoded.size()) {
+            appendUtf8(encoded.mid(i, 2));
+            ++i;
         } else {
-            bytes.append(c);
+            appendUtf8(encoded.mid(i, 1));
         }
     }
     // A leading U+FEFF escaped on purpose is text, not a byte order mark.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(QByteArrayView(bytes.constData(), bytes.size()));
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -174,45 +186,114 @@ std::optional<QString> UriParser::decodeComponent(QStringView encoded)
     return decode(encoded, false, true);
 }
 
-UriParser::FormFields UriParser::decodeForm(QStringView query)
+UriParser::Form::Form(QStringView query)
+{
+    // One pass over the characters: pair and name boundaries, and what needs decoding.
+    const qsizetype size = query.size();
+    qsizetype pairStart = 0;
+    while (pairStart <= size) {
+        qsizetype equals = -1;
+        bool nameEscaped = false;
+        bool valueEscaped = false;
+        bool valuePlus = false;
+        qsizetype i = pairStart;
+        for (; i < size; ++i) {
+            const char16_t c = query[i].unicode();
+            if (c == '&')
+                break;
+            if (c == '=' && equals < 0) {
+                equals = i;
+            } else if (c == '%' || c == '+') {
+                if (equals < 0)
+                    nameEscaped = true;
+                else if (c == '%')
+                    valueEscaped = true;
+                else
+                    valuePlus = true;
+            }
+        }
+        const QStringView pair = query.mid(pairStart, i - pairStart);
+        pairStart = i + 1;
+        if (pair.isEmpty() || equals == i - pair.size())
+            continue; // no name
+        Pair entry;
+        entry.name = equals < 0 ? pair : query.mid(i - pair.size(), equals - (i - pair.size()));
+        entry.value = equals < 0 ? QStringView() : query.mid(equals + 1, i - equals - 1);
+        entry.valuePlain = !valueEscaped && !valuePlus;
+        if (nameEscaped) {
+            const auto name = decode(entry.name, true, false);
+            if (!name)
+                throw FormatError(QStringLiteral("Invalid URI: query escapes are not UTF-8"));
+            entry.decodedName = *name;
+            entry.nameDecoded = true;
+        }
+        if (valueEscaped && !decode(entry.value, true, false))
+            throw FormatError(QStringLiteral("Invalid URI: query escapes are not UTF-8"));
+        _pairs.append(std::move(entry));
+    }
+}
+
+const UriParser::Form::Pair *UriParser::Form::find(QStringView name) const
+{
+    // Length and first letter first: most names differ there, and this runs for every
+    // parameter of every link of a subscription.
+    for (qsizetype i = _pairs.size() - 1; i >= 0; --i) {
+        const QStringView candidate = _pairs[i].nameText();
+        if (candidate.size() == name.size() && !name.isEmpty() && candidate.front() == name.front() && candidate == name)
+            return &_pairs[i];
+    }
+    return nullptr;
+}
+
+std::optional<QString> UriParser::Form::value(QStringView name) const
+{
+    const Pair *pair = find(name);
+    if (!pair)
+        return std::nullopt;
+    if (pair->valuePlain)
+        return pair->value.toString();
+    return decode(pair->value, true, false).value_or(QString());
+}
+
+std::optional<QStringView> UriParser::Form::plainValue(QStringView name) const
+{
+    const Pair *pair = find(name);
+    if (!pair || !pair->valuePlain)
+        return std::nullopt;
+    return pair->value;
+}
+
+QList<std::pair<QString, QString>> UriParser::Form::withPrefix(QStringView prefix) const
 {
     // Names are found by a scan while there are few, by a hash beyond that, so that a
-    // query of thousands of pairs still decodes in linear time.
+    // query of thousands of pairs still takes linear time.
     constexpr qsizetype scanLimit = 16;
-    FormFields fields;
+    QList<std::pair<QString, QString>> fields;
     QHash<QString, qsizetype> positions; // name -> index in fields, once past scanLimit
-    qsizetype start = 0;
-    while (start <= query.size()) {
-        qsizetype end = query.indexOf(u'&', start);
-        if (end < 0)
-            end = query.size();
-        const QStringView pair = query.mid(start, end - start);
-        start = end + 1;
-        const qsizetype equals = pair.indexOf(u'=');
-        if (equals == 0 || pair.isEmpty())
+    for (const Pair &pair : _pairs) {
+        const QStringView fullName = pair.nameText();
+        if (!fullName.startsWith(prefix))
             continue;
-        auto name = decode(equals < 0 ? pair : pair.left(equals), true, false);
-        auto value = decode(equals < 0 ? QStringView() : pair.mid(equals + 1), true, false);
-        if (!name || !value)
-            throw FormatError(QStringLiteral("Invalid URI: query escapes are not UTF-8"));
+        QString name = fullName.mid(prefix.size()).toString();
+        QString value = decode(pair.value, true, false).value_or(QString());
         qsizetype existing = -1;
         if (fields.size() <= scanLimit) {
             for (qsizetype i = 0; i < fields.size() && existing < 0; ++i)
-                existing = fields[i].first == *name ? i : -1;
+                existing = fields[i].first == name ? i : -1;
         } else {
             if (positions.isEmpty()) {
                 for (qsizetype i = 0; i < fields.size(); ++i)
                     positions.insert(fields[i].first, i);
             }
-            existing = positions.value(*name, -1);
+            existing = positions.value(name, -1);
         }
         if (existing >= 0) {
-            fields[existing].second = std::move(*value);
+            fields[existing].second = std::move(value);
             continue;
         }
         if (!positions.isEmpty())
-            positions.insert(*name, fields.size());
-        fields.append({std::move(*name), std::move(*value)});
+            positions.insert(name, fields.size());
+        fields.append({std::move(name), std::move(value)});
     }
     return fields;
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include <QList>
 
 namespace country_flags {
 
@@ -17,7 +16,37 @@ constexpr std::array<std::string_view, 52> supportedCodes = {
 };
 
 constexpr char32_t regionalIndicatorA = 0x1F1E6;
+
+// Every pair of letters, made once: indexed by 26 * first + second.
+template<typename Make>
+std::array<QString, 26 * 26> pairTable(Make make)
+{
+    std::array<QString, 26 * 26> table;
+    for (int first = 0; first < 26; ++first) {
+        for (int second = 0; second < 26; ++second)
+            table[size_t(26 * first + second)] = make(first, second);
+    }
+    return table;
+}
+
+const QString &sharedLetters(int first, int second)
+{
+    static const auto table = pairTable([](int a, int b) {
+        const char16_t letters[2] = {char16_t(u'A' + a), char16_t(u'A' + b)};
+        return QString(reinterpret_cast<const QChar *>(letters), 2);
+    });
+    return table[size_t(26 * first + second)];
+}
 } // namespace
+
+const QString &sharedFlag(int first, int second)
+{
+    static const auto table = pairTable([](int a, int b) {
+        const char32_t flag[2] = {regionalIndicatorA + char32_t(a), regionalIndicatorA + char32_t(b)};
+        return QString::fromUcs4(flag, 2);
+    });
+    return table[size_t(26 * first + second)];
+}
 
 std::optional<QString> flagEmojiFromCountryCode(const std::optional<QString> &code)
 {
@@ -29,26 +58,31 @@ std::optional<QString> flagEmojiFromCountryCode(const std::optional<QString> &co
                            != supportedCodes.end();
     if (!supported)
         return std::nullopt;
-    const char32_t flag[2] = {regionalIndicatorA + char32_t(upper[0] - 'A'),
-                              regionalIndicatorA + char32_t(upper[1] - 'A')};
-    return QString::fromUcs4(flag, 2);
+    return sharedFlag(upper[0] - 'A', upper[1] - 'A');
 }
 
 std::optional<QString> countryCodeFromFlagEmoji(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    QString letters;
-    for (const char32_t codePoint : text->toUcs4()) {
+    int letters[2];
+    int count = 0;
+    const QString &t = *text;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char32_t codePoint = t[i].unicode();
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(t[i], t[i + 1]);
+            ++i;
+        }
         if (!isRegionalIndicator(codePoint))
             continue;
-        if (letters.size() == 2)
+        if (count == 2)
             return std::nullopt;
-        letters.append(QChar(char16_t('A' + (codePoint - regionalIndicatorA))));
+        letters[count++] = int(codePoint - regionalIndicatorA);
     }
-    if (letters.size() != 2)
+    if (count != 2)
         return std::nullopt;
-    return letters;
+    return sharedLetters(letters[0], letters[1]);
 }
 
 std::optional<QString> flagAssetPathFromCountryCode(const std::optional<QString> &code)

@@ -15,6 +15,10 @@ std::optional<QString> countryCodeFromFlagEmoji(const std::optional<QString> &te
 // "icons/flags/png/2.5x/<code in lower case>.png"; whether the image exists is not checked.
 std::optional<QString> flagAssetPathFromCountryCode(const std::optional<QString> &code);
 
+// The flag made of two regional indicators, letters 0 to 25 ("A" to "Z"), as one shared
+// text: a subscription repeats a few countries thousands of times.
+const QString &sharedFlag(int first, int second);
+
 // True for U+1F1E6 .. U+1F1FF.
 constexpr bool isRegionalIndicator(char32_t codePoint)
 {
