@@ -10,7 +10,8 @@
 #include <benchmark/benchmark.h>
 
 // The console report, followed by each figure as a ratio to its baseline from the same
-// run: pairs of (figure, baseline) benchmark names.
+// run: pairs of (figure, baseline) benchmark names, where a baseline may be the sum of
+// several benchmarks ("a+b").
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -43,17 +44,33 @@ public:
         ConsoleReporter::Finalize();
         for (const auto &[figure, baseline] : _pairs) {
             const auto f = _times.find(figure);
-            const auto b = _times.find(baseline);
-            if (f == _times.end() || b == _times.end() || b->second <= 0)
+            const double b = sum(baseline);
+            if (f == _times.end() || b <= 0)
                 continue;
-            std::printf("%-28s %10.2f  vs %-22s %10.2f  ratio %.2fx\n", figure.c_str(), f->second, baseline.c_str(),
-                        b->second, f->second / b->second);
+            std::printf("%-28s %10.2f  vs %-32s %10.2f  ratio %.2fx\n", figure.c_str(), f->second, baseline.c_str(), b,
+                        f->second / b);
         }
     }
 
     const std::map<std::string, double> &times() const { return _times; }
 
 private:
+    // 0 when any part is missing.
+    double sum(const std::string &names) const
+    {
+        double total = 0;
+        size_t start = 0;
+        while (start <= names.size()) {
+            const size_t end = std::min(names.find('+', start), names.size());
+            const auto it = _times.find(names.substr(start, end - start));
+            if (it == _times.end())
+                return 0;
+            total += it->second;
+            start = end + 1;
+        }
+        return total;
+    }
+
     std::vector<std::pair<std::string, std::string>> _pairs;
     std::map<std::string, double> _times;
     std::map<std::string, double> _medians;

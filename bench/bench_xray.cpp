@@ -1,7 +1,8 @@
 // connect() until connected and disconnect() of the core supervisor with a real core
-// (v2ray) against a local VLESS server core, compared with the core's own time from
-// start to an open SOCKS port. Run it in a network namespace of its own, since the
-// client's ports are fixed:
+// (v2ray) against a local VLESS server core, compared with what a connect cannot avoid:
+// the core's own time from start to an open SOCKS port plus switching the desktop proxy
+// on (saving the user's settings first). Run it in a network namespace of its own, since
+// the client's ports are fixed:
 //   scripts/in-netns.sh build/bench/bench_xray
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,11 @@
 #include <QThread>
 
 #include "../tests/support/Await.h"
+#include "RatioReporter.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "services/ProxySwitch.h"
 #include "services/XrayService.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
@@ -73,6 +76,14 @@ struct Environment
         serverCore.waitForFinished();
     }
 
+    XrayService::Options options() const
+    {
+        XrayService::Options o;
+        o.coreRecordPath = work.filePath("record.json");
+        o.proxyBackupPath = work.filePath("backup.json");
+        return o;
+    }
+
     ServerModel server() const
     {
         return ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=none").arg(userId).arg(serverPort));
@@ -83,7 +94,7 @@ Environment *env = nullptr;
 
 void connectUntilConnected(benchmark::State &state)
 {
-    XrayService xray(*env->proxy, env->control, XrayService::Options{.coreRecordPath = env->work.filePath("record.json")});
+    XrayService xray(*env->proxy, env->control, env->options());
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -93,11 +104,11 @@ void connectUntilConnected(benchmark::State &state)
         await(xray.disconnect());
     }
 }
-BENCHMARK(connectUntilConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(connectUntilConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void disconnect(benchmark::State &state)
 {
-    XrayService xray(*env->proxy, env->control, XrayService::Options{.coreRecordPath = env->work.filePath("record.json")});
+    XrayService xray(*env->proxy, env->control, env->options());
     for (auto _ : state) {
         await(xray.connect(env->server(), {}, "1.1.1.1", "vpn_only"));
         QElapsedTimer timer;
@@ -129,7 +140,22 @@ void coreStartToPort(benchmark::State &state)
         core.waitForFinished();
     }
 }
-BENCHMARK(coreStartToPort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(coreStartToPort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The other floor: the desktop proxy switched on as a connect does it.
+void proxySwitchOn(benchmark::State &state)
+{
+    ProxySwitch proxySwitch(*env->proxy, env->control, env->work.filePath("backup.json"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(proxySwitch.switchOn()))
+            state.SkipWithError("the proxy could not be switched on");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        await(proxySwitch.switchBack());
+    }
+}
+BENCHMARK(proxySwitchOn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,7 +165,8 @@ int main(int argc, char **argv)
     Environment environment;
     env = &environment;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

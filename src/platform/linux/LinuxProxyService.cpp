@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxProxyService.h"
 
+#include <QHash>
 #include <QStandardPaths>
 
 #include "utils/JsonFields.h"
@@ -86,6 +87,22 @@ QCoro::Task<> LinuxProxyService::reloadKio()
     }
 }
 
+QCoro::Task<QHash<QString, QString>> LinuxProxyService::gnomeValues()
+{
+    // One command for every key: "org.gnome.system.proxy.http host '127.0.0.1'" per line.
+    const CommandResult result = co_await _runner.run(_gsettings, {QStringLiteral("list-recursively"), schema});
+    if (result.exitCode != 0)
+        throw CommandError(result.standardError.trimmed());
+    QHash<QString, QString> values;
+    for (const QStringView line : QStringView(result.standardOutput).split(u'\n')) {
+        const qsizetype schemaEnd = line.indexOf(u' ');
+        const qsizetype keyEnd = schemaEnd < 0 ? -1 : line.indexOf(u' ', schemaEnd + 1);
+        if (keyEnd > 0)
+            values.insert(line.left(keyEnd).toString(), line.mid(keyEnd + 1).trimmed().toString());
+    }
+    co_return values;
+}
+
 QCoro::Task<bool> LinuxProxyService::runAll(QList<QStringList> commands, QString failureMessage)
 {
     if (commands.isEmpty()) {
@@ -154,19 +171,21 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
 {
     // GNOME's settings when the tool is there (the client writes them on every desktop),
     // else Plasma's kioslaverc.
-    QList<std::pair<QStringList, QString>> expected; // command, its expected output
     if (!_gsettings.isEmpty()) {
-        const auto get = [&](const QString &schemaName, const char *key) {
-            return QStringList{_gsettings, QStringLiteral("get"), schemaName, QString::fromLatin1(key)};
-        };
-        expected = {
-            {get(schema, "mode"), QStringLiteral("'manual'")},
-            {get(schema + ".http", "host"), QStringLiteral("'127.0.0.1'")},
-            {get(schema + ".http", "port"), QStringLiteral("10809")},
-            {get(schema + ".socks", "host"), QStringLiteral("'127.0.0.1'")},
-            {get(schema + ".socks", "port"), QStringLiteral("10808")},
-        };
-    } else if (isPlasma()) {
+        try {
+            const QHash<QString, QString> values = co_await gnomeValues();
+            co_return values.value(schema + QStringLiteral(" mode")) == u"'manual'"
+                && values.value(schema + QStringLiteral(".http host")) == u"'127.0.0.1'"
+                && values.value(schema + QStringLiteral(".http port")) == u"10809"
+                && values.value(schema + QStringLiteral(".socks host")) == u"'127.0.0.1'"
+                && values.value(schema + QStringLiteral(".socks port")) == u"10808";
+        } catch (const CommandError &e) {
+            Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
+            co_return false;
+        }
+    }
+    QList<std::pair<QStringList, QString>> expected; // command, its expected output
+    if (isPlasma()) {
         expected = {
             {kdeRead("ProxyType"), QStringLiteral("1")},
             {kdeRead("httpProxy"), QStringLiteral("http://127.0.0.1 10809")},
@@ -193,14 +212,15 @@ QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
     Json saved = Json::object();
     try {
         if (!_gsettings.isEmpty()) {
+            const QHash<QString, QString> values = co_await gnomeValues();
             Json gnome = Json::array();
             for (const auto &[schemaName, key] : gnomeKeys()) {
-                const CommandResult result = co_await _runner.run(_gsettings, {QStringLiteral("get"), schemaName, key});
-                if (result.exitCode != 0)
-                    throw CommandError(result.standardError.trimmed());
+                const auto value = values.constFind(schemaName + u' ' + key);
+                if (value == values.constEnd())
+                    throw CommandError(QStringLiteral("no value for ") + schemaName + u' ' + key);
                 gnome.push_back({{"schema", JsonFields::toStd(schemaName)},
                                  {"key", JsonFields::toStd(key)},
-                                 {"value", JsonFields::toStd(result.standardOutput.trimmed())}});
+                                 {"value", JsonFields::toStd(*value)}});
             }
             saved["gnome"] = std::move(gnome);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include "platform/CommandRunner.h"
@@ -28,6 +29,9 @@ public:
 
 private:
     bool isPlasma() const;
+    // Every GNOME proxy setting, "schema key" to its value as gsettings prints it.
+    // Throws CommandError.
+    QCoro::Task<QHash<QString, QString>> gnomeValues();
     // Runs every command in order; false (and a log line) at the first that fails.
     QCoro::Task<bool> runAll(QList<QStringList> commands, QString failureMessage);
     // Asks running KIO workers to reread kioslaverc; best effort, there may be no session bus.
