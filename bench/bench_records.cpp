@@ -54,6 +54,19 @@ void parseSubscription(benchmark::State &state)
 }
 BENCHMARK(parseSubscription)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", minStatistic);
 
+// A link with 20,000 query parameters: the parser stays linear in their number.
+void linkWithManyParameters(benchmark::State &state)
+{
+    QString link = QStringLiteral("vless://u@host.example:443?type=xhttp");
+    for (int i = 0; i < 20'000; ++i)
+        link += QStringLiteral("&header_P%1=%1").arg(i);
+    for (auto _ : state) {
+        ServerModel server = ServerModel::fromVlessLink(link);
+        benchmark::DoNotOptimize(server);
+    }
+}
+BENCHMARK(linkWithManyParameters)->Unit(benchmark::kMillisecond);
+
 QList<ServerModel> servers()
 {
     return SubscriptionResponse::fromJson(JsonFields::parse(subscriptionBody())).getServers();

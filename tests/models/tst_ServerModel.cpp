@@ -290,6 +290,21 @@ private slots:
         QVERIFY(back.toJson() == original.toJson());
     }
 
+    void manyHeadersKeepFirstPositionAndLastValue()
+    {
+        // More headers than the parser scans for, with repeats near the end.
+        QString link = QStringLiteral("vless://u@h:1?type=xhttp");
+        for (int i = 0; i < 40; ++i)
+            link += QStringLiteral("&header_H%1=v%1").arg(i);
+        link += QStringLiteral("&header_H3=last&header_H39=end&type=xhttp");
+        const ServerModel server = fromLink(link);
+        const ServerModel::HeaderList headers = server.xhttp_headers().value();
+        QCOMPARE(headers.size(), 40);
+        QCOMPARE(headers[0], std::make_pair(QStringLiteral("H0"), QStringLiteral("v0")));
+        QCOMPARE(headers[3], std::make_pair(QStringLiteral("H3"), QStringLiteral("last")));
+        QCOMPARE(headers[39], std::make_pair(QStringLiteral("H39"), QStringLiteral("end")));
+    }
+
     void escapedByteOrderMarkIsText()
     {
         const ServerModel server = fromLink("vless://u@h:1?sni=%EF%BB%BFs#%EF%BB%BFName");
