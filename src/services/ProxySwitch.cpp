@@ -87,8 +87,14 @@ QCoro::Task<bool> ProxySwitch::switchOn()
     co_await waitForTurn();
     const Turn turn([this] { endTurn(); });
     if (!_on) {
-        _saved = co_await _proxy.saveState();
-        if (!_saved)
+        // A proxy already pointing at our ports is not the user's own: there is nothing
+        // of theirs to keep, and switching back simply switches it off.
+        const bool alreadyOurs = co_await _proxy.isOwnProxyEnabled();
+        if (alreadyOurs)
+            _saved.reset();
+        else
+            _saved = co_await _proxy.saveState();
+        if (!_saved && !alreadyOurs)
             Logger::warning(QStringLiteral("System proxy: the user's own proxy settings could not be read; "
                                            "switching off will not bring them back"));
         const Backup backup{QCoreApplication::applicationPid(),

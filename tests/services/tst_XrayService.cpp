@@ -262,6 +262,13 @@ private slots:
         QVERIFY(isOurs(proxySettings()));
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(proxyMode(), "'none'");
+
+        // A proxy already pointing at our ports (left by a run whose copy was lost) is not
+        // the user's: switching back does not put it on again.
+        QVERIFY(await(proxy->enableHttpAndSocksProxy()));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.disconnect()));
+        QCOMPARE(proxyMode(), "'none'");
     }
 
     void secondConnectIsRefused()
