@@ -1,5 +1,7 @@
 #include "services/SubscriptionMonitorService.h"
 
+#include <memory>
+
 #include "providers/ConnectionHolder.h"
 #include "services/AuthService.h"
 #include "utils/LogCategories.h"
@@ -54,6 +56,8 @@ QCoro::Task<> SubscriptionMonitorService::_checkSubscriptionStatus()
     if (!_monitoring || !_key)
         co_return;
     const quint64 session = _session;
+    ++_checksRunning;
+    const std::shared_ptr<void> done(nullptr, [this](void *) { --_checksRunning; });
     try {
         const auto response = co_await _auth.refreshSubscription();
         // Monitoring stopped or restarted for another user while the check ran.

@@ -32,6 +32,8 @@ public:
     void startMonitoring(QString key, HolderGetter getConnectionHolder);
     void stopMonitoring();
     bool isMonitoring() const { return _monitoring; }
+    // A check is under way. The service must outlive its checks.
+    bool isChecking() const { return _checksRunning > 0; }
 
     std::function<void(const QString &)> onShowNotification;
     std::function<QCoro::Task<>()> onSubscriptionExpired;
@@ -46,6 +48,7 @@ private:
     QTimer _timer;
     bool _monitoring = false;
     quint64 _session = 0; // changes with every start and stop
+    int _checksRunning = 0;
     std::optional<QString> _key;
     HolderGetter _getConnectionHolder;
 };

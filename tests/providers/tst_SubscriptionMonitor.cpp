@@ -80,6 +80,8 @@ private slots:
 
     void cleanup()
     {
+        monitor->stopMonitoring();
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor->isChecking(), 5000); // a check must not outlive the services
         provider.reset();
         monitor.reset();
         f.reset();
@@ -158,6 +160,8 @@ private slots:
         QCOMPARE(subscriptionRequests(), before + 1); // one first check, not two
         slow.startMonitoring(QStringLiteral("other-key"), nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(subscriptionRequests(), before + 2, 2000);
+        slow.stopMonitoring();
+        QTRY_VERIFY_WITH_TIMEOUT(!slow.isChecking(), 5000);
     }
 
     void goneScreenOnlyStopsTheMonitor()

@@ -81,11 +81,12 @@ private slots:
                               "application/json", 300ms, false});
         bool refreshed = true;
         bool done = false;
-        auto refreshing = [&]() -> QCoro::Task<> {
-            const auto response = co_await f->auth->refreshSubscription();
-            refreshed = response.has_value();
-            done = true;
-        }();
+        // No captures: a coroutine lambda's captures die with the lambda, before it resumes.
+        auto refreshing = [](AuthService *auth, bool *refreshed, bool *done) -> QCoro::Task<> {
+            const auto response = co_await auth->refreshSubscription();
+            *refreshed = response.has_value();
+            *done = true;
+        }(f->auth.get(), &refreshed, &done);
         await(f->auth->logout());
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
         QVERIFY(!refreshed);

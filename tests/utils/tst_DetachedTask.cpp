@@ -33,11 +33,12 @@ private slots:
     {
         bool reported = false;
         bool finished = false;
+        // No captures: a coroutine lambda's captures die with the lambda, before it resumes.
         DetachedTask::start(
-            [&]() -> QCoro::Task<> {
+            [](bool *done) -> QCoro::Task<> {
                 co_await QCoro::sleepFor(10ms);
-                finished = true;
-            }(),
+                *done = true;
+            }(&finished),
             QStringLiteral("start"), [&](const QString &) { reported = true; });
         QTRY_VERIFY(finished);
         QVERIFY(!reported);
