@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(lcXray, "vexlora.xray")
 Q_LOGGING_CATEGORY(lcApi, "vexlora.api")
 Q_LOGGING_CATEGORY(lcAuth, "vexlora.auth")
 Q_LOGGING_CATEGORY(lcMonitor, "vexlora.monitor")
+Q_LOGGING_CATEGORY(lcServers, "vexlora.servers")
 
 namespace {
 #ifdef NDEBUG

@@ -1,0 +1,173 @@
+#include "providers/ServerProvider.h"
+
+#include <algorithm>
+
+#include <QCoroSignal>
+
+#include "services/AuthService.h"
+#include "services/StorageService.h"
+#include "utils/DetachedTask.h"
+#include "utils/LogCategories.h"
+#include "utils/Logger.h"
+
+namespace {
+// Two servers without a ping are equal; one without comes after one with.
+bool lowerPing(const ServerModel &a, const ServerModel &b)
+{
+    if (!a.ping() || !b.ping())
+        return a.ping().has_value() && !b.ping().has_value();
+    return *a.ping() < *b.ping();
+}
+} // namespace
+
+ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, QObject *parent)
+    : QObject(parent)
+    , _storage(storage)
+    , _auth(auth)
+    , _ping(ping)
+{
+    DetachedTask::start(_loadServers(), QStringLiteral("Error loading servers"));
+}
+
+void ServerProvider::notify()
+{
+    if (!_disposed)
+        emit changed();
+}
+
+QCoro::Task<> ServerProvider::loaded()
+{
+    while (!_loaded)
+        co_await qCoro(this, &ServerProvider::changed);
+}
+
+QCoro::Task<> ServerProvider::_loadServers()
+{
+    _isLoading = true;
+    notify();
+    try {
+        _servers = _storage.getServers();
+        if (!_servers.isEmpty() && !_selectedServer)
+            _selectedServer = _servers.first();
+        if (!_servers.isEmpty())
+            DetachedTask::start(measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
+    } catch (const std::exception &e) {
+        qCWarning(lcServers) << "Error loading servers:" << e.what();
+    }
+    _isLoading = false;
+    _loaded = true;
+    notify();
+}
+
+QCoro::Task<> ServerProvider::refreshServers()
+{
+    _isLoading = true;
+    notify();
+    try {
+        co_await _auth.refreshSubscription();
+        _servers = _storage.getServers();
+        if (_selectedServer) {
+            const bool stillListed = std::find(_servers.begin(), _servers.end(), *_selectedServer) != _servers.end();
+            if (!stillListed)
+                _selectedServer = _servers.isEmpty() ? std::nullopt : std::optional<ServerModel>(_servers.first());
+        }
+        notify();
+    } catch (const std::exception &e) {
+        qCWarning(lcServers) << "Error refreshing servers:" << e.what();
+    }
+    _isLoading = false;
+    notify();
+}
+
+void ServerProvider::selectServer(ServerModel server)
+{
+    _selectedServer = std::move(server);
+    notify();
+}
+
+QCoro::Task<> ServerProvider::measurePingForAllServers()
+{
+    if (_servers.isEmpty()) {
+        Logger::warning(QStringLiteral("No servers to measure ping"));
+        co_return;
+    }
+    _isPinging = true;
+    notify();
+    try {
+        Logger::info(QStringLiteral("Starting ping measurement for %1 servers").arg(_servers.size()));
+        const QHash<QString, int> pings = co_await _ping.pingAllServers(_servers);
+        // Applied to the list held now, which a refresh may have replaced meanwhile.
+        for (ServerModel &server : _servers) {
+            if (const auto it = pings.constFind(server.id()); it != pings.constEnd())
+                server.setPing(*it);
+        }
+        if (_selectedServer) {
+            if (const auto it = pings.constFind(_selectedServer->id()); it != pings.constEnd())
+                _selectedServer->setPing(*it);
+        }
+        Logger::info(QStringLiteral("Ping measurement completed"));
+        notify();
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("Failed to measure ping for servers"), e);
+    }
+    _isPinging = false;
+    notify();
+}
+
+QCoro::Task<> ServerProvider::selectFastestServer()
+{
+    if (_servers.isEmpty()) {
+        Logger::warning(QStringLiteral("No servers available to select fastest"));
+        co_return;
+    }
+    const bool anyPing = std::any_of(_servers.begin(), _servers.end(), [](const ServerModel &s) { return s.ping(); });
+    if (!anyPing) {
+        Logger::info(QStringLiteral("No ping data available, measuring..."));
+        co_await measurePingForAllServers();
+    }
+    const std::optional<ServerModel> fastest = PingService::findFastestServer(_servers);
+    if (!fastest) {
+        Logger::warning(QStringLiteral("No server with ping data found"));
+        co_return;
+    }
+    selectServer(*fastest);
+    Logger::info(QStringLiteral("Selected fastest server: %1 (%2ms)").arg(fastest->region()).arg(*fastest->ping()));
+}
+
+QList<ServerModel> ServerProvider::getSortedByPing() const
+{
+    QList<ServerModel> sorted = _servers;
+    std::stable_sort(sorted.begin(), sorted.end(), lowerPing);
+    return sorted;
+}
+
+QList<ServerModel> ServerProvider::getSortedWithFavorites() const
+{
+    QList<ServerModel> sorted = _servers;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ServerModel &a, const ServerModel &b) {
+        if (a.is_favorite() != b.is_favorite())
+            return a.is_favorite();
+        return lowerPing(a, b);
+    });
+    return sorted;
+}
+
+QList<ServerModel> ServerProvider::getSortedByName() const
+{
+    QList<ServerModel> sorted = _servers;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ServerModel &a, const ServerModel &b) {
+        return QString::compare(a.region(), b.region(), Qt::CaseSensitive) < 0;
+    });
+    return sorted;
+}
+
+void ServerProvider::toggleFavorite(const ServerModel &server)
+{
+    const auto it = std::find_if(_servers.begin(), _servers.end(),
+                                 [&](const ServerModel &listed) { return listed.id() == server.id(); });
+    if (it == _servers.end())
+        return;
+    *it = server.copyWith(!server.is_favorite());
+    DetachedTask::start(_storage.saveServers(_servers), QStringLiteral("Failed to save servers"));
+    notify();
+}
