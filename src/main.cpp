@@ -7,6 +7,7 @@
 
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
+#include "providers/ServerProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
@@ -34,6 +35,7 @@ struct Services
     std::unique_ptr<ApiService> api;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<SubscriptionMonitorService> monitor;
+    std::unique_ptr<ServerProvider> servers;
 };
 
 QCoro::Task<> startUp(Services &services, MainWindow &window)
@@ -53,6 +55,7 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
+        services.servers = std::make_unique<ServerProvider>(*services.storage, *services.auth);
         qCInfo(lcStartup) << "services ready";
     } catch (const std::exception &e) {
         qCCritical(lcStartup) << "Failed to initialize services:" << e.what();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoroSignal>
+#include <QPointer>
 
 #include "services/AuthService.h"
 #include "services/StorageService.h"
@@ -57,14 +58,18 @@ QCoro::Task<> ServerProvider::_loadServers()
     _isLoading = false;
     _loaded = true;
     notify();
+    co_return;
 }
 
 QCoro::Task<> ServerProvider::refreshServers()
 {
     _isLoading = true;
     notify();
+    const QPointer<ServerProvider> self(this);
     try {
         co_await _auth.refreshSubscription();
+        if (!self)
+            co_return;
         _servers = _storage.getServers();
         if (_selectedServer) {
             const bool stillListed = std::find(_servers.begin(), _servers.end(), *_selectedServer) != _servers.end();
@@ -93,9 +98,12 @@ QCoro::Task<> ServerProvider::measurePingForAllServers()
     }
     _isPinging = true;
     notify();
+    const QPointer<ServerProvider> self(this);
     try {
         Logger::info(QStringLiteral("Starting ping measurement for %1 servers").arg(_servers.size()));
         const QHash<QString, int> pings = co_await _ping.pingAllServers(_servers);
+        if (!self)
+            co_return;
         // Applied to the list held now, which a refresh may have replaced meanwhile.
         for (ServerModel &server : _servers) {
             if (const auto it = pings.constFind(server.id()); it != pings.constEnd())
@@ -123,7 +131,10 @@ QCoro::Task<> ServerProvider::selectFastestServer()
     const bool anyPing = std::any_of(_servers.begin(), _servers.end(), [](const ServerModel &s) { return s.ping(); });
     if (!anyPing) {
         Logger::info(QStringLiteral("No ping data available, measuring..."));
+        const QPointer<ServerProvider> self(this);
         co_await measurePingForAllServers();
+        if (!self)
+            co_return;
     }
     const std::optional<ServerModel> fastest = PingService::findFastestServer(_servers);
     if (!fastest) {

@@ -15,7 +15,7 @@ class StorageService;
 // The observable holder of the user's servers: the list in stored order, the selected
 // server and two busy flags. changed() follows every change; after dispose() nobody is
 // notified. Measured pings live in memory until the list is next saved. Runs on the event
-// loop; the services must outlive it.
+// loop; the services must outlive it, and the holder may go while a measurement runs.
 class ServerProvider : public QObject
 {
     Q_OBJECT

@@ -14,9 +14,10 @@
 
 QCoro::Task<std::optional<int>> PingService::pingServer(ServerModel server) const
 {
+    const std::chrono::milliseconds timeout = _options.timeout; // `this` is not used after a suspension
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    const QDeadlineTimer deadline(_options.timeout);
+    const QDeadlineTimer deadline(timeout);
     QElapsedTimer stopwatch;
     stopwatch.start();
     socket.connectToHost(server.address(), quint16(server.port()));
@@ -30,7 +31,7 @@ QCoro::Task<std::optional<int>> PingService::pingServer(ServerModel server) cons
     if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString reason = socket.state() == QAbstractSocket::UnconnectedState
             ? socket.errorString()
-            : QStringLiteral("connection timed out after %1 ms").arg(_options.timeout.count());
+            : QStringLiteral("connection timed out after %1 ms").arg(timeout.count());
         socket.abort();
         Logger::error(QStringLiteral("Failed to ping %1: %2").arg(server.region(), reason));
         co_return std::nullopt;
@@ -51,10 +52,10 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
         int running = 0;
     };
     const auto run = std::make_shared<Run>();
-    const auto worker = [](const PingService *self, std::shared_ptr<Run> run, const QList<ServerModel> *servers) -> QCoro::Task<> {
+    const auto worker = [](PingService self, std::shared_ptr<Run> run, const QList<ServerModel> *servers) -> QCoro::Task<> {
         while (run->next < servers->size()) {
             const ServerModel server = (*servers)[run->next++];
-            const std::optional<int> ping = co_await self->pingServer(server);
+            const std::optional<int> ping = co_await self.pingServer(server);
             if (ping)
                 run->results.insert(server.id(), *ping);
         }
@@ -63,7 +64,7 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
     std::vector<QCoro::Task<>> tasks;
     tasks.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i)
-        tasks.push_back(worker(this, run, &servers));
+        tasks.push_back(worker(*this, run, &servers));
     for (QCoro::Task<> &task : tasks)
         co_await std::move(task);
     co_return run->results;
