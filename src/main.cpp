@@ -10,6 +10,7 @@
 #include "providers/ServerProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
+#include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
@@ -36,6 +37,7 @@ struct Services
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<SubscriptionMonitorService> monitor;
     std::unique_ptr<ServerProvider> servers;
+    IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
 };
 
 QCoro::Task<> startUp(Services &services, MainWindow &window)
@@ -103,6 +105,7 @@ int main(int argc, char *argv[])
         if (!done)
             loop.exec();
     }
+    services.ipInfo.dispose();
     termination.exitPathFinished();
     return result;
 }

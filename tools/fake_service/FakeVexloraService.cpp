@@ -16,6 +16,22 @@ FakeVexloraService::FakeVexloraService(QObject *parent)
         _requests.append({request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), {}, request.headers()});
         respond(_update, std::move(responder));
     });
+    const auto record = [this](const QHttpServerRequest &request) {
+        _requests.append({request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), {}, request.headers()});
+    };
+    _server.route("/", [this, record](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        record(request);
+        respond(_ipJson, std::move(responder));
+    });
+    _server.route("/ip", [this, record](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        record(request);
+        respond(_ipText, std::move(responder));
+    });
+    _server.route("/json/<arg>", [this, record](const QString &, const QHttpServerRequest &request,
+                                                QHttpServerResponder &&responder) {
+        record(request);
+        respond(_geolocation, std::move(responder));
+    });
 }
 
 FakeVexloraService::~FakeVexloraService() = default;

@@ -16,7 +16,9 @@
 class QHttpServerResponder;
 
 // A fake of the vendor's service on 127.0.0.1: the subscription API (/api/sub/{key})
-// answering from a set of accounts, and the update endpoint (/api/updates). Every answer
+// answering from a set of accounts, and the update endpoint (/api/updates); also the
+// public lookups the client makes, at the same origin: the IP echo in JSON ("/"), in
+// plain text ("/ip"), and the geolocation ("/json/{ip}"). Every answer
 // can be any status, body and Content-Type, late, or never. Every request is recorded
 // with its headers in the order they came.
 class FakeVexloraService : public QObject
@@ -57,6 +59,9 @@ public:
     // For keys without an answer of their own (404 with an empty body by default).
     void setUnknownKeyAnswer(Answer answer) { _unknownKey = std::move(answer); }
     void setUpdateAnswer(Answer answer) { _update = std::move(answer); }
+    void setIpJsonAnswer(Answer answer) { _ipJson = std::move(answer); }
+    void setIpTextAnswer(Answer answer) { _ipText = std::move(answer); }
+    void setGeolocationAnswer(Answer answer) { _geolocation = std::move(answer); }
 
     // {"accounts": {key: answer}, "unknownKey": answer, "updates": answer}, where an
     // answer is {"status", "contentType", "delayMs", "neverAnswer", "body"} and a body
@@ -79,6 +84,10 @@ private:
     QHash<QString, Answer> _accounts;
     Answer _unknownKey{404, {}, "application/json", std::chrono::milliseconds(0), false};
     Answer _update{200, "{}", "application/json", std::chrono::milliseconds(0), false};
+    Answer _ipJson{200, R"({"ip":"203.0.113.7"})", "application/json", std::chrono::milliseconds(0), false};
+    Answer _ipText{200, "203.0.113.7\n", "text/plain", std::chrono::milliseconds(0), false};
+    Answer _geolocation{200, R"({"status":"success","country":"Нидерланды","city":"Амстердам"})",
+                        "application/json; charset=utf-8", std::chrono::milliseconds(0), false};
     QList<Request> _requests;
     QList<std::shared_ptr<QHttpServerResponder>> _silent;
 };

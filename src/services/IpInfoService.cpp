@@ -1,0 +1,165 @@
+#include "services/IpInfoService.h"
+
+#include <QCoroTimer>
+#include <QUrlQuery>
+
+#include "BuildSettings.h"
+#include "utils/JsonFields.h"
+#include "utils/Logger.h"
+#include "utils/Utf8.h"
+
+namespace {
+QUrl setting(std::string_view value)
+{
+    return QUrl(QString::fromUtf8(value.data(), qsizetype(value.size())));
+}
+
+// The origin with this path (and query), whatever path the origin came with.
+QUrl at(QUrl origin, const QString &encodedPath, const QString &query = {})
+{
+    QString path = origin.path(QUrl::FullyEncoded);
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    origin.setPath(path + encodedPath, QUrl::StrictMode);
+    if (!query.isEmpty())
+        origin.setQuery(query);
+    return origin;
+}
+
+void logResponse(const QString &source, const ProxyHttpClient::Response &response)
+{
+    Logger::info(QStringLiteral("IpInfoService: 📡 Ответ от %1: StatusCode=%2").arg(source).arg(response.status.value_or(0)));
+    Logger::info(QStringLiteral("IpInfoService: 📡 Body: ") + Utf8::toText(response.body));
+}
+} // namespace
+
+IpInfoService::IpInfoService(std::unique_ptr<ProxyHttpClient> client, Options options)
+    : _client(std::move(client))
+    , _options(std::move(options))
+{
+    if (_options.ipifyUrl.isEmpty())
+        _options.ipifyUrl = setting(BuildSettings::ipifyUrl);
+    if (_options.ipEchoUrl.isEmpty())
+        _options.ipEchoUrl = setting(BuildSettings::ipEchoUrl);
+    if (_options.geolocationUrl.isEmpty())
+        _options.geolocationUrl = setting(BuildSettings::geolocationUrl);
+}
+
+QCoro::Task<IpInfo> IpInfoService::getIpInfoWithRetry()
+{
+    constexpr int attempts = 2;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        Logger::info(QStringLiteral("IpInfoService: Попытка %1 из %2...").arg(attempt).arg(attempts));
+        try {
+            const IpInfo info = co_await getIpInfo();
+            if (info.ip() != IpInfo::empty().ip() && info.ip() != IpInfo::error().ip())
+                co_return info;
+            if (attempt < attempts)
+                Logger::info(QStringLiteral("IpInfoService: Ожидание 1с перед следующей попыткой..."));
+        } catch (const std::exception &e) {
+            Logger::error(QStringLiteral("IpInfoService: Ошибка в попытке %1").arg(attempt), e);
+        }
+        if (attempt < attempts)
+            co_await QCoro::sleepFor(_options.retryDelay);
+    }
+    Logger::error(QStringLiteral("IpInfoService: Все попытки исчерпаны"));
+    co_return IpInfo::error();
+}
+
+QCoro::Task<IpInfo> IpInfoService::getIpInfo()
+{
+    try {
+        Logger::info(QStringLiteral("IpInfoService: Запрос информации о IP адресе..."));
+        const std::optional<QString> ip = co_await _fetchIpAddress();
+        if (!ip) {
+            Logger::error(QStringLiteral("IpInfoService: Не удалось получить IP адрес"));
+            co_return IpInfo::error();
+        }
+        Logger::info(QStringLiteral("IpInfoService: IP адрес получен: ") + *ip);
+        const std::optional<IpInfo> location = co_await _fetchLocationInfo(*ip);
+        if (!location) {
+            Logger::warning(QStringLiteral("IpInfoService: Не удалось получить информацию о местоположении"));
+            co_return IpInfo::addressOnly(*ip);
+        }
+        Logger::info(QStringLiteral("IpInfoService: Информация получена: ") + location->fullLocation());
+        co_return *location;
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("IpInfoService: Ошибка при получении информации"), e);
+        Logger::error(QStringLiteral("StackTrace: (not available)"));
+        co_return IpInfo::error();
+    }
+}
+
+QCoro::Task<std::optional<QString>> IpInfoService::_fetchIpAddress()
+{
+    {
+        const ProxyHttpClient::Response response =
+            co_await _client->get(at(_options.ipifyUrl, QStringLiteral("/"), QStringLiteral("format=json")), _options.requestTimeout);
+        if (!response.error.isEmpty()) {
+            Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ipify: ") + response.error);
+        } else {
+            logResponse(QStringLiteral("ipify"), response);
+            std::optional<QString> ip;
+            try {
+                const Json json = JsonFields::requireObject(JsonFields::parse(response.body), "the ipify answer");
+                ip = JsonFields::optionalString(json, "ip");
+            } catch (const std::exception &e) {
+                if (response.status == 200)
+                    Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ipify: ") + QString::fromUtf8(e.what()));
+            }
+            if (response.status == 200 && ip && !ip->isEmpty()) {
+                Logger::info(QStringLiteral("IpInfoService: ✅ IP получен через основной API: ") + *ip);
+                co_return ip;
+            }
+            Logger::warning(QStringLiteral("IpInfoService: ⚠️ Основной API не ответил, пробую fallback"));
+        }
+    }
+    const ProxyHttpClient::Response response =
+        co_await _client->get(at(_options.ipEchoUrl, QStringLiteral("/ip")), _options.requestTimeout);
+    if (!response.error.isEmpty()) {
+        Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к fallback API: ") + response.error);
+    } else {
+        logResponse(QStringLiteral("fallback"), response);
+        const QString ip = Utf8::toText(response.body).trimmed();
+        if (response.status == 200 && !ip.isEmpty()) {
+            Logger::info(QStringLiteral("IpInfoService: ✅ IP получен через fallback API: ") + ip);
+            co_return ip;
+        }
+    }
+    Logger::error(QStringLiteral("IpInfoService: ❌ Все попытки получения IP провалились"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<IpInfo>> IpInfoService::_fetchLocationInfo(QString ip)
+{
+    // The address is one path segment: anything a segment does not allow is escaped.
+    const QUrl url = at(_options.geolocationUrl, QStringLiteral("/json/") + QString::fromLatin1(QUrl::toPercentEncoding(ip)),
+                        QStringLiteral("lang=ru"));
+    Logger::info(QStringLiteral("IpInfoService: 🌍 Запрос геолокации для IP: ") + ip);
+    Logger::info(QStringLiteral("IpInfoService: 🌍 URL: ") + url.toString());
+    const ProxyHttpClient::Response response = co_await _client->get(url, _options.requestTimeout);
+    if (!response.error.isEmpty()) {
+        Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ip-api: ") + response.error);
+        co_return std::nullopt;
+    }
+    Logger::info(QStringLiteral("IpInfoService: 🌍 Ответ от ip-api: StatusCode=%1").arg(response.status.value_or(0)));
+    Logger::info(QStringLiteral("IpInfoService: 🌍 Body: ") + Utf8::toText(response.body));
+    if (response.status != 200) {
+        Logger::warning(QStringLiteral("IpInfoService: ⚠️ ip-api ответил кодом %1").arg(response.status.value_or(0)));
+        co_return std::nullopt;
+    }
+    try {
+        const Json json = JsonFields::requireObject(JsonFields::parse(response.body), "the ip-api answer");
+        const QString status = JsonFields::string(json, "status", {});
+        if (status == u"success") {
+            Logger::info(QStringLiteral("IpInfoService: ✅ Геолокация получена успешно"));
+            co_return IpInfo::fromIpApiJson(json, ip);
+        }
+        Logger::warning(QStringLiteral("IpInfoService: ⚠️ ip-api вернул статус: ") + status);
+        if (const auto message = JsonFields::optionalString(json, "message"))
+            Logger::warning(QStringLiteral("IpInfoService: ⚠️ Сообщение: ") + *message);
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ip-api: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}

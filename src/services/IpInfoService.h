@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include "models/IpInfo.h"
+#include "utils/ProxyHttpClient.h"
+
+// The public IP address and its location: an IP echo service (ipify, then a fallback),
+// then the ip-api geolocation in Russian, all through the proxy-aware client so that
+// while connected the tunnel's exit shows. Never throws; failures end in IpInfo's status
+// texts. Runs on the event loop.
+class IpInfoService
+{
+public:
+    struct Options
+    {
+        QUrl ipifyUrl;       // empty: the build setting
+        QUrl ipEchoUrl;      // empty: the build setting
+        QUrl geolocationUrl; // empty: the build setting
+        std::chrono::milliseconds requestTimeout{10'000};
+        std::chrono::milliseconds retryDelay{1000};
+    };
+
+    IpInfoService(std::unique_ptr<ProxyHttpClient> client, Options options);
+    explicit IpInfoService(std::unique_ptr<ProxyHttpClient> client) : IpInfoService(std::move(client), Options()) {}
+
+    // Two attempts, a second apart; a known address with an unknown location is a success.
+    QCoro::Task<IpInfo> getIpInfoWithRetry();
+    QCoro::Task<IpInfo> getIpInfo();
+    QCoro::Task<std::optional<QString>> _fetchIpAddress();
+    QCoro::Task<std::optional<IpInfo>> _fetchLocationInfo(QString ip);
+    void resetProxyCheck() { _client->resetProxyCheck(); }
+    void dispose() { _client->dispose(); }
+
+    ProxyHttpClient &client() { return *_client; }
+
+private:
+    std::unique_ptr<ProxyHttpClient> _client;
+    Options _options;
+};

@@ -1,0 +1,103 @@
+#include "utils/ProxyHttpClient.h"
+
+#include <QCoroNetworkReply>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include "utils/Logger.h"
+#include "utils/TcpProbe.h"
+
+using namespace std::chrono_literals;
+
+ProxyHttpClient::ProxyHttpClient(QString proxyHost, quint16 proxyPort)
+    : _proxyHost(std::move(proxyHost))
+    , _proxyPort(proxyPort)
+{
+}
+
+ProxyHttpClient::~ProxyHttpClient() = default;
+
+QNetworkAccessManager &ProxyHttpClient::_proxyClient()
+{
+    if (!_proxy) {
+        _proxy = std::make_unique<QNetworkAccessManager>();
+        _proxy->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, _proxyHost, _proxyPort));
+    }
+    return *_proxy;
+}
+
+QNetworkAccessManager &ProxyHttpClient::_directClient()
+{
+    if (!_direct) {
+        _direct = std::make_unique<QNetworkAccessManager>();
+        _direct->setProxy(QNetworkProxy::NoProxy); // the system proxy may point at our own core
+    }
+    return *_direct;
+}
+
+QCoro::Task<bool> ProxyHttpClient::_isProxyAvailable()
+{
+    if (_proxyAvailable && _lastProxyCheck.isValid() && _lastProxyCheck.elapsed() < 30'000)
+        co_return *_proxyAvailable;
+    const bool available = co_await TcpProbe::canConnect(_proxyHost, _proxyPort, 500ms);
+    _proxyAvailable = available;
+    _lastProxyCheck.start();
+    co_return available;
+}
+
+QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    const bool proxied = co_await _isProxyAvailable();
+    if (proxied)
+        Logger::info(QStringLiteral("ProxyHttpClient: 🔒 Прокси доступен, использую защищенное соединение"));
+    else
+        Logger::warning(QStringLiteral("ProxyHttpClient: ⚠️ Прокси недоступен, использую прямое соединение"));
+    _lastProxied = proxied;
+    QNetworkAccessManager &client = proxied ? _proxyClient() : _directClient();
+
+    QNetworkRequest request(url);
+    QPointer<QNetworkReply> reply = client.get(request);
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    limit.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+    co_await reply.data();
+    limit.stop();
+    Response response;
+    if (!reply) {
+        response.error = QStringLiteral("the client was closed");
+        co_return response;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        response.status = status.toInt();
+    response.body = reply->readAll();
+    if (timedOut)
+        response.error = QStringLiteral("timed out after %1 ms").arg(timeout.count());
+    else if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)
+        response.error = reply->errorString();
+    reply->deleteLater();
+    co_return response;
+}
+
+void ProxyHttpClient::resetProxyCheck()
+{
+    _proxyAvailable.reset();
+    _lastProxyCheck.invalidate();
+    Logger::debug(QStringLiteral("ProxyHttpClient: Кэш проверки прокси сброшен"));
+}
+
+void ProxyHttpClient::dispose()
+{
+    _proxy.reset();
+    _direct.reset();
+}
