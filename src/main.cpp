@@ -8,10 +8,12 @@
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
 #include "providers/ServerProvider.h"
+#include "providers/VpnProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
+#include "services/SplitTunnelingService.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
 #include "services/XrayService.h"
@@ -38,6 +40,8 @@ struct Services
     std::unique_ptr<SubscriptionMonitorService> monitor;
     std::unique_ptr<ServerProvider> servers;
     IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
+    std::unique_ptr<SplitTunnelingService> splitTunneling;
+    std::unique_ptr<VpnProvider> vpn;
 };
 
 QCoro::Task<> startUp(Services &services, MainWindow &window)
@@ -58,16 +62,23 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
         services.servers = std::make_unique<ServerProvider>(*services.storage, *services.auth);
+        services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
+        services.vpn = std::make_unique<VpnProvider>(services.xray, *services.settings, *services.splitTunneling,
+                                                     services.ipInfo);
         qCInfo(lcStartup) << "services ready";
     } catch (const std::exception &e) {
         qCCritical(lcStartup) << "Failed to initialize services:" << e.what();
         throw;
     }
 }
-// Leaves no core running and no system proxy pointing at one.
-QCoro::Task<> shutDown(XrayService *xray, QEventLoop *loop, bool *done)
+// Leaves no core running and no system proxy pointing at one: through the connection
+// holder once it exists (it waits for a connect under way), else the supervisor.
+QCoro::Task<> shutDown(XrayService *xray, VpnProvider *vpn, QEventLoop *loop, bool *done)
 {
-    co_await xray->disconnect();
+    if (vpn)
+        co_await vpn->disconnectWhenIdle();
+    else
+        co_await xray->disconnect();
     *done = true;
     loop->quit();
 }
@@ -101,7 +112,7 @@ int main(int argc, char *argv[])
     if (services.xray.status() != VpnStatus::disconnected) {
         QEventLoop loop;
         bool done = false;
-        auto stopping = shutDown(&services.xray, &loop, &done);
+        auto stopping = shutDown(&services.xray, services.vpn.get(), &loop, &done);
         if (!done)
             loop.exec();
     }

@@ -82,7 +82,7 @@ QCoro::Task<> AuthProvider::logout(std::shared_ptr<ScreenContext> screen)
             ConnectionHolder *holder = screen ? screen->connectionHolder() : nullptr;
             if (!holder)
                 throw std::runtime_error("no connection holder");
-            co_await holder->disconnect();
+            co_await holder->disconnectWhenIdle();
         } catch (const std::exception &e) {
             qCWarning(lcAuth) << "Logout: VPN provider not available or disconnect failed:" << e.what();
         }

@@ -88,9 +88,10 @@ QCoro::Task<> SubscriptionMonitorService::_handleExpiredSubscription()
     try {
         ConnectionHolder *holder = _getConnectionHolder ? _getConnectionHolder() : nullptr;
         stopMonitoring();
-        if (holder && holder->status() == VpnStatus::connected) {
+        // Not only when connected: a connect under way must end disconnected too.
+        if (holder && holder->status() != VpnStatus::disconnected) {
             qCInfo(lcMonitor) << "[SubMonitor] disconnecting the VPN";
-            co_await holder->disconnect();
+            co_await holder->disconnectWhenIdle();
             qCInfo(lcMonitor) << "[SubMonitor] VPN disconnected";
         }
         _showExpirationNotification();

@@ -17,7 +17,7 @@ public:
     VpnStatus current = VpnStatus::connected;
     int disconnects = 0; // disconnects that ended a connection
     VpnStatus status() const override { return current; }
-    QCoro::Task<bool> disconnect() override
+    QCoro::Task<bool> disconnectWhenIdle() override
     {
         disconnects += current == VpnStatus::disconnected ? 0 : 1;
         current = VpnStatus::disconnected;

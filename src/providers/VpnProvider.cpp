@@ -1,0 +1,204 @@
+#include "providers/VpnProvider.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QPointer>
+
+#include "services/IpInfoService.h"
+#include "services/SettingsService.h"
+#include "services/SplitTunnelingService.h"
+#include "services/XrayService.h"
+#include "utils/DetachedTask.h"
+#include "utils/Logger.h"
+
+VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
+                         IpInfoService &ipInfo, Options options, QObject *parent)
+    : QObject(parent)
+    , _xrayService(xray)
+    , _settingsService(settings)
+    , _splitTunnelingService(splitTunneling)
+    , _ipInfoService(ipInfo)
+    , _options(options)
+{
+    _statsTimer.setInterval(_options.redrawInterval);
+    QObject::connect(&_statsTimer, &QTimer::timeout, this, [this] {
+        if (isConnected())
+            notify();
+    });
+    _statsTimer.start();
+    // Once the current step of the event loop is over, not inside the constructor.
+    QTimer::singleShot(0, this, [this] {
+        DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
+    });
+}
+
+VpnStatus VpnProvider::status() const
+{
+    return _xrayService.status();
+}
+
+std::optional<ServerModel> VpnProvider::currentServer() const
+{
+    return _xrayService.currentServer();
+}
+
+std::optional<QString> VpnProvider::errorMessage() const
+{
+    return _xrayService.lastError();
+}
+
+std::optional<std::chrono::milliseconds> VpnProvider::connectionDuration() const
+{
+    return _xrayService.connectionDuration();
+}
+
+void VpnProvider::notify()
+{
+    if (!_isDisposed)
+        emit changed();
+}
+
+void VpnProvider::finishAction()
+{
+    _isActionInProgress = false;
+    notify();
+    emit actionFinished();
+}
+
+QCoro::Task<bool> VpnProvider::connect(ServerModel server)
+{
+    Logger::info(QStringLiteral("🟢 [VpnProvider] connect() вызван для сервера: ") + server.region());
+    if (_isActionInProgress) {
+        Logger::debug(QStringLiteral("⚠️ [VpnProvider] connect() игнорирован — операция уже выполняется"));
+        co_return false;
+    }
+    _isActionInProgress = true;
+    notify();
+    const QPointer<VpnProvider> self(this);
+    bool result = false;
+    try {
+        if (_xrayService.status() == VpnStatus::connected && _xrayService.currentServer()
+            && _xrayService.currentServer()->id() != server.id()) {
+            Logger::info(QStringLiteral("🔄 [VpnProvider] Переключение с %1 на %2")
+                             .arg(_xrayService.currentServer()->region(), server.region()));
+            bool ignored = false;
+            co_await _disconnectSteps(&ignored);
+            co_await QCoro::sleepFor(_options.switchPause);
+        }
+        const AppSettings settings = _settingsService.settings();
+        Logger::debug(QStringLiteral("🟢 [VpnProvider] Настройки получены. SplitMode: %1, DNS: %2")
+                          .arg(settings.splitMode(), settings.dnsServer()));
+        result = co_await _xrayService.connect(server, settings.customRules(), settings.dnsServer(), settings.splitMode());
+        Logger::info(QStringLiteral("🟢 [VpnProvider] _xrayService.connect() вернул: ") + (result ? "true" : "false"));
+        if (result) {
+            Logger::info(QStringLiteral("✅ [VpnProvider] Подключение успешно, сохраняем ID сервера"));
+            co_await _settingsService.setLastConnectedServer(server.id());
+            if (_settingsService.settings().splitTunneling()) {
+                const bool applied = co_await _splitTunnelingService.applyRules();
+                if (applied)
+                    Logger::info(QStringLiteral("✅ [VpnProvider] Split Tunneling применен"));
+                else
+                    Logger::warning(QStringLiteral("⚠️ [VpnProvider] Не удалось применить правила Split Tunneling"));
+            }
+            _ipInfoService.resetProxyCheck();
+            DetachedTask::start(_refreshIpLater(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
+            Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
+        } else {
+            Logger::error(QStringLiteral("❌ [VpnProvider] connect() ЗАВЕРШЕНО С ОШИБКОЙ"));
+        }
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("❌ [VpnProvider] Исключение в connect()"), e);
+        Logger::error(QStringLiteral("Стек: (not available)"));
+        result = false;
+    }
+    if (self)
+        finishAction();
+    co_return result;
+}
+
+QCoro::Task<> VpnProvider::_refreshIpLater()
+{
+    const QPointer<VpnProvider> self(this);
+    co_await QCoro::sleepFor(_options.ipRefreshDelay);
+    if (self)
+        co_await updateIpInfo();
+}
+
+QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)
+{
+    *result = co_await _xrayService.disconnect();
+    if (_settingsService.settings().splitTunneling()) {
+        Logger::info(QStringLiteral("VPN: Удаление правил Split Tunneling..."));
+        const bool removed = co_await _splitTunnelingService.removeRules();
+        if (!removed)
+            Logger::warning(QStringLiteral("VPN: Не удалось удалить правила Split Tunneling"));
+    }
+    Logger::info(QStringLiteral("VPN: Сброс кэша прокси после отключения"));
+    _ipInfoService.resetProxyCheck();
+}
+
+QCoro::Task<bool> VpnProvider::disconnect()
+{
+    if (_isActionInProgress) {
+        Logger::debug(QStringLiteral("VpnProvider: disconnect() ignored — action already in progress"));
+        co_return false;
+    }
+    _isActionInProgress = true;
+    notify();
+    const QPointer<VpnProvider> self(this);
+    bool result = false;
+    try {
+        co_await _disconnectSteps(&result);
+    } catch (...) {
+        if (self)
+            finishAction();
+        throw;
+    }
+    if (self)
+        finishAction();
+    co_return result;
+}
+
+QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
+{
+    const QPointer<VpnProvider> self(this);
+    while (self && _isActionInProgress)
+        co_await qCoro(this, &VpnProvider::actionFinished);
+    if (!self)
+        co_return false;
+    co_return co_await disconnect();
+}
+
+QCoro::Task<> VpnProvider::updateIpInfo()
+{
+    if (_isLoadingIpInfo) {
+        Logger::debug(QStringLiteral("VpnProvider: updateIpInfo уже выполняется"));
+        co_return;
+    }
+    _isLoadingIpInfo = true;
+    notify();
+    const QPointer<VpnProvider> self(this);
+    IpInfo info = IpInfo::error();
+    try {
+        Logger::info(QStringLiteral("🌍 [VpnProvider] Получение информации об IP..."));
+        info = co_await _ipInfoService.getIpInfoWithRetry();
+        Logger::info(QStringLiteral("✅ [VpnProvider] IP информация обновлена: %1 (%2)").arg(info.ip(), info.fullLocation()));
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"), e);
+        Logger::error(QStringLiteral("StackTrace: (not available)"));
+        info = IpInfo::error();
+    }
+    if (!self)
+        co_return;
+    _ipInfo = info;
+    _isLoadingIpInfo = false;
+    notify();
+}
+
+void VpnProvider::dispose()
+{
+    _statsTimer.stop();
+    _isDisposed = true;
+    _xrayService.dispose();
+    _ipInfoService.dispose();
+}

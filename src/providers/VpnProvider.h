@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+
+#include "models/IpInfo.h"
+#include "models/ServerModel.h"
+#include "models/VpnStatus.h"
+#include "providers/ConnectionHolder.h"
+
+class IpInfoService;
+class SettingsService;
+class SplitTunnelingService;
+class XrayService;
+
+// The observable connection holder every screen connects, disconnects and watches
+// through. One connect or disconnect runs at a time: a second request from a screen is
+// refused, not queued; sign-out, expiry and exit wait for it (disconnectWhenIdle). Reads
+// the routing settings when connecting, records the last server, keeps the public IP
+// (looked up again 3 s after a connect) and notifies once a second while connected.
+// changed() is the listener list; after dispose() nobody is notified. Runs on the event
+// loop; the services must outlive it.
+class VpnProvider : public QObject, public ConnectionHolder
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        std::chrono::milliseconds redrawInterval{1000};
+        std::chrono::milliseconds switchPause{1000};     // between the old server's stop and the new start
+        std::chrono::milliseconds ipRefreshDelay{3000};  // after a connect
+    };
+
+    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
+                IpInfoService &ipInfo, Options options, QObject *parent = nullptr);
+    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
+                IpInfoService &ipInfo, QObject *parent = nullptr)
+        : VpnProvider(xray, settings, splitTunneling, ipInfo, Options(), parent)
+    {
+    }
+
+    VpnStatus status() const override;
+    bool isConnected() const { return status() == VpnStatus::connected; }
+    bool isConnecting() const { return status() == VpnStatus::connecting; }
+    bool isActionInProgress() const { return _isActionInProgress; }
+    std::optional<ServerModel> currentServer() const;
+    std::optional<QString> errorMessage() const;
+    std::optional<std::chrono::milliseconds> connectionDuration() const;
+    const IpInfo &ipInfo() const { return _ipInfo; }
+    bool isLoadingIpInfo() const { return _isLoadingIpInfo; }
+
+    // True when connected. Refused (false) while another connect or disconnect runs.
+    QCoro::Task<bool> connect(ServerModel server);
+    // The supervisor's result; false when refused.
+    QCoro::Task<bool> disconnect();
+    QCoro::Task<bool> disconnectWhenIdle() override;
+    QCoro::Task<> updateIpInfo();
+    void dispose();
+
+signals:
+    void changed();
+    void actionFinished();
+
+private:
+    QCoro::Task<> _disconnectSteps(bool *result);
+    QCoro::Task<> _refreshIpLater();
+    void notify();
+    void finishAction();
+
+    XrayService &_xrayService;
+    SettingsService &_settingsService;
+    SplitTunnelingService &_splitTunnelingService;
+    IpInfoService &_ipInfoService;
+    Options _options;
+    bool _isActionInProgress = false;
+    IpInfo _ipInfo = IpInfo::empty();
+    bool _isLoadingIpInfo = false;
+    QTimer _statsTimer;
+    bool _isDisposed = false;
+};

@@ -1,0 +1,173 @@
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "fake_service/FakeVexloraService.h"
+#include "platform/ProcessCommandRunner.h"
+#include "platform/linux/LinuxCoreProcess.h"
+#include "platform/linux/LinuxProxyService.h"
+#include "providers/VpnProvider.h"
+#include "services/IpInfoService.h"
+#include "services/SettingsService.h"
+#include "services/SplitTunnelingService.h"
+#include "services/StorageService.h"
+#include "services/XrayService.h"
+#include "support/AppLog.h"
+#include "support/ServerCore.h"
+#include "support/TempSettings.h"
+
+using namespace std::chrono_literals;
+
+// The connection holder over the real supervisor: Debian's v2ray as the client core and
+// as the VLESS server, GNOME's proxy settings in a keyfile, the fake service answering
+// the IP lookups by name (so that, while connected, they travel through the tunnel), all
+// in the test's own network namespace.
+class TestVpnProvider : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir work;
+    std::unique_ptr<ServerCore> server;
+    FakeVexloraService lookups;
+    ProcessCommandRunner runner;
+    std::unique_ptr<LinuxProxyService> proxy;
+    LinuxCoreProcess control;
+
+    struct Client
+    {
+        TempSettings files;
+        StorageService storage{files.open(), CredentialStore(QStringLiteral("VexloraTest"))};
+        SettingsService settings{storage};
+        SplitTunnelingService splitTunneling{storage};
+        std::unique_ptr<XrayService> xray;
+        std::unique_ptr<IpInfoService> ipInfo;
+        std::unique_ptr<VpnProvider> vpn;
+    };
+
+    std::unique_ptr<Client> client()
+    {
+        auto c = std::make_unique<Client>();
+        XrayService::Options xrayOptions;
+        xrayOptions.coreRecordPath = work.filePath("record/core.json");
+        xrayOptions.proxyBackupPath = work.filePath("record/proxy.json");
+        c->xray = std::make_unique<XrayService>(*proxy, control, xrayOptions);
+        IpInfoService::Options ipOptions;
+        const QUrl byName(QStringLiteral("http://localhost:%1").arg(lookups.baseUrl().port()));
+        ipOptions.ipifyUrl = byName;
+        ipOptions.ipEchoUrl = byName;
+        ipOptions.geolocationUrl = byName;
+        ipOptions.requestTimeout = 3s;
+        ipOptions.retryDelay = 10ms;
+        c->ipInfo = std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(), ipOptions);
+        c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, c->splitTunneling, *c->ipInfo,
+                                               VpnProvider::Options{100ms, 200ms, 300ms});
+        // The first lookup, scheduled by the constructor, goes direct.
+        QTest::qWaitFor([&] { return !c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(); }, 10000);
+        return c;
+    }
+
+    QString proxyMode() const
+    {
+        ProcessCommandRunner r;
+        return await(r.run("gsettings", {"get", "org.gnome.system.proxy", "mode"})).standardOutput.trimmed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("LOCALAPPDATA", work.path().toUtf8());
+        QVERIFY(QDir(work.path()).mkpath("assets/xray"));
+        QVERIFY(QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray")));
+        QVERIFY(QDir::setCurrent(work.path()));
+        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        server = std::make_unique<ServerCore>(work.path(), QStringList{"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21",
+                                                                      "9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"});
+        QVERIFY(server->start());
+        QVERIFY(lookups.listen());
+    }
+
+    void twoQuickConnectsStartOneConnection()
+    {
+        auto c = client();
+        auto first = c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")));
+        QVERIFY(c->vpn->isActionInProgress());
+        QVERIFY(!await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        QVERIFY(!await(c->vpn->disconnect())); // refused too
+        QVERIFY(await(std::move(first)));
+        QVERIFY(c->vpn->isConnected());
+        QCOMPARE(c->settings.settings().lastConnectedServerId(), ServerModel::fromVlessLink(server->link(0, "A")).id());
+        QVERIFY(await(c->vpn->disconnect()));
+        QCOMPARE(c->vpn->status(), VpnStatus::disconnected);
+    }
+
+    void signOutDuringAConnectEndsDisconnected()
+    {
+        auto c = client();
+        auto connecting = c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")));
+        QVERIFY(await(c->vpn->disconnectWhenIdle()));
+        QVERIFY(await(std::move(connecting)));
+        QCOMPARE(c->vpn->status(), VpnStatus::disconnected);
+        QVERIFY(!CoreRecord(work.filePath("record/core.json")).read());
+        QCOMPARE(proxyMode(), "'none'");
+        QVERIFY(!await(TcpProbe::canConnect("127.0.0.1", 10808, 200ms)));
+    }
+
+    void switchingServersStaysOneBusyPeriod()
+    {
+        auto c = client();
+        QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        QSignalSpy finished(c->vpn.get(), &VpnProvider::actionFinished);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(1, "B")))));
+        QVERIFY(timer.elapsed() >= 180); // the pause between the two cores (coarse timers)
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(c->vpn->currentServer()->region(), "B");
+        QVERIFY(appLog().contains("🔄 [VpnProvider] Переключение с A на B"));
+        QVERIFY(await(c->vpn->disconnect()));
+    }
+
+    void publicIpIsLookedUpThroughTheTunnelAfterAConnect()
+    {
+        auto c = client();
+        QVERIFY(!c->ipInfo->client().lastRequestProxied());
+        QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        const QByteArray before = server->accessLog();
+        QSignalSpy changes(c->vpn.get(), &VpnProvider::changed);
+        QTRY_VERIFY_WITH_TIMEOUT(c->vpn->isLoadingIpInfo(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo(), 10000);
+        QCOMPARE(c->vpn->ipInfo(), IpInfo("203.0.113.7", "Нидерланды", "Амстердам"));
+        QVERIFY(c->ipInfo->client().lastRequestProxied());
+        const QByteArray tunnelled = server->accessLog().mid(before.size());
+        QVERIFY2(tunnelled.contains(QStringLiteral("tcp:localhost:%1").arg(lookups.baseUrl().port()).toUtf8()),
+                 tunnelled.constData());
+        QTRY_VERIFY(changes.count() >= 3); // the redraw ticks while connected
+
+        QVERIFY(await(c->vpn->disconnect()));
+        await(c->vpn->updateIpInfo());
+        QVERIFY(!c->ipInfo->client().lastRequestProxied());
+        QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
+    }
+
+    void splitTunnellingRunsOnlyWhenSwitchedOn()
+    {
+        auto c = client();
+        await(c->settings.updateSettings(c->settings.settings().copyWith({.splitTunneling = true})));
+        QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        QVERIFY(appLog().contains("SplitTunneling: Нет приложений для маршрутизации"));
+        QVERIFY(appLog().contains("✅ [VpnProvider] Split Tunneling применен"));
+        QVERIFY(await(c->vpn->disconnect()));
+        QVERIFY(appLog().contains("VPN: Удаление правил Split Tunneling..."));
+        c->vpn->dispose();
+        QSignalSpy changes(c->vpn.get(), &VpnProvider::changed);
+        await(c->vpn->updateIpInfo());
+        QCOMPARE(changes.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVpnProvider)
+#include "tst_VpnProvider.moc"
