@@ -14,6 +14,7 @@
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/SplitTunnelingService.h"
+#include "services/TrafficStatsService.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
 #include "services/XrayService.h"
@@ -41,6 +42,7 @@ struct Services
     std::unique_ptr<ServerProvider> servers;
     IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
     std::unique_ptr<SplitTunnelingService> splitTunneling;
+    TrafficStatsService trafficStats;
     std::unique_ptr<VpnProvider> vpn;
 };
 
@@ -65,6 +67,7 @@ QCoro::Task<> startUp(Services &services, MainWindow &window)
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
         services.vpn = std::make_unique<VpnProvider>(services.xray, *services.settings, *services.splitTunneling,
                                                      services.ipInfo);
+        services.vpn->attachTrafficStats(&services.trafficStats);
         qCInfo(lcStartup) << "services ready";
     } catch (const std::exception &e) {
         qCCritical(lcStartup) << "Failed to initialize services:" << e.what();

@@ -7,6 +7,7 @@
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/SplitTunnelingService.h"
+#include "services/TrafficStatsService.h"
 #include "services/XrayService.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
@@ -24,6 +25,8 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     QObject::connect(&_statsTimer, &QTimer::timeout, this, [this] {
         if (isConnected())
             notify();
+        else if (_stats && _stats->isRunning()) // the core stopped on its own
+            _stats->stop();
     });
     _statsTimer.start();
     // Once the current step of the event loop is over, not inside the constructor.
@@ -101,6 +104,8 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
                     Logger::warning(QStringLiteral("⚠️ [VpnProvider] Не удалось применить правила Split Tunneling"));
             }
             _ipInfoService.resetProxyCheck();
+            if (_stats)
+                _stats->start();
             DetachedTask::start(_refreshIpLater(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
             Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
         } else {
@@ -126,6 +131,8 @@ QCoro::Task<> VpnProvider::_refreshIpLater()
 
 QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)
 {
+    if (_stats)
+        _stats->stop();
     *result = co_await _xrayService.disconnect();
     if (_settingsService.settings().splitTunneling()) {
         Logger::info(QStringLiteral("VPN: Удаление правил Split Tunneling..."));

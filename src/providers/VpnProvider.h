@@ -15,6 +15,7 @@
 class IpInfoService;
 class SettingsService;
 class SplitTunnelingService;
+class TrafficStatsService;
 class XrayService;
 
 // The observable connection holder every screen connects, disconnects and watches
@@ -62,6 +63,10 @@ public:
     QCoro::Task<> updateIpInfo();
     void dispose();
 
+    // The real traffic figures, running while connected; optional, must outlive the holder.
+    void attachTrafficStats(TrafficStatsService *stats) { _stats = stats; }
+    TrafficStatsService *trafficStats() const { return _stats; }
+
 signals:
     void changed();
     void actionFinished();
@@ -82,4 +87,5 @@ private:
     bool _isLoadingIpInfo = false;
     QTimer _statsTimer;
     bool _isDisposed = false;
+    TrafficStatsService *_stats = nullptr;
 };

@@ -1,0 +1,105 @@
+#include "services/TrafficStatsService.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include "utils/DetachedTask.h"
+#include "utils/GrpcStats.h"
+#include "utils/LogCategories.h"
+
+namespace {
+const QString xrayMethod = QStringLiteral("/xray.app.stats.command.StatsService/QueryStats");
+const QString v2rayMethod = QStringLiteral("/v2ray.core.app.stats.command.StatsService/QueryStats");
+const QString uplinkName = QStringLiteral("outbound>>>proxy>>>traffic>>>uplink");
+const QString downlinkName = QStringLiteral("outbound>>>proxy>>>traffic>>>downlink");
+} // namespace
+
+TrafficStatsService::TrafficStatsService(Options options, QObject *parent)
+    : QObject(parent)
+    , _options(std::move(options))
+{
+    _client.setProxy(QNetworkProxy::NoProxy); // the system proxy points at the core itself
+    _timer.setInterval(_options.interval);
+    connect(&_timer, &QTimer::timeout, this, [this] { DetachedTask::start(tick(), QStringLiteral("Traffic statistics")); });
+}
+
+void TrafficStatsService::start()
+{
+    ++_session;
+    _last = {};
+    _lastAt.start();
+    _downloadSpeed = _uploadSpeed = 0;
+    _timer.start();
+    emit updated();
+}
+
+void TrafficStatsService::stop()
+{
+    _timer.stop();
+    ++_session;
+    _downloadSpeed = _uploadSpeed = 0;
+    emit updated();
+}
+
+QCoro::Task<std::optional<QHash<QString, qint64>>> TrafficStatsService::call(QString method)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2%3").arg(_options.host).arg(_options.port).arg(method)));
+    request.setAttribute(QNetworkRequest::Http2DirectAttribute, true); // h2c with prior knowledge
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
+    request.setRawHeader("te", "trailers");
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(int(_options.timeout.count()));
+    QPointer<QNetworkReply> reply = _client.post(request, GrpcStats::queryRequest(QStringLiteral("outbound>>>proxy>>>"), false));
+    co_await reply.data();
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    // A failure (an unknown service name included) comes as grpc-status in the headers.
+    const QByteArray status = reply->rawHeader("grpc-status");
+    if (reply->error() != QNetworkReply::NoError || (!status.isEmpty() && status != "0"))
+        co_return std::nullopt;
+    co_return GrpcStats::parseResponse(reply->readAll());
+}
+
+QCoro::Task<std::optional<TrafficStatsService::Counters>> TrafficStatsService::query()
+{
+    const QPointer<TrafficStatsService> self(this);
+    std::optional<QHash<QString, qint64>> counters;
+    for (const QString &method : _method ? QStringList{*_method} : QStringList{xrayMethod, v2rayMethod}) {
+        counters = co_await call(method);
+        if (!self)
+            co_return std::nullopt;
+        if (counters) {
+            _method = method;
+            break;
+        }
+    }
+    if (!counters)
+        co_return std::nullopt;
+    // A counter the core has not made yet (no traffic so far) is 0.
+    co_return Counters{counters->value(uplinkName, 0), counters->value(downlinkName, 0)};
+}
+
+QCoro::Task<> TrafficStatsService::tick()
+{
+    if (_querying)
+        co_return;
+    _querying = true;
+    const QPointer<TrafficStatsService> self(this);
+    const quint64 session = _session;
+    const std::optional<Counters> counters = co_await query();
+    if (!self)
+        co_return;
+    _querying = false;
+    if (!counters || session != _session) {
+        qCDebug(lcXray) << "no traffic statistics from the core";
+        co_return;
+    }
+    const double seconds = std::max<qint64>(_lastAt.restart(), 1) / 1000.0;
+    _downloadSpeed = qint64(double(std::max<qint64>(counters->downlink - _last.downlink, 0)) / seconds);
+    _uploadSpeed = qint64(double(std::max<qint64>(counters->uplink - _last.uplink, 0)) / seconds);
+    _last = *counters;
+    emit updated();
+}
