@@ -50,6 +50,7 @@ QCoro::Task<std::optional<QHash<QString, qint64>>> TrafficStatsService::call(QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
     request.setRawHeader("te", "trailers");
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(int(_options.timeout.count()));
     QPointer<QNetworkReply> reply = _client.post(request, GrpcStats::queryRequest(QStringLiteral("outbound>>>proxy>>>"), false));
     co_await reply.data();
