@@ -106,7 +106,11 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
             _ipInfoService.resetProxyCheck();
             if (_stats)
                 _stats->start();
-            DetachedTask::start(_refreshIpLater(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
+            // A timer of the holder's own: it goes with the holder, and runs even if a
+            // disconnect comes first.
+            QTimer::singleShot(_options.ipRefreshDelay, this, [this] {
+                DetachedTask::start(updateIpInfo(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
+            });
             Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
         } else {
             Logger::error(QStringLiteral("❌ [VpnProvider] connect() ЗАВЕРШЕНО С ОШИБКОЙ"));
@@ -119,14 +123,6 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
     if (self)
         finishAction();
     co_return result;
-}
-
-QCoro::Task<> VpnProvider::_refreshIpLater()
-{
-    const QPointer<VpnProvider> self(this);
-    co_await QCoro::sleepFor(_options.ipRefreshDelay);
-    if (self)
-        co_await updateIpInfo();
 }
 
 QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)

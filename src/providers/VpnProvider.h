@@ -73,7 +73,6 @@ signals:
 
 private:
     QCoro::Task<> _disconnectSteps(bool *result);
-    QCoro::Task<> _refreshIpLater();
     void notify();
     void finishAction();
 

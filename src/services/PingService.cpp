@@ -5,12 +5,15 @@
 #include <vector>
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include "utils/Logger.h"
+
+using namespace std::chrono_literals;
 
 QCoro::Task<std::optional<int>> PingService::pingServer(ServerModel server) const
 {
@@ -63,8 +66,13 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
     const int workers = int(std::min<qsizetype>(servers.size(), _options.maxConcurrent));
     std::vector<QCoro::Task<>> tasks;
     tasks.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
+    for (int i = 0; i < workers; ++i) {
         tasks.push_back(worker(*this, run, &servers));
+        // Opening hundreds of sockets in one go would hold up the event loop (and every
+        // window) meanwhile: the loop gets a turn after every few.
+        if (i % 32 == 31)
+            co_await QCoro::sleepFor(0ms);
+    }
     for (QCoro::Task<> &task : tasks)
         co_await std::move(task);
     co_return run->results;

@@ -63,7 +63,8 @@ class TestVpnProvider : public QObject
         c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, c->splitTunneling, *c->ipInfo,
                                                VpnProvider::Options{100ms, 200ms, 300ms});
         // The first lookup, scheduled by the constructor, goes direct.
-        QTest::qWaitFor([&] { return !c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(); }, 10000);
+        [[maybe_unused]] const bool looked =
+            QTest::qWaitFor([&] { return !c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(); }, 10000);
         return c;
     }
 
@@ -138,8 +139,8 @@ private slots:
         QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
         const QByteArray before = server->accessLog();
         QSignalSpy changes(c->vpn.get(), &VpnProvider::changed);
-        QTRY_VERIFY_WITH_TIMEOUT(c->vpn->isLoadingIpInfo(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo(), 10000);
+        // The refresh scheduled by the connect is the first to go through the proxy.
+        QTRY_VERIFY_WITH_TIMEOUT(c->ipInfo->client().lastRequestProxied() && !c->vpn->isLoadingIpInfo(), 10000);
         QCOMPARE(c->vpn->ipInfo(), IpInfo("203.0.113.7", "Нидерланды", "Амстердам"));
         QVERIFY(c->ipInfo->client().lastRequestProxied());
         const QByteArray tunnelled = server->accessLog().mid(before.size());
