@@ -61,6 +61,18 @@ void VpnProvider::notify()
         emit changed();
 }
 
+bool VpnProvider::beginAction(const QString &refusal)
+{
+    // Refused, not queued: only the log hears of it.
+    if (_isActionInProgress) {
+        Logger::debug(refusal);
+        return false;
+    }
+    _isActionInProgress = true;
+    notify();
+    return true;
+}
+
 void VpnProvider::finishAction()
 {
     _isActionInProgress = false;
@@ -71,12 +83,8 @@ void VpnProvider::finishAction()
 QCoro::Task<bool> VpnProvider::connect(ServerModel server)
 {
     Logger::info(QStringLiteral("🟢 [VpnProvider] connect() вызван для сервера: ") + server.region());
-    if (_isActionInProgress) {
-        Logger::debug(QStringLiteral("⚠️ [VpnProvider] connect() игнорирован — операция уже выполняется"));
+    if (!beginAction(QStringLiteral("⚠️ [VpnProvider] connect() игнорирован — операция уже выполняется")))
         co_return false;
-    }
-    _isActionInProgress = true;
-    notify();
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {
@@ -142,12 +150,8 @@ QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)
 
 QCoro::Task<bool> VpnProvider::disconnect()
 {
-    if (_isActionInProgress) {
-        Logger::debug(QStringLiteral("VpnProvider: disconnect() ignored — action already in progress"));
+    if (!beginAction(QStringLiteral("VpnProvider: disconnect() ignored — action already in progress")))
         co_return false;
-    }
-    _isActionInProgress = true;
-    notify();
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {

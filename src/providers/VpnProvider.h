@@ -74,6 +74,7 @@ signals:
 private:
     QCoro::Task<> _disconnectSteps(bool *result);
     void notify();
+    bool beginAction(const QString &refusal);
     void finishAction();
 
     XrayService &_xrayService;

@@ -78,12 +78,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(work.isValid());
-        qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
-        qputenv("GSETTINGS_BACKEND", "keyfile");
-        qputenv("LOCALAPPDATA", work.path().toUtf8());
-        QVERIFY(QDir(work.path()).mkpath("assets/xray"));
-        QVERIFY(QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray")));
-        QVERIFY(QDir::setCurrent(work.path()));
+        QVERIFY(prepareCoreEnvironment(work.path()));
         proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
         server = std::make_unique<ServerCore>(work.path(), QStringList{"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21",
                                                                       "9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"});
