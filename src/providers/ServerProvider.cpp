@@ -116,7 +116,7 @@ QCoro::Task<> ServerProvider::measurePingForAllServers()
         Logger::info(QStringLiteral("Ping measurement completed"));
         notify();
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("Failed to measure ping for servers"), e);
+        Logger::error(QStringLiteral("Failed to measure ping for servers: ") + QString::fromUtf8(e.what()));
     }
     _isPinging = false;
     notify();

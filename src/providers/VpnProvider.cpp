@@ -124,7 +124,7 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
             Logger::error(QStringLiteral("❌ [VpnProvider] connect() ЗАВЕРШЕНО С ОШИБКОЙ"));
         }
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("❌ [VpnProvider] Исключение в connect()"), e);
+        Logger::error(QStringLiteral("❌ [VpnProvider] Исключение в connect(): ") + QString::fromUtf8(e.what()));
         Logger::error(QStringLiteral("Стек: (not available)"));
         result = false;
     }
@@ -191,7 +191,7 @@ QCoro::Task<> VpnProvider::updateIpInfo()
         info = co_await _ipInfoService.getIpInfoWithRetry();
         Logger::info(QStringLiteral("✅ [VpnProvider] IP информация обновлена: %1 (%2)").arg(info.ip(), info.fullLocation()));
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"), e);
+        Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации: ") + QString::fromUtf8(e.what()));
         Logger::error(QStringLiteral("StackTrace: (not available)"));
         info = IpInfo::error();
     }

@@ -57,7 +57,7 @@ QCoro::Task<IpInfo> IpInfoService::getIpInfoWithRetry()
             if (attempt < attempts)
                 Logger::info(QStringLiteral("IpInfoService: Ожидание 1с перед следующей попыткой..."));
         } catch (const std::exception &e) {
-            Logger::error(QStringLiteral("IpInfoService: Ошибка в попытке %1").arg(attempt), e);
+            Logger::error(QStringLiteral("IpInfoService: Ошибка в попытке %1: %2").arg(attempt).arg(QString::fromUtf8(e.what())));
         }
         if (attempt < attempts)
             co_await QCoro::sleepFor(_options.retryDelay);
@@ -84,7 +84,7 @@ QCoro::Task<IpInfo> IpInfoService::getIpInfo()
         Logger::info(QStringLiteral("IpInfoService: Информация получена: ") + location->fullLocation());
         co_return *location;
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("IpInfoService: Ошибка при получении информации"), e);
+        Logger::error(QStringLiteral("IpInfoService: Ошибка при получении информации: ") + QString::fromUtf8(e.what()));
         Logger::error(QStringLiteral("StackTrace: (not available)"));
         co_return IpInfo::error();
     }

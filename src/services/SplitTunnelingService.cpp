@@ -9,7 +9,7 @@ QCoro::Task<QStringList> SplitTunnelingService::getApps()
         const std::optional<QStringList> apps = co_await _storage.getStringList(StorageService::keySplitTunnelingApps);
         co_return apps.value_or(QStringList());
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("SplitTunneling: Ошибка загрузки списка приложений"), e);
+        Logger::error(QStringLiteral("SplitTunneling: Ошибка загрузки списка приложений: ") + QString::fromUtf8(e.what()));
         co_return QStringList();
     }
 }
@@ -28,7 +28,7 @@ QCoro::Task<bool> SplitTunnelingService::applyRules()
         Logger::info(QStringLiteral("SplitTunneling: Правила применены для %1 приложений").arg(apps.size()));
         co_return true;
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("SplitTunneling: Ошибка применения правил"), e);
+        Logger::error(QStringLiteral("SplitTunneling: Ошибка применения правил: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }
@@ -43,7 +43,7 @@ QCoro::Task<bool> SplitTunnelingService::removeRules()
         Logger::info(QStringLiteral("SplitTunneling: Правила удалены"));
         co_return true;
     } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("SplitTunneling: Ошибка удаления правил"), e);
+        Logger::error(QStringLiteral("SplitTunneling: Ошибка удаления правил: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

@@ -14,7 +14,7 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString what, std::function<void(const
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
-    Logger::error(what, failure);
+    Logger::error(what + QStringLiteral(": ") + failure);
     if (onFailure)
         onFailure(failure);
 }

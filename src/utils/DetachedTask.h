@@ -6,7 +6,7 @@
 #include <QString>
 
 // Starts a task that nobody awaits. An exception it ends with is not lost: it goes to the
-// application log as "{what} | error: {text}" and then to `onFailure`, when given.
+// application log as "{what}: {text}" and then to `onFailure`, when given.
 class DetachedTask
 {
 public:

@@ -26,7 +26,7 @@ private slots:
             }(),
             QStringLiteral("Ошибка запуска приложения"), [&](const QString &error) { reported = error; });
         QTRY_COMPARE(reported, "the store cannot be opened");
-        QVERIFY(appLog().contains("[ERROR] Ошибка запуска приложения | error: the store cannot be opened"));
+        QVERIFY(appLog().contains("[ERROR] Ошибка запуска приложения: the store cannot be opened"));
     }
 
     void successReportsNothing()
