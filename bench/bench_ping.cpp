@@ -3,11 +3,6 @@
 // connect to the answer); and the event loop's longest stall meanwhile. Also the round
 // trip of one statistics query to a running core (needs v2ray; run in a network namespace
 // of its own: scripts/in-netns.sh build/bench/bench_ping).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +15,7 @@
 #include <QTimer>
 
 #include "../tests/support/Await.h"
+#include "../tests/support/RawListener.h"
 #include "RatioReporter.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
@@ -65,30 +61,6 @@ private:
 double slowestProbe = 0;
 double longestStall = 0;
 
-// A listening port with a deep accept queue: the kernel completes every handshake
-// without the benchmark accepting anything.
-class DeepListener
-{
-public:
-    DeepListener()
-    {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(_fd, 4096);
-        socklen_t length = sizeof address;
-        ::getsockname(_fd, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~DeepListener() { ::close(_fd); }
-    quint16 port = 0;
-
-private:
-    int _fd = -1;
-};
-
 void pingAllServers(benchmark::State &state)
 {
     QTcpServer probe;
@@ -97,7 +69,9 @@ void pingAllServers(benchmark::State &state)
     probe.close();
     const PingService ping;
     for (auto _ : state) {
-        const DeepListener open; // a fresh queue for every run
+        // A deep accept queue, fresh for every run: the kernel completes every handshake
+        // without the benchmark accepting anything.
+        const RawListener open(4096);
         const QList<ServerModel> servers = loopbackServers(open.port, closed);
         StallMeter stalls;
         QElapsedTimer timer;

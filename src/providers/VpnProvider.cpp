@@ -92,8 +92,7 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
             && _xrayService.currentServer()->id() != server.id()) {
             Logger::info(QStringLiteral("🔄 [VpnProvider] Переключение с %1 на %2")
                              .arg(_xrayService.currentServer()->region(), server.region()));
-            bool ignored = false;
-            co_await _disconnectSteps(&ignored);
+            co_await _disconnectSteps();
             co_await QCoro::sleepFor(_options.switchPause);
         }
         const AppSettings settings = _settingsService.settings();
@@ -133,11 +132,11 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
     co_return result;
 }
 
-QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)
+QCoro::Task<bool> VpnProvider::_disconnectSteps()
 {
     if (_stats)
         _stats->stop();
-    *result = co_await _xrayService.disconnect();
+    const bool result = co_await _xrayService.disconnect();
     if (_settingsService.settings().splitTunneling()) {
         Logger::info(QStringLiteral("VPN: Удаление правил Split Tunneling..."));
         const bool removed = co_await _splitTunnelingService.removeRules();
@@ -146,6 +145,7 @@ QCoro::Task<> VpnProvider::_disconnectSteps(bool *result)
     }
     Logger::info(QStringLiteral("VPN: Сброс кэша прокси после отключения"));
     _ipInfoService.resetProxyCheck();
+    co_return result;
 }
 
 QCoro::Task<bool> VpnProvider::disconnect()
@@ -155,7 +155,7 @@ QCoro::Task<bool> VpnProvider::disconnect()
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {
-        co_await _disconnectSteps(&result);
+        result = co_await _disconnectSteps();
     } catch (...) {
         if (self)
             finishAction();

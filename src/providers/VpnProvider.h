@@ -72,7 +72,8 @@ signals:
     void actionFinished();
 
 private:
-    QCoro::Task<> _disconnectSteps(bool *result);
+    // The supervisor's disconnect and what follows it; its result.
+    QCoro::Task<bool> _disconnectSteps();
     void notify();
     bool beginAction(const QString &refusal);
     void finishAction();

@@ -1,7 +1,6 @@
 #include "services/IpInfoService.h"
 
 #include <QCoroTimer>
-#include <QUrlQuery>
 
 #include "BuildSettings.h"
 #include "utils/JsonFields.h"

@@ -89,7 +89,6 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
 {
     if (_status == VpnStatus::connected || _status == VpnStatus::connecting)
         co_return false;
-    ++_attempt;
     _currentServer = server;
     _lastError.reset();
     _failureLine.reset();

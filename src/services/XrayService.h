@@ -117,5 +117,4 @@ private:
     std::optional<QString> _configPath;
     std::optional<QDateTime> _connectedAt;
     QByteArray _partialLine[2]; // per channel
-    quint64 _attempt = 0;       // counts connects, so that late steps of an older one stand aside
 };

@@ -1,8 +1,3 @@
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +6,7 @@
 #include "services/PingService.h"
 #include "support/AppLog.h"
 #include "support/Await.h"
+#include "support/RawListener.h"
 
 using namespace std::chrono_literals;
 
@@ -35,18 +31,10 @@ class SilentPort
 public:
     SilentPort()
     {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(_listener, 0);
-        socklen_t length = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
+        const sockaddr_in address = RawListener::loopback(_listener.port);
         for (int &client : _fillers) {
             client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address);
         }
         QTest::qWait(50);
     }
@@ -54,12 +42,12 @@ public:
     {
         for (const int client : _fillers)
             ::close(client);
-        ::close(_listener);
     }
-    quint16 port = 0;
+
+    quint16 port() const { return _listener.port; }
 
 private:
-    int _listener = -1;
+    RawListener _listener{0};
     int _fillers[3] = {-1, -1, -1};
 };
 } // namespace
@@ -103,7 +91,7 @@ private slots:
         const PingService ping(PingService::Options{300ms, 16});
         QElapsedTimer timer;
         timer.start();
-        const std::optional<int> result = await(ping.pingServer(server(host, quint16(port ? port : silent.port), "Target")));
+        const std::optional<int> result = await(ping.pingServer(server(host, quint16(port ? port : silent.port()), "Target")));
         QCOMPARE(result.has_value(), answers);
         if (answers)
             QVERIFY(*result >= 0 && *result < 300);

@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "services/TrafficStatsService.h"
 #include "services/XrayService.h"
+#include "support/HttpTarget.h"
 #include "support/ServerCore.h"
 #include "utils/GrpcStats.h"
 
@@ -20,27 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 constexpr qint64 payloadSize = 3 * 1024 * 1024;
 
-// A web server whose every answer carries payloadSize bytes.
-class BulkServer : public QTcpServer
-{
-public:
-    BulkServer()
-    {
-        listen(QHostAddress::Any);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: ") + QByteArray::number(payloadSize)
-                                  + "\r\nConnection: close\r\n\r\n");
-                    socket->write(QByteArray(payloadSize, 'x'));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-};
 } // namespace
 
 // The statistics client against the real core's StatsService (v2ray answers under its
@@ -55,7 +35,7 @@ class TestTrafficStats : public QObject
     ProcessCommandRunner runner;
     std::unique_ptr<LinuxProxyService> proxy;
     LinuxCoreProcess control;
-    BulkServer target;
+    HttpTarget target{QByteArray(payloadSize, 'x')};
 
 private slots:
     void initTestCase()

@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "services/XrayService.h"
 #include "support/Await.h"
+#include "support/HttpTarget.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
 
@@ -35,25 +36,6 @@ bool portOpen(quint16 port)
     return await(TcpProbe::canConnect(QStringLiteral("127.0.0.1"), port, 500ms));
 }
 
-// A web server that answers every request with "tunnelled".
-class TargetServer : public QTcpServer
-{
-public:
-    TargetServer()
-    {
-        listen(QHostAddress::Any);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\ntunnelled");
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-};
 } // namespace
 
 // The supervisor with a real core (v2ray speaks the same configuration) against a second
@@ -67,7 +49,7 @@ class TestXrayService : public QObject
     ProcessCommandRunner runner;
     std::unique_ptr<LinuxProxyService> proxy;
     LinuxCoreProcess control;
-    TargetServer target;
+    HttpTarget target{"tunnelled"};
     QProcess serverCore;
     quint16 serverPort = 0;
 
