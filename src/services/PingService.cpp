@@ -52,7 +52,6 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
     {
         QHash<QString, int> results;
         qsizetype next = 0;
-        int running = 0;
     };
     const auto run = std::make_shared<Run>();
     const auto worker = [](PingService self, std::shared_ptr<Run> run, const QList<ServerModel> *servers) -> QCoro::Task<> {
