@@ -2,30 +2,40 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QMessageBox>
 
+#include "BuildSettings.h"
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
-#include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/SplitTunnelingService.h"
-#include "services/TrafficStatsService.h"
+#include "services/StartupSequence.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
+#include "services/TrafficStatsService.h"
+#include "services/UpdateService.h"
 #include "services/XrayService.h"
+#include "ui/ForceUpdateApp.h"
 #include "ui/MainWindow.h"
+#include "ui/MyApp.h"
+#include "ui/screens/LoadingScreen.h"
+#include "ui/services/TrayService.h"
+#include "ui/theme/AppTheme.h"
 #include "utils/DetachedTask.h"
+#include "utils/FrameworkErrorHook.h"
 #include "utils/HwidProvider.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
 namespace {
-// The long-lived services, built once here and owned for the life of the process.
+// The long-lived services, built once by the start-up and owned for the life of the
+// process; the application root reaches them and owns the holders built on them.
 struct Services
 {
     ProcessCommandRunner commandRunner;
@@ -38,42 +48,55 @@ struct Services
     std::unique_ptr<SettingsService> settings;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<AuthService> auth;
-    std::unique_ptr<SubscriptionMonitorService> monitor;
-    std::unique_ptr<ServerProvider> servers;
-    IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
     std::unique_ptr<SplitTunnelingService> splitTunneling;
+    IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
+    std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
-    std::unique_ptr<VpnProvider> vpn;
 };
 
-QCoro::Task<> startUp(Services &services, MainWindow &window)
+QCoro::Task<UpdateCheckResult> checkForUpdate()
 {
-    Logger::info(QStringLiteral("GeodataManager: Not Android, skipping initialization"));
-    co_await services.xray.cleanupOrphanedCore();
-    co_await services.hwid.init();
-    qCInfo(lcStartup) << "device identifier ready";
+    UpdateService updates;
+    const UpdateCheckResult result = co_await updates.checkForUpdate();
+    updates.dispose();
+    co_return result;
+}
 
-    window.centreOnScreen();
-    window.show();
-    window.activateWindow();
-
-    try {
-        services.storage = co_await StorageService::initialize();
+StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, TrayService &tray, MyApp *&root)
+{
+    StartupSequence::Steps steps;
+    steps.cleanupOrphanedCore = [&services] { return services.xray.cleanupOrphanedCore(); };
+    steps.initDeviceId = [&services] { return services.hwid.init(); };
+    steps.showWindow = [&window] {
+        // A small progress indicator while the update check runs.
+        window.setCentralWidget(new LoadingScreen);
+        window.centreOnScreen();
+        window.showAndFocus();
+    };
+    steps.installErrorHooks = [] { FrameworkErrorHook::install(); };
+    steps.checkForUpdate = [] { return checkForUpdate(); };
+    steps.runForceUpdateApp = [&window](UpdateInfo info) {
+        ForceUpdateApp::run(window, std::move(info), [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    };
+    steps.openStorage = [&services]() -> QCoro::Task<> {
+        return [](Services *owner) -> QCoro::Task<> { owner->storage = co_await StorageService::initialize(); }(&services);
+    };
+    steps.buildServices = [&services] {
         services.settings = std::make_unique<SettingsService>(*services.storage);
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
-        services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
-        services.servers = std::make_unique<ServerProvider>(*services.storage, *services.auth);
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
-        services.vpn = std::make_unique<VpnProvider>(services.xray, *services.settings, *services.splitTunneling,
-                                                     services.ipInfo);
-        services.vpn->attachTrafficStats(&services.trafficStats);
-        qCInfo(lcStartup) << "services ready";
-    } catch (const std::exception &e) {
-        qCCritical(lcStartup) << "Failed to initialize services:" << e.what();
-        throw;
-    }
+        services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
+    };
+    steps.runRoot = [&services, &window, &tray, &root] {
+        root = new MyApp({*services.storage, *services.settings, *services.auth, services.xray,
+                          *services.splitTunneling, services.ipInfo, *services.monitor, &services.trafficStats},
+                         window, tray);
+        window.setCentralWidget(root);
+    };
+    return steps;
 }
+
 // Leaves no core running and no system proxy pointing at one: through the connection
 // holder once it exists (it waits for a connect under way), else the supervisor.
 QCoro::Task<> shutDown(XrayService *xray, VpnProvider *vpn, QEventLoop *loop, bool *done)
@@ -92,7 +115,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vexlora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
+    QCoreApplication::setApplicationVersion(
+        QString::fromUtf8(BuildSettings::appVersion.data(), qsizetype(BuildSettings::appVersion.size())));
+    // The window hides to the tray and dialogs close while it is hidden: the application
+    // ends only through the window's exit path.
+    QApplication::setQuitOnLastWindowClosed(false);
     LogCategories::configure();
+    AppTheme::apply(app);
 
     // Signals (Ctrl+C, kill, the session ending) take the window's exit path below.
     TerminationRequestsImpl termination;
@@ -105,20 +134,28 @@ int main(int argc, char *argv[])
 
     Services services;
     MainWindow window;
-    DetachedTask::start(startUp(services, window), QStringLiteral("Ошибка запуска приложения"),
-                        [&window](const QString &error) {
-                            QMessageBox::critical(&window, QStringLiteral("Vexlora"),
-                                                  QStringLiteral("Не удалось запустить приложение: ") + error);
-                            QCoreApplication::exit(1);
-                        });
+    TrayService tray(window);
+    QObject::connect(&window, &MainWindow::destroyRequested, &app, &QCoreApplication::quit);
+    MyApp *root = nullptr;
+    DetachedTask::start(
+        [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
+            startUpSteps(services, window, tray, root)),
+        QStringLiteral("Ошибка запуска приложения"), [&window](const QString &error) {
+            QMessageBox::critical(&window, QStringLiteral("Vexlora"), QStringLiteral("Не удалось запустить приложение: ") + error);
+            QCoreApplication::exit(1);
+        });
     const int result = app.exec();
+
+    // The one way out, whatever ended the loop: the core stopped and the user's proxy back.
     if (services.xray.status() != VpnStatus::disconnected) {
         QEventLoop loop;
         bool done = false;
-        auto stopping = shutDown(&services.xray, services.vpn.get(), &loop, &done);
+        auto stopping = shutDown(&services.xray, root ? root->existingVpnProvider() : nullptr, &loop, &done);
         if (!done)
             loop.exec();
     }
+    tray.dispose();
+    delete root;
     services.ipInfo.dispose();
     termination.exitPathFinished();
     return result;

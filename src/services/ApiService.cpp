@@ -4,41 +4,17 @@
 #include <QLocale>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include "BuildSettings.h"
 #include "models/ApiException.h"
 #include "utils/FormatError.h"
+#include "utils/HttpText.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 
 namespace {
 const QString parseFailure = QStringLiteral("Ошибка парсинга ответа сервера");
-
-// The answer's text: decoded by the charset its Content-Type names; UTF-8 for JSON that
-// names none; ISO-8859-1 otherwise or for an unknown charset. None on invalid bytes.
-std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType)
-{
-    QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
-    QByteArray charset;
-    for (const QByteArray &parameter : contentType.split(';').mid(1)) {
-        const QByteArray trimmed = parameter.trimmed();
-        if (trimmed.toLower().startsWith("charset="))
-            charset = trimmed.mid(8).trimmed().replace('"', "");
-    }
-    std::optional<QStringDecoder> decoder;
-    if (!charset.isEmpty())
-        decoder.emplace(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder || !decoder->isValid())
-        decoder.emplace(charset.isEmpty() && mediaType == "application/json" ? QStringDecoder::Utf8
-                                                                             : QStringDecoder::Latin1,
-                        QStringDecoder::Flag::Stateless);
-    QString text = decoder->decode(body);
-    if (decoder->hasError())
-        return std::nullopt;
-    return text;
-}
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
 {
@@ -142,7 +118,7 @@ QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
         throw ApiException(QStringLiteral("Failed to load subscription: ") + reason, 0);
     }
     const int status = statusAttribute.toInt();
-    const auto text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    const auto text = HttpText::decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
     if (!text) {
         qCCritical(lcApi) << "subscription answer is not valid text, status" << status;
         throw ApiException(QStringLiteral("Failed to load subscription: the answer is not valid text in its character set"), 0);

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -18,4 +19,40 @@ void MainWindow::centreOnScreen()
     if (!target)
         return;
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), target->availableGeometry()));
+}
+
+void MainWindow::showAndFocus()
+{
+    if (_destroyed)
+        return;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::destroyWindow()
+{
+    if (_destroyed)
+        return;
+    _destroyed = true;
+    _preventClose = false;
+    hide();
+    emit destroyRequested();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (_preventClose) {
+        event->ignore();
+        emit closeRequested();
+        return;
+    }
+    event->accept();
+    if (!_destroyed) {
+        _destroyed = true;
+        emit destroyRequested();
+    }
 }

@@ -11,6 +11,8 @@ Q_LOGGING_CATEGORY(lcApi, "vexlora.api")
 Q_LOGGING_CATEGORY(lcAuth, "vexlora.auth")
 Q_LOGGING_CATEGORY(lcMonitor, "vexlora.monitor")
 Q_LOGGING_CATEGORY(lcServers, "vexlora.servers")
+Q_LOGGING_CATEGORY(lcUpdate, "vexlora.update")
+Q_LOGGING_CATEGORY(lcUi, "vexlora.ui")
 
 namespace {
 #ifdef NDEBUG

@@ -1,0 +1,100 @@
+#include "ui/screens/ForceUpdateScreen.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/NoticeBar.h"
+#include "utils/Logger.h"
+
+using namespace std::chrono_literals;
+
+ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget *parent)
+    : QWidget(parent)
+    , _info(std::move(info))
+    , _opener(std::move(opener))
+{
+    setObjectName(QStringLiteral("ForceUpdateScreen"));
+    auto *column = new QWidget;
+    column->setMaximumWidth(480);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(16);
+
+    auto *icon = new QLabel;
+    icon->setPixmap(SvgIcons::icon(SvgIcons::systemUpdate, VpnColors::primary, 72, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *heading = new QLabel(QStringLiteral("Доступна новая версия Vexlora"));
+    VpnText::apply(heading, VpnText::headlineSmall);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::Bold);
+    heading->setFont(bold);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    auto *explanation = new QLabel(QStringLiteral("Чтобы продолжить пользоваться приложением, установите обновление."));
+    VpnText::apply(explanation, VpnText::bodyMedium);
+    explanation->setAlignment(Qt::AlignCenter);
+    explanation->setWordWrap(true);
+
+    auto *versions = new QVBoxLayout;
+    versions->setSpacing(4);
+    const QStringList lines = {QStringLiteral("Текущая версия: ") + _info.currentVersion,
+                               QStringLiteral("Минимально поддерживаемая: ") + _info.minSupportedVersion,
+                               QStringLiteral("Последняя версия: ") + _info.latestVersion};
+    for (const QString &line : lines) {
+        auto *label = new QLabel(line); // plain text: the values come from the server
+        VpnText::apply(label, VpnText::bodySmall);
+        label->setAlignment(Qt::AlignCenter);
+        label->setObjectName(QStringLiteral("versionLine"));
+        versions->addWidget(label);
+    }
+
+    auto *update = new QPushButton(QStringLiteral("Обновить"));
+    update->setObjectName(QStringLiteral("updateButton"));
+    update->setDefault(true);
+    connect(update, &QPushButton::clicked, this, &ForceUpdateScreen::_openUpdateUrl);
+
+    layout->addWidget(icon);
+    layout->addWidget(heading);
+    layout->addWidget(explanation);
+    layout->addLayout(versions);
+    layout->addSpacing(8);
+    layout->addWidget(update);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch();
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    _notice = new NoticeBar(this);
+}
+
+void ForceUpdateScreen::_openUpdateUrl()
+{
+    const QString text = _info.downloadUrl;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!text.isEmpty() && (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))) {
+        _notice->show(QStringLiteral("Некорректная ссылка на обновление"), VpnColors::danger, 4s);
+        return;
+    }
+    const bool canOpen = !text.isEmpty() && !url.host().isEmpty();
+    if (!canOpen || !_opener || !_opener(url)) {
+        _notice->show(QStringLiteral("Не удалось открыть ссылку на обновление"), VpnColors::danger, 4s);
+        return;
+    }
+    Logger::info(QStringLiteral("Открыта ссылка на обновление"));
+}
+
+void ForceUpdateScreen::keyPressEvent(QKeyEvent *event)
+{
+    // The way back is refused.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+// The icon in the notification area with its menu: the window back, the server list,
+// the connection status line and exit. One per process, created by the start-up and
+// handed to the main navigator, which sets the callbacks. Runs on the event loop.
+class TrayService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrayService(MainWindow &window, QObject *parent = nullptr);
+    ~TrayService() override;
+
+    // Shows the icon with the menu for the disconnected state. Throws (after logging)
+    // when the icon file is missing.
+    void initialize();
+    // Rebuilds the menu with the status line for `connected`. Never throws.
+    void updateConnectionStatus(bool connected);
+    // Removes the icon. Never throws.
+    void dispose();
+
+    // Run by "Выход"; without it the window is destroyed directly.
+    std::function<QCoro::Task<>()> onExit;
+    // Run by "Список серверов..." after the window is shown.
+    std::function<void()> onShowServers;
+
+    void onTrayIconMouseDown();
+    void onTrayIconRightMouseDown();
+    QCoro::Task<> onTrayMenuItemClick(QString key);
+
+    static QString _getIconPath();
+    bool isInitialized() const { return _initialized; }
+    QMenu *menu() const { return _menu.get(); }
+    QSystemTrayIcon *icon() const { return _icon.get(); }
+
+private:
+    void _updateMenu(bool connected);
+    void _showWindow();
+
+    MainWindow &_window;
+    std::unique_ptr<QSystemTrayIcon> _icon;
+    std::unique_ptr<QMenu> _menu;
+    QAction *_statusAction = nullptr;
+    bool _initialized = false;
+};

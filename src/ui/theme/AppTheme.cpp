@@ -1,0 +1,104 @@
+#include "ui/theme/AppTheme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "ui/theme/VpnColors.h"
+
+namespace {
+QString hex(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+QString rgba(const QColor &color, double opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
+}
+} // namespace
+
+QPalette AppTheme::palette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, VpnColors::background);
+    palette.setColor(QPalette::WindowText, VpnColors::textPrimary);
+    palette.setColor(QPalette::Base, VpnColors::surface);
+    palette.setColor(QPalette::AlternateBase, VpnColors::surfaceMuted);
+    palette.setColor(QPalette::Text, VpnColors::textPrimary);
+    palette.setColor(QPalette::PlaceholderText, VpnColors::textSecondary);
+    palette.setColor(QPalette::Button, VpnColors::surface);
+    palette.setColor(QPalette::ButtonText, VpnColors::textPrimary);
+    palette.setColor(QPalette::Highlight, VpnColors::primary);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, VpnColors::primary);
+    palette.setColor(QPalette::ToolTipBase, VpnColors::textPrimary);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Text, VpnColors::textSecondary);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, VpnColors::textSecondary);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, VpnColors::textSecondary);
+    return palette;
+}
+
+QString AppTheme::styleSheet()
+{
+    return QStringLiteral(R"(
+QMainWindow, QDialog { background: %background; }
+QFrame[card="true"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
+QPushButton {
+    background: %primary; color: white; border: none; border-radius: 16px;
+    padding: 16px 24px; font-size: 16px; font-weight: 600;
+}
+QPushButton:hover { background: %primaryHover; }
+QPushButton:pressed { background: %primaryPressed; }
+QPushButton:disabled { background: %primaryDisabled; color: white; }
+QPushButton:focus { outline: none; }
+QPushButton[kind="text"], QPushButton[kind="danger"] {
+    background: transparent; color: %primary; border-radius: 12px;
+    padding: 12px 16px; font-size: 14px; font-weight: 600;
+}
+QPushButton[kind="danger"] { color: %danger; }
+QPushButton[kind="text"]:hover { background: %primaryTint; }
+QPushButton[kind="danger"]:hover { background: %dangerTint; }
+QPushButton[kind="text"]:disabled, QPushButton[kind="danger"]:disabled { color: %textSecondary; background: transparent; }
+QLineEdit {
+    background: %surfaceMuted; color: %textPrimary; border: 2px solid transparent; border-radius: 16px;
+    padding: 14px; font-size: 16px; selection-background-color: %primary;
+}
+QLineEdit:focus { border: 2px solid %primary; }
+QLineEdit[error="true"] { border: 1px solid %danger; padding: 15px; }
+QLineEdit:disabled { color: %textSecondary; }
+QFrame[divider="true"] { background: %surfaceMuted; border: none; min-height: 1px; max-height: 1px; }
+QWidget[appBar="true"] { background: %surface; }
+QLabel[appBarTitle="true"] { color: %textPrimary; font-size: 20px; font-weight: 600; }
+QMenu { background: %surface; border: 1px solid %border; border-radius: 12px; padding: 6px; }
+QMenu::item { padding: 8px 20px; color: %textPrimary; border-radius: 8px; }
+QMenu::item:selected { background: %surfaceMuted; }
+QMenu::item:disabled { color: %textSecondary; }
+QMenu::separator { height: 1px; background: %surfaceMuted; margin: 4px 8px; }
+QToolTip { background: %textPrimary; color: white; border: none; padding: 6px 8px; }
+QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: %border; border-radius: 4px; min-height: 32px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+)")
+        .replace(QStringLiteral("%background"), hex(VpnColors::background))
+        .replace(QStringLiteral("%surfaceMuted"), hex(VpnColors::surfaceMuted))
+        .replace(QStringLiteral("%surface"), hex(VpnColors::surface))
+        .replace(QStringLiteral("%border"), hex(VpnColors::border))
+        .replace(QStringLiteral("%primaryHover"), hex(VpnColors::primary.lighter(112)))
+        .replace(QStringLiteral("%primaryPressed"), hex(VpnColors::primary.darker(115)))
+        .replace(QStringLiteral("%primaryDisabled"), rgba(VpnColors::primary, 0.4))
+        .replace(QStringLiteral("%primaryTint"), rgba(VpnColors::primary, 0.08))
+        .replace(QStringLiteral("%primary"), hex(VpnColors::primary))
+        .replace(QStringLiteral("%dangerTint"), rgba(VpnColors::danger, 0.08))
+        .replace(QStringLiteral("%danger"), hex(VpnColors::danger))
+        .replace(QStringLiteral("%textPrimary"), hex(VpnColors::textPrimary))
+        .replace(QStringLiteral("%textSecondary"), hex(VpnColors::textSecondary));
+}
+
+void AppTheme::apply(QApplication &app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(palette());
+    app.setStyleSheet(styleSheet());
+}

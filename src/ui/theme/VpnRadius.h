@@ -1,0 +1,10 @@
+#pragma once
+
+// Corner radii, in logical pixels.
+struct VpnRadius
+{
+    static constexpr int small = 12;
+    static constexpr int medium = 16;
+    static constexpr int large = 20;
+    static constexpr int pill = 9999;
+};

@@ -1,0 +1,41 @@
+#include "ui/utils/SvgIcons.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "ui/utils/AssetPaths.h"
+
+QPixmap SvgIcons::icon(const QString &path, const QColor &color, int size, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 0)
+        devicePixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(AssetPaths::resolve(path));
+    if (renderer.isValid()) {
+        QSizeF fitted = renderer.viewBoxF().size();
+        if (fitted.isEmpty())
+            fitted = renderer.defaultSize();
+        fitted.scale(pixels, pixels, Qt::KeepAspectRatio);
+        const QRectF target((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, target);
+        // The colour replaces the drawing's own wherever it painted.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon SvgIcons::qicon(const QString &path, const QColor &color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(SvgIcons::icon(path, color, size, 1.0));
+    icon.addPixmap(SvgIcons::icon(path, color, size, 2.0));
+    return icon;
+}

@@ -1,0 +1,88 @@
+#include "ui/widgets/AnimatedCard.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+AnimatedCard::AnimatedCard(QWidget *child, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
+                           QWidget *parent)
+    : QWidget(parent)
+    , _child(child)
+    , _opacity(new QGraphicsOpacityEffect(this))
+    , _duration(duration)
+{
+    _child->setParent(this);
+    _opacity->setOpacity(0);
+    _child->setGraphicsEffect(_opacity);
+    setSizePolicy(_child->sizePolicy());
+    _delay.setSingleShot(true);
+    _delay.setInterval(delay);
+    connect(&_delay, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            start();
+    });
+}
+
+void AnimatedCard::setProgress(qreal progress)
+{
+    _progress = progress;
+    _opacity->setOpacity(progress);
+    placeChild();
+    if (progress >= 1.0) {
+        // Done: draw the child directly again, without the effect's off-screen pass.
+        _child->setGraphicsEffect(nullptr);
+        _opacity = nullptr;
+    }
+}
+
+QSize AnimatedCard::sizeHint() const
+{
+    return _child->sizeHint();
+}
+
+QSize AnimatedCard::minimumSizeHint() const
+{
+    return _child->minimumSizeHint();
+}
+
+bool AnimatedCard::hasHeightForWidth() const
+{
+    return _child->hasHeightForWidth();
+}
+
+int AnimatedCard::heightForWidth(int width) const
+{
+    return _child->heightForWidth(width);
+}
+
+void AnimatedCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_scheduled)
+        return;
+    _scheduled = true;
+    placeChild();
+    _delay.start();
+}
+
+void AnimatedCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChild();
+}
+
+void AnimatedCard::start()
+{
+    _started = true;
+    auto *animation = new QPropertyAnimation(this, "progress", this);
+    animation->setDuration(int(_duration.count()));
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AnimatedCard::placeChild()
+{
+    const int shift = qRound(height() * 0.1 * (1.0 - _progress));
+    _child->setGeometry(0, shift, width(), height());
+}
