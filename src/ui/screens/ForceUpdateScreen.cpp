@@ -1,5 +1,6 @@
 #include "ui/screens/ForceUpdateScreen.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,7 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcons::icon(SvgIcons::systemUpdate, VpnColors::primary, 72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
+    icon->setMinimumHeight(72);
     auto *heading = new QLabel(QStringLiteral("Доступна новая версия Vexlora"));
     VpnText::apply(heading, VpnText::headlineSmall);
     QFont bold = heading->font();
@@ -66,8 +68,12 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(column, 100);
+    centred->addStretch();
     outer->addStretch();
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(centred);
     outer->addStretch();
     _notice = new NoticeBar(this);
 }
