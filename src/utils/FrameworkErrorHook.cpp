@@ -9,18 +9,27 @@
 namespace {
 QtMessageHandler previousHandler = nullptr;
 
+void forward(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Qt 6.4 warns on every HTTP/2 request that cannot be cached (the statistics queries).
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QNetworkReplyImpl: backend error: caching was enabled")))
         return;
-    if (previousHandler)
-        previousHandler(type, context, message);
-    else
-        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    forward(type, context, message);
     const bool ours = context.category && qstrncmp(context.category, "vexlora.", 8) == 0;
-    if (!ours && (type == QtCriticalMsg || type == QtFatalMsg))
-        qCCritical(lcUi).noquote() << "framework error:" << message;
+    // Written straight to the next handler: Qt sends messages logged inside a handler to
+    // stderr only.
+    if (!ours && (type == QtCriticalMsg || type == QtFatalMsg) && lcUi().isCriticalEnabled()) {
+        const QMessageLogContext own(context.file, context.line, context.function, lcUi().categoryName());
+        forward(QtCriticalMsg, own, QStringLiteral("framework error: ") + message);
+    }
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "services/StartupSequence.h"
 #include "support/Await.h"
+#include "utils/FrameworkErrorHook.h"
+#include "utils/LogCategories.h"
 
 using namespace std::chrono_literals;
 
@@ -72,6 +74,23 @@ private slots:
             QCOMPARE(outcome, StartupSequence::Outcome::root);
             QCOMPARE(order, head + QStringList({"storage", "services", "root"}));
         }
+    }
+
+    void frameworkErrorsAreLoggedAndTheCachingNoiseDropped()
+    {
+        static QStringList seen;
+        seen.clear();
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            seen << QString::fromLatin1(context.category) + ": " + message;
+        });
+        const_cast<QLoggingCategory &>(lcUi()).setEnabled(QtCriticalMsg, true);
+        FrameworkErrorHook::install();
+        QLoggingCategory framework("qt.widgets.test");
+        qCCritical(framework) << "painter not active";
+        qWarning("QNetworkReplyImpl: backend error: caching was enabled after some bytes had been written");
+        qCCritical(lcUi) << "ours";
+        QCOMPARE(seen, (QStringList{"qt.widgets.test: painter not active", "vexlora.ui: framework error: painter not active",
+                                    "vexlora.ui: ours"}));
     }
 
     void aFailureAfterTheWindowIsRaisedAgain()

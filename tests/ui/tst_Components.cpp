@@ -11,6 +11,7 @@
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/NoticeBar.h"
 #include "ui/widgets/PulseIndicator.h"
 #include "ui/widgets/ScaleButton.h"
 #include "ui/widgets/ShimmerLoading.h"
@@ -246,6 +247,20 @@ private slots:
         const QImage missing = SvgIcons::icon("assets/icons/none.svg", Qt::red, 16, 1.0).toImage();
         QCOMPARE(missing.size(), QSize(16, 16));
         QCOMPARE(missing.pixelColor(8, 8).alpha(), 0);
+    }
+
+    void noticesShowOutsideTextAsPlainText()
+    {
+        QWidget window;
+        window.resize(400, 700);
+        NoticeBar notice(&window);
+        window.show();
+        notice.show("<b>Сервер</b> &amp; <img src=x>", VpnColors::danger, 50ms);
+        const QLabel *label = notice.findChild<QLabel *>();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(notice.text(), "<b>Сервер</b> &amp; <img src=x>");
+        QVERIFY(notice.geometry().bottom() < window.height());
+        QTRY_VERIFY(notice.text().isEmpty()); // gone after its duration
     }
 
     void pulseIndicatorPulsesWhileShown()
