@@ -7,6 +7,7 @@ set(VEXLORA_API_BASE_URL "https://subscription.vexlora.invalid" CACHE STRING
     "Origin of the subscription API (the client requests /api/sub/{key} on it)")
 set(VEXLORA_UPDATE_BASE_URL "https://updates.vexlora.invalid" CACHE STRING
     "Origin of the update endpoint (the client requests /api/updates on it)")
+set(VEXLORA_BUILD_NUMBER "1" CACHE STRING "The build number shown beside the version (empty: none)")
 set(VEXLORA_WEBSITE_URL "https://www.vexlora.invalid" CACHE STRING
     "The service's website (scheme and host)")
 set(VEXLORA_IPIFY_URL "https://api.ipify.org" CACHE STRING

@@ -52,6 +52,7 @@ struct Services
     IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
     std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
+    FileManagerImpl fileManager{commandRunner};
 };
 
 QCoro::Task<UpdateCheckResult> checkForUpdate()
@@ -90,7 +91,7 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
     };
     steps.runRoot = [&services, &window, &tray, &root] {
         root = new MyApp({*services.storage, *services.settings, *services.auth, services.xray,
-                          *services.splitTunneling, services.ipInfo, *services.monitor, &services.trafficStats},
+                          *services.splitTunneling, services.ipInfo, *services.monitor, &services.trafficStats, &services.fileManager},
                          window, tray);
         window.setCentralWidget(root);
     };

@@ -209,3 +209,8 @@ void VpnProvider::dispose()
     _xrayService.dispose();
     _ipInfoService.dispose();
 }
+
+int VpnProvider::clearCache()
+{
+    return _xrayService.removeLeftoverConfigFolders();
+}

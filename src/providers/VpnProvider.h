@@ -62,6 +62,8 @@ public:
     QCoro::Task<bool> disconnectWhenIdle() override;
     QCoro::Task<> updateIpInfo();
     void dispose();
+    // The settings screen's "clear cache": the core's leftover temporary folders.
+    int clearCache();
 
     // The real traffic figures, running while connected; optional, must outlive the holder.
     void attachTrafficStats(TrafficStatsService *stats) { _stats = stats; }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "platform/CoreProcessControl.h"
 #include "platform/SystemProxy.h"
@@ -189,6 +190,28 @@ bool XrayService::_cleanupOwnLeftovers()
     }
     _record.clear();
     return killed;
+}
+
+int XrayService::removeLeftoverConfigFolders()
+{
+    QString inUse;
+    if (const auto entry = _record.read(); entry && _control.isRunningExecutable(entry->pid, entry->executable))
+        inUse = QFileInfo(entry->configFolder).absoluteFilePath();
+    const QDir temporary(QDir::tempPath());
+    // A folder of ours has our owner; compare with a file we just made.
+    QTemporaryFile probe(temporary.filePath(QStringLiteral("vexlora_owner_XXXXXX")));
+    const uint self = probe.open() ? QFileInfo(probe.fileName()).ownerId() : uint(-2);
+    int removed = 0;
+    const QFileInfoList folders =
+        temporary.entryInfoList({QStringLiteral("xray_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        if (folder.isSymLink() || folder.absoluteFilePath() == inUse || folder.ownerId() != self)
+            continue;
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            ++removed;
+    }
+    qCInfo(lcXray) << "removed" << removed << "leftover configuration folders";
+    return removed;
 }
 
 QCoro::Task<> XrayService::_freeLocalPorts()

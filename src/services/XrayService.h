@@ -67,6 +67,9 @@ public:
     // removes that core's configuration folder and puts the user's own proxy back.
     // Another running instance's core and proxy are left alone. Never throws.
     QCoro::Task<> cleanupOrphanedCore();
+    // Removes the "xray_" folders of earlier runs from the temporary folder: only folders
+    // of this user, never the one a running core of ours was given. Returns how many went.
+    int removeLeftoverConfigFolders();
     // Starts a disconnect when not disconnected, without waiting for it.
     void dispose();
 

@@ -1,6 +1,7 @@
 #include "ui/MyApp.h"
 
 #include <QAbstractAnimation>
+#include <QDesktopServices>
 #include <QResizeEvent>
 
 #include "providers/AuthProvider.h"
@@ -184,9 +185,18 @@ std::shared_ptr<ScreenContext> MyApp::contextFor(QWidget *page)
     return std::make_shared<PageContext>(*this, page);
 }
 
-void MyApp::showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration)
+void MyApp::showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+                       const QString &detail, const QString &actionLabel, std::function<void()> action)
 {
-    _notice->show(text, color, duration);
+    _notice->show(text, color, duration, detail, actionLabel, std::move(action));
+}
+
+bool MyApp::openUrl(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return _urlOpener ? _urlOpener(url) : QDesktopServices::openUrl(url);
 }
 
 void MyApp::resizeEvent(QResizeEvent *event)

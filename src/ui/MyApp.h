@@ -1,15 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class AuthProvider;
 class AuthService;
+class FileManager;
 class IpInfoService;
 class MainNavigator;
 class MainWindow;
@@ -47,7 +50,10 @@ public:
         IpInfoService &ipInfo;
         SubscriptionMonitorService &monitor;
         TrafficStatsService *trafficStats = nullptr;
+        FileManager *fileManager = nullptr;
     };
+    // Opens a URL with the system's handler; false when it could not.
+    using UrlOpener = std::function<bool(const QUrl &)>;
     struct Options
     {
         std::chrono::milliseconds trayDelay{1500};
@@ -72,6 +78,10 @@ public:
     VpnProvider *existingVpnProvider() const { return _vpn.get(); }
     const Options &options() const { return _options; }
     MainWindow &window() const { return _window; }
+    FileManager *fileManager() const { return _services.fileManager; }
+    // Opens only http and https addresses; false for any other or when the opener fails.
+    bool openUrl(const QUrl &url) const;
+    void setUrlOpener(UrlOpener opener) { _urlOpener = std::move(opener); }
     TrayService &tray() const { return _tray; }
 
     // "/auth" and "/home" replace every page; "/split-tunneling" slides in on top.
@@ -86,7 +96,8 @@ public:
     MainNavigator *navigator() const;
     std::shared_ptr<ScreenContext> contextFor(QWidget *page);
 
-    void showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration);
+    void showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+                    const QString &detail = {}, const QString &actionLabel = {}, std::function<void()> action = {});
     NoticeBar *notice() const { return _notice; }
 
 protected:
@@ -107,4 +118,5 @@ private:
     std::unique_ptr<ServerProvider> _servers;
     QList<QPointer<QWidget>> _pages; // bottom first
     NoticeBar *_notice;
+    UrlOpener _urlOpener;
 };

@@ -1,37 +1,18 @@
-#include <QApplication>
-#include <QMenu>
 #include <QDir>
+#include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QToolButton>
 
-#include "platform/ProcessCommandRunner.h"
-#include "platform/linux/LinuxCoreProcess.h"
-#include "platform/linux/LinuxProxyService.h"
 #include "providers/AuthProvider.h"
 #include "providers/ServerProvider.h"
-#include "providers/VpnProvider.h"
-#include "services/IpInfoService.h"
-#include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
-#include "services/SubscriptionMonitorService.h"
-#include "services/XrayService.h"
-#include "support/AccountFixture.h"
+#include "support/AppFixture.h"
 #include "support/AppLog.h"
-#include "support/ServerCore.h"
 #include "ui/ExitDialog.h"
 #include "ui/MainNavigator.h"
-#include "ui/MainWindow.h"
-#include "ui/MyApp.h"
 #include "ui/ScreenBuilder.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/LoadingScreen.h"
 #include "ui/screens/SplitTunnelingScreen.h"
-#include "ui/services/TrayService.h"
-#include "ui/theme/AppTheme.h"
-#include "ui/utils/AssetPaths.h"
 
 using namespace std::chrono_literals;
 
@@ -39,83 +20,17 @@ class TestMyApp : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir work;
-    std::unique_ptr<ServerCore> server;
-    ProcessCommandRunner runner;
-    std::unique_ptr<LinuxProxyService> proxy;
-    LinuxCoreProcess control;
+    AppEnvironment env;
 
-    // A whole client on the fake service and a real core, as the start-up builds it.
-    struct Client
+    std::unique_ptr<AppEnvironment::Client> client(bool signedIn, const std::function<void(AppEnvironment::Client &)> &before = {})
     {
-        AccountFixture account;
-        SettingsService settings{account.storage};
-        SplitTunnelingService splitTunneling{account.storage};
-        std::unique_ptr<XrayService> xray;
-        std::unique_ptr<IpInfoService> ipInfo;
-        SubscriptionMonitorService monitor{*account.auth, 5s, 60s};
-        MainWindow window;
-        TrayService tray{window};
-        std::unique_ptr<MyApp> app;
-        QSignalSpy destroyed{&window, &MainWindow::destroyRequested};
-
-        ~Client()
-        {
-            if (app && app->existingVpnProvider())
-                await(app->existingVpnProvider()->disconnectWhenIdle());
-            app.reset();
-            tray.dispose();
-        }
-    };
-
-    std::unique_ptr<Client> client(bool signedIn, const std::function<void(Client &)> &before = {})
-    {
-        auto c = std::make_unique<Client>();
-        if (before)
-            before(*c);
-        c->account.service.setAccount(AccountFixture::activeKey,
-                                      FakeVexloraService::subscription(true, true, "ACTIVE", {server->link(0, "A")}));
-        if (signedIn)
-            await(c->account.auth->login(AccountFixture::activeKey));
-        XrayService::Options xrayOptions;
-        xrayOptions.coreRecordPath = work.filePath("record/core.json");
-        xrayOptions.proxyBackupPath = work.filePath("record/proxy.json");
-        c->xray = std::make_unique<XrayService>(*proxy, control, xrayOptions);
-        IpInfoService::Options ipOptions;
-        ipOptions.ipifyUrl = ipOptions.ipEchoUrl = ipOptions.geolocationUrl = c->account.service.baseUrl();
-        c->ipInfo = std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(), ipOptions);
-        c->window.show();
-        c->app = std::make_unique<MyApp>(MyApp::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
-                                                         c->splitTunneling, *c->ipInfo, c->monitor, nullptr},
-                                         c->window, c->tray, MyApp::Options{100ms, 100ms, 300ms});
-        c->window.setCentralWidget(c->app.get()); // deleted by the client before the window
-        return c;
+        return env.client(signedIn, {env.link("A")}, before);
     }
-
-    static ExitDialog *openDialog()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<ExitDialog *>(widget); dialog && dialog->isVisible())
-                return dialog;
-        return nullptr;
-    }
-
-    QString proxyMode() const
-    {
-        return await(ProcessCommandRunner().run("gsettings", {"get", "org.gnome.system.proxy", "mode"})).standardOutput.trimmed();
-    }
+    static ExitDialog *openDialog() { return ::openDialog<ExitDialog>(); }
+    QString proxyMode() const { return env.proxyMode(); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(work.isValid());
-        QVERIFY(prepareCoreEnvironment(work.path()));
-        AssetPaths::setBaseDir(QStringLiteral(VEXLORA_SOURCE_DIR));
-        AppTheme::apply(*qApp);
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
-        server = std::make_unique<ServerCore>(work.path(), QStringList{"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21"});
-        QVERIFY(server->start());
-    }
+    void initTestCase() { QVERIFY(env.start()); }
 
     void signedOutStartShowsTheKeyScreenAndClosesAtOnce()
     {
@@ -163,6 +78,7 @@ private slots:
         QTRY_VERIFY(c->app->serverProvider().hasServers());
         QTRY_VERIFY(c->monitor.isMonitoring());
 
+        QTRY_VERIFY(entrancesDone(&c->window));
         QVERIFY(c->window.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("screenshot-navigator.png")));
 
         // "Список серверов..." in the tray opens the servers tab.
@@ -208,7 +124,7 @@ private slots:
         auto c = client(true);
         QTRY_VERIFY(c->app->navigator() && c->app->navigator()->isTrayReady());
         VpnProvider &vpn = c->app->vpnProvider();
-        QVERIFY(await(vpn.connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        QVERIFY(await(vpn.connect(ServerModel::fromVlessLink(env.link("A")))));
         QTRY_COMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
         QCOMPARE(proxyMode(), "'manual'");
 
@@ -227,7 +143,7 @@ private slots:
         auto c = client(true);
         QTRY_VERIFY(c->app->navigator());
         VpnProvider &vpn = c->app->vpnProvider();
-        auto connecting = vpn.connect(ServerModel::fromVlessLink(server->link(0, "A")));
+        auto connecting = vpn.connect(ServerModel::fromVlessLink(env.link("A")));
         QCOMPARE(vpn.status(), VpnStatus::connecting);
         await(MainNavigator::_handleExit(c->app->navigator(), c->app.get()));
         QCOMPARE(c->destroyed.count(), 1);
@@ -247,8 +163,8 @@ private slots:
     void autoConnectsToTheLastServerOnly()
     {
         QFETCH(bool, known);
-        const ServerModel a = ServerModel::fromVlessLink(server->link(0, "A"));
-        auto c = client(true, [&](Client &fresh) {
+        const ServerModel a = ServerModel::fromVlessLink(env.link("A"));
+        auto c = client(true, [&](AppEnvironment::Client &fresh) {
             await(fresh.settings.setAutoConnect(true));
             await(fresh.settings.setLastConnectedServer(known ? a.id() : QStringLiteral("gone")));
         });

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/linux/LinuxCoreProcess.h"
+#include "platform/linux/LinuxFileManager.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "platform/linux/LinuxTerminationSignals.h"
 
 using SystemProxyImpl = LinuxProxyService;
 using CoreProcessImpl = LinuxCoreProcess;
+using FileManagerImpl = LinuxFileManager;
 using TerminationRequestsImpl = LinuxTerminationSignals;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/windows/WindowsCoreProcess.h"
+#include "platform/windows/WindowsFileManager.h"
 #include "platform/windows/WindowsProxyService.h"
 #include "platform/windows/WindowsTerminationEvents.h"
 
 using SystemProxyImpl = WindowsProxyService;
 using CoreProcessImpl = WindowsCoreProcess;
+using FileManagerImpl = WindowsFileManager;
 using TerminationRequestsImpl = WindowsTerminationEvents;

@@ -1,21 +1,83 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
-#include "ui/screens/PlaceholderScreen.h"
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
+class ConnectButton;
 class MyApp;
+class QBoxLayout;
+class QFrame;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
 class ScreenContext;
 
-class HomeScreen : public PlaceholderScreen
+// The one-button connect tab: connection state, the connect button, the chosen server
+// with a shortcut to the fastest one, time and real download speed while connected, the
+// public IP with its location, and shortcuts to the server list and the settings.
+// Redraws on every notification of the connection, server and settings holders, and
+// once a second.
+class HomeScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Главная"), parent)
-    {
-        (void)app; (void)context;
-        setObjectName(QStringLiteral("HomeScreen"));
-    }
+    HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+
+    // Whole hours (two digits at least), minutes and seconds: 01:02:05, 100:00:00.
+    static QString formatDuration(std::chrono::seconds duration);
+    // Bytes per second as "{n} KB/s", or "{x.y} MB/s" from 1,000 KB/s.
+    static QString formatSpeed(qint64 bytesPerSecond);
+
+    std::chrono::seconds connectionTime() const { return _connectionTime; }
+    QString speedText() const { return _speedText; }
+    void tick();
+    void redraw();
+    void onConnectPressed();
+    void openServerList();
+    void openSettings();
+
+private:
+    static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
+    QWidget *buildHeader();
+    QWidget *buildStatusCard();
+    QWidget *buildServerCard();
+    QWidget *buildStatistics();
+    QWidget *buildIpCard();
+    QWidget *buildQuickActions();
+
+    MyApp &_app;
+    std::shared_ptr<ScreenContext> _context;
+    QTimer _ticker;
+    std::chrono::seconds _connectionTime{0};
+    QString _speedText = QStringLiteral("0 KB/s");
+
+    QFrame *_statusCard = nullptr;
+    QStackedWidget *_statusLooks = nullptr;
+    QLabel *_statusFlag = nullptr;
+    QWidget *_statusFlagHolder = nullptr;
+    QLabel *_statusRegion = nullptr;
+    QLabel *_statusIdleIcon = nullptr;
+    QLabel *_statusIdleText = nullptr;
+    ConnectButton *_connect = nullptr;
+    QWidget *_serverCard = nullptr;
+    QLabel *_serverCaption = nullptr;
+    QLabel *_serverRegion = nullptr;
+    QLabel *_serverPing = nullptr;
+    QPushButton *_fastest = nullptr;
+    QWidget *_statistics = nullptr;
+    QLabel *_timeValue = nullptr;
+    QLabel *_speedValue = nullptr;
+    QWidget *_ipRefresh = nullptr;
+    QWidget *_ipSpinner = nullptr;
+    QLabel *_ipValue = nullptr;
+    QLabel *_locationValue = nullptr;
+    QGraphicsOpacityEffect *_ipFade = nullptr;
+    QString _shownIp;
 };

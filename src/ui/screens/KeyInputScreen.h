@@ -2,20 +2,54 @@
 
 #include <memory>
 
-#include "ui/screens/PlaceholderScreen.h"
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
 
 class MyApp;
+class ProgressRing;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class ScreenContext;
 
-class KeyInputScreen : public PlaceholderScreen
+// Where a signed-out user types the access key: whitespace is dropped as it is typed or
+// pasted, the form is checked on submit only, the attempts left show under the button,
+// and a signed-in state moves on to "/home".
+class KeyInputScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit KeyInputScreen(MyApp &app, QWidget *parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Ключ доступа"), parent)
-    {
-        (void)app;
-        setObjectName(QStringLiteral("KeyInputScreen"));
-    }
+    static constexpr int attemptLimit = 3;
+    static inline const QString sampleKey = QStringLiteral("Rm7tWz2bLq_Hy4Ds");
+
+    explicit KeyInputScreen(MyApp &app, QWidget *parent = nullptr);
+
+    // Empty when the key may be sent.
+    static QString validate(const QString &text);
+    void _handleSubmit();
+    bool isSubmitting() const { return _submitting; }
+
+    QLineEdit *field() const { return _field; }
+    QPushButton *submitButton() const { return _submit; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static QCoro::Task<> _signIn(QPointer<KeyInputScreen> self, MyApp *app, QString key);
+    static QCoro::Task<> _showHelp(QWidget *parent);
+    void setSubmitting(bool submitting);
+    void redraw();
+
+    MyApp &_app;
+    std::shared_ptr<ScreenContext> _context;
+    QLineEdit *_field;
+    QLabel *_fieldError;
+    QPushButton *_submit;
+    ProgressRing *_spinner;
+    QLabel *_attempts;
+    bool _submitting = false;
+    bool _listening = false;
 };

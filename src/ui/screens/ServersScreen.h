@@ -2,20 +2,39 @@
 
 #include <memory>
 
-#include "ui/screens/PlaceholderScreen.h"
+#include <QWidget>
 
+class IconButton;
 class MyApp;
+class QStackedWidget;
+class QVBoxLayout;
 class ScreenContext;
+class ServerModel;
 
-class ServersScreen : public PlaceholderScreen
+// The servers tab: the list in stored order, which server is selected and which is
+// connected; placeholders while loading, an empty state, refresh from the subscription
+// (the bar's button, F5). While a connection is up or being set up the rows are dimmed
+// (the connected one excepted) and ignore taps.
+class ServersScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Серверы"), parent)
-    {
-        (void)app; (void)context;
-        setObjectName(QStringLiteral("ServersScreen"));
-    }
+    ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+
+    enum class Body { loading, empty, list };
+    Body body() const;
+    IconButton *refreshButton() const { return _refresh; }
+    void redraw();
+
+private:
+    void scheduleRedraw();
+    QWidget *buildRow(const ServerModel &server, bool connected, bool selected, bool busy);
+
+    MyApp &_app;
+    std::shared_ptr<ScreenContext> _context;
+    IconButton *_refresh;
+    QStackedWidget *_body;
+    QVBoxLayout *_rows;
+    bool _redrawPending = false;
 };

@@ -1,21 +1,30 @@
 #pragma once
 
-#include <memory>
+#include <QWidget>
 
-#include "ui/screens/PlaceholderScreen.h"
+#include "models/routing/SplitMode.h"
 
 class MyApp;
-class ScreenContext;
+class QPushButton;
+class QVBoxLayout;
 
-class SplitTunnelingScreen : public PlaceholderScreen
+// The routing mode page ("/split-tunneling"): everything through the tunnel, Russian
+// destinations direct, or the user's own rules (with the way to the rules editor).
+// Redraws from the stored settings whenever they change.
+class SplitTunnelingScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SplitTunnelingScreen(MyApp &app, QWidget *parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Маршрутизация"), parent)
-    {
-        (void)app;
-        setObjectName(QStringLiteral("SplitTunnelingScreen"));
-    }
+    explicit SplitTunnelingScreen(MyApp &app, QWidget *parent = nullptr);
+
+    void chooseMode(SplitMode mode);
+    void openRulesEditor();
+    QPushButton *editRulesButton() const { return _editRules; }
+    void redraw();
+
+private:
+    MyApp &_app;
+    QVBoxLayout *_cards;
+    QPushButton *_editRules;
 };

@@ -1,21 +1,45 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
-#include "ui/screens/PlaceholderScreen.h"
+#include <QWidget>
 
 class MyApp;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
 class ScreenContext;
+class ServerModel;
 
-class StatusScreen : public PlaceholderScreen
+// The status tab: one card for the connection's state and, while connected, the server,
+// the public address, the measured latency, the account's traffic and the session time.
+// Only reads; redraws on every notification of the connection and sign-in holders.
+class StatusScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Статус"), parent)
-    {
-        (void)app; (void)context;
-        setObjectName(QStringLiteral("StatusScreen"));
-    }
+    StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+
+    // "m:ss" under an hour, "h:mm:ss" from one hour.
+    static QString _formatDuration(std::chrono::milliseconds duration);
+    // The current server's measured latency, "—" when none is measured.
+    static QString pingText(const std::optional<ServerModel> &server);
+
+    // The texts a person sees, top to bottom (for tests).
+    QStringList visibleTexts() const;
+    void redraw();
+
+private:
+    MyApp &_app;
+    std::shared_ptr<ScreenContext> _context;
+    QFrame *_card;
+    QLabel *_cardIcon;
+    QLabel *_heading;
+    QLabel *_detail;
+    QStackedWidget *_below;
+    QVBoxLayout *_infoCards;
 };

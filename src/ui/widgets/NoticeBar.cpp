@@ -4,32 +4,62 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/theme/VpnText.h"
 
 NoticeBar::NoticeBar(QWidget *parent)
     : QWidget(parent)
     , _label(new QLabel(this))
+    , _detail(new QLabel(this))
+    , _action(new QPushButton(this))
 {
     setObjectName(QStringLiteral("notice"));
-    VpnText::apply(_label, VpnText::bodyMedium);
-    _label->setWordWrap(true);
-    QPalette palette = _label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    _label->setPalette(palette);
+    VpnText::apply(_label, VpnText::labelMedium);
+    VpnText::apply(_detail, VpnText::bodySmall);
+    for (QLabel *label : {_label, _detail}) {
+        label->setWordWrap(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+    }
+    QFont bold = _label->font();
+    bold.setWeight(QFont::DemiBold);
+    _label->setFont(bold);
+    _action->setObjectName(QStringLiteral("noticeAction"));
+    _action->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; padding: 6px 10px; "
+                                          "font-size: 14px; font-weight: 600; border-radius: 8px; }"
+                                          "QPushButton:hover { background: rgba(255, 255, 255, 0.15); }"));
+    connect(_action, &QPushButton::clicked, this, [this] {
+        hide();
+        if (_onAction)
+            _onAction();
+    });
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(_label);
+    lines->addWidget(_detail);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(_label);
+    layout->setContentsMargins(16, 12, 12, 12);
+    layout->addLayout(lines, 1);
+    layout->addWidget(_action);
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
     parent->installEventFilter(this);
     hide();
 }
 
-void NoticeBar::show(const QString &text, const QColor &color, std::chrono::milliseconds duration)
+void NoticeBar::show(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+                     const QString &detail, const QString &actionLabel, std::function<void()> action)
 {
     _label->setText(text);
-    setAccessibleName(text);
+    _detail->setText(detail);
+    _detail->setVisible(!detail.isEmpty());
+    _action->setText(actionLabel);
+    _action->setVisible(!actionLabel.isEmpty());
+    _onAction = std::move(action);
+    setAccessibleName(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
     _color = color;
     place();
     QWidget::show();
@@ -41,6 +71,11 @@ void NoticeBar::show(const QString &text, const QColor &color, std::chrono::mill
 QString NoticeBar::text() const
 {
     return isVisible() ? _label->text() : QString();
+}
+
+QString NoticeBar::detail() const
+{
+    return isVisible() ? _detail->text() : QString();
 }
 
 bool NoticeBar::eventFilter(QObject *watched, QEvent *event)
@@ -63,6 +98,6 @@ void NoticeBar::place()
 {
     const int margin = 12;
     const int width = parentWidget()->width() - 2 * margin;
-    const int height = qMax(44, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    const int height = qMax(44, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
     setGeometry(margin, parentWidget()->height() - height - margin - 64, width, height);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // The transient notice: a short plain text at the bottom of its parent, on a coloured
 // band, for a few seconds. A new notice replaces the one shown.
@@ -17,8 +19,13 @@ class NoticeBar : public QWidget
 public:
     explicit NoticeBar(QWidget *parent);
 
-    void show(const QString &text, const QColor &color, std::chrono::milliseconds duration);
+    // `detail`: an optional smaller second line; `actionLabel`: an optional button that
+    // runs `action` and closes the notice.
+    void show(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+              const QString &detail = {}, const QString &actionLabel = {}, std::function<void()> action = {});
     QString text() const;
+    QString detail() const;
+    QPushButton *actionButton() const { return _action; }
     QColor color() const { return _color; }
 
 protected:
@@ -29,6 +36,9 @@ private:
     void place();
 
     QLabel *_label;
+    QLabel *_detail;
+    QPushButton *_action;
+    std::function<void()> _onAction;
     QColor _color;
     QTimer _timer;
 };

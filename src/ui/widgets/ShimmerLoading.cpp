@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -95,7 +96,7 @@ QSize ShimmerLoading::minimumSizeHint() const
 void ShimmerLoading::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refreshMask();
+    scheduleMask();
     if (_animation->state() != QAbstractAnimation::Running)
         _animation->start();
 }
@@ -110,14 +111,27 @@ void ShimmerLoading::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _overlay->setGeometry(rect());
-    refreshMask();
+    scheduleMask();
 }
 
 bool ShimmerLoading::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _child && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        refreshMask();
+        scheduleMask();
     return QWidget::eventFilter(watched, event);
+}
+
+void ShimmerLoading::scheduleMask()
+{
+    // Rendering the child from inside its own layout pass would re-enter it: later.
+    if (_maskPending)
+        return;
+    _maskPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _maskPending = false;
+        refreshMask();
+        _overlay->update();
+    });
 }
 
 void ShimmerLoading::refreshMask()

@@ -37,10 +37,12 @@ private:
     class Overlay;
 
     void refreshMask();
+    void scheduleMask();
 
     QWidget *_child;
     Overlay *_overlay;
     QVariantAnimation *_animation;
     QImage _mask; // the child's painted pixels
     qreal _t = -2;
+    bool _maskPending = false;
 };

@@ -1,0 +1,285 @@
+#include "ui/screens/CustomRoutingRulesScreen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "services/SettingsService.h"
+#include "ui/MyApp.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/AppBar.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/ProgressRing.h"
+#include "utils/DetachedTask.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+QLabel *label(const QString &value, VpnText::Role role)
+{
+    auto *result = new QLabel(value);
+    VpnText::apply(result, role);
+    result->setWordWrap(true);
+    return result;
+}
+
+QLabel *chip(const QString &text, const QColor &foreground, const QColor &background, const QColor &outline)
+{
+    auto *result = new QLabel(text);
+    result->setTextFormat(Qt::PlainText);
+    result->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
+                                         "padding: 2px 8px; font-size: 12px; font-weight: 500; }")
+                              .arg(foreground.name(), background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
+    return result;
+}
+
+const QString comboStyle = QStringLiteral(
+    "QComboBox { background: %1; border: none; border-radius: 12px; padding: 10px 12px; font-size: 14px; color: %2; }"
+    "QComboBox::drop-down { border: none; width: 24px; }"
+    "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: %1; "
+    "selection-color: %2; outline: none; }");
+} // namespace
+
+QString CustomRoutingRulesScreen::typeText(CustomRuleType type)
+{
+    return type == CustomRuleType::cidr ? QStringLiteral("Подсеть (CIDR)") : QStringLiteral("Домен");
+}
+
+QString CustomRoutingRulesScreen::fieldLabel(CustomRuleType type)
+{
+    return type == CustomRuleType::cidr ? QStringLiteral("Подсеть (1.2.3.0/24)")
+                                        : QStringLiteral("Домен (example.com, *.example.ru)");
+}
+
+QString CustomRoutingRulesScreen::actionMenuText(CustomRuleAction action)
+{
+    return action == CustomRuleAction::proxy ? QStringLiteral("Всегда через VPN") : QStringLiteral("Обходить VPN");
+}
+
+QString CustomRoutingRulesScreen::actionChipText(CustomRuleAction action)
+{
+    return action == CustomRuleAction::proxy ? QStringLiteral("Всегда через VPN") : QStringLiteral("Обходить VPN (напрямую)");
+}
+
+CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _rulesArea(new QStackedWidget)
+    , _rules(nullptr)
+    , _type(new QComboBox)
+    , _action(new QComboBox)
+    , _valueLabel(label(QString(), VpnText::labelSmall))
+    , _value(new QLineEdit)
+    , _add(new QPushButton)
+{
+    setObjectName(QStringLiteral("CustomRoutingRulesScreen"));
+    setAutoFillBackground(true);
+    auto *bar = new AppBar(QStringLiteral("Пользовательские правила"));
+    bar->setBack([this] { _app.popPage(); });
+
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("infoBanner"));
+    banner->setStyleSheet(QStringLiteral("QFrame#infoBanner { background: %1; border-radius: 16px; }")
+                              .arg(VpnColors::statusInfoBg().name(QColor::HexArgb)));
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(14, 12, 14, 12);
+    auto *infoIcon = new QLabel;
+    infoIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::info, 20));
+    bannerRow->addWidget(infoIcon, 0, Qt::AlignTop);
+    bannerRow->addWidget(label(QStringLiteral("Правила применяются сверху вниз и имеют приоритет над общими режимами Split "
+                                              "Tunneling. Доменные правила работают для HTTP/HTTPS запросов, CIDR — для "
+                                              "IP‑адресов и подсетей."),
+                               VpnText::bodySmall),
+                         1);
+
+    auto *empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *routeIcon = new QLabel;
+    routeIcon->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 48));
+    routeIcon->setAlignment(Qt::AlignCenter);
+    auto *none = label(QStringLiteral("Пока нет ни одного правила"), VpnText::titleSection);
+    auto *hint = label(QStringLiteral("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход."),
+                       VpnText::bodySecondary);
+    none->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(routeIcon);
+    emptyColumn->addWidget(none);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch();
+    auto *list = new QWidget;
+    _rules = new QVBoxLayout(list);
+    _rules->setContentsMargins(0, 0, 0, 0);
+    _rules->setSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _rulesArea->addWidget(empty);
+    _rulesArea->addWidget(scroll);
+
+    // The editor card.
+    auto *editor = new QFrame;
+    editor->setProperty("card", true);
+    auto *form = new QVBoxLayout(editor);
+    form->setContentsMargins(16, 14, 16, 14);
+    form->setSpacing(8);
+    form->addWidget(label(QStringLiteral("Новое правило"), VpnText::titleSection));
+    const QString style = comboStyle.arg(VpnColors::surfaceMuted.name(), VpnColors::textPrimary.name(), VpnColors::border.name());
+    _type->setObjectName(QStringLiteral("typeMenu"));
+    _type->setAccessibleName(QStringLiteral("Тип"));
+    _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));
+    _type->addItem(typeText(CustomRuleType::cidr), int(CustomRuleType::cidr));
+    _type->setStyleSheet(style);
+    _action->setObjectName(QStringLiteral("actionMenu"));
+    _action->setAccessibleName(QStringLiteral("Действие"));
+    _action->addItem(actionMenuText(CustomRuleAction::proxy), int(CustomRuleAction::proxy));
+    _action->addItem(actionMenuText(CustomRuleAction::direct), int(CustomRuleAction::direct));
+    _action->setStyleSheet(style);
+    auto *menus = new QHBoxLayout;
+    menus->setSpacing(10);
+    const auto labelled = [](const QString &title, QWidget *field) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(label(title, VpnText::labelSmall));
+        column->addWidget(field);
+        return column;
+    };
+    menus->addLayout(labelled(QStringLiteral("Тип"), _type), 1);
+    menus->addLayout(labelled(QStringLiteral("Действие"), _action), 1);
+    form->addLayout(menus);
+    _value->setObjectName(QStringLiteral("valueField"));
+    form->addWidget(_valueLabel);
+    form->addWidget(_value);
+    connect(_type, &QComboBox::currentIndexChanged, this, [this] {
+        const auto type = CustomRuleType(_type->currentData().toInt());
+        _valueLabel->setText(fieldLabel(type));
+        _value->setAccessibleName(fieldLabel(type));
+    });
+    _valueLabel->setText(fieldLabel(CustomRuleType::domain));
+    _value->setAccessibleName(fieldLabel(CustomRuleType::domain));
+    connect(_value, &QLineEdit::returnPressed, this, &CustomRoutingRulesScreen::addRule);
+    _add->setObjectName(QStringLiteral("addRuleButton"));
+    _add->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 18px; font-size: 15px; }"));
+    auto *spinner = new ProgressRing(16, Qt::white);
+    spinner->setObjectName(QStringLiteral("addSpinner"));
+    auto *spinnerRow = new QHBoxLayout(_add);
+    spinnerRow->setContentsMargins(14, 0, 0, 0);
+    spinnerRow->addWidget(spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    spinner->hide();
+    connect(_add, &QPushButton::clicked, this, &CustomRoutingRulesScreen::addRule);
+    form->addWidget(_add, 0, Qt::AlignRight);
+    setAdding(false);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(20, 16, 20, 16);
+    body->setSpacing(12);
+    body->addWidget(banner);
+    body->addWidget(_rulesArea, 1);
+    body->addWidget(editor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+
+    connect(&_app.settings(), &SettingsService::changed, this, &CustomRoutingRulesScreen::redraw, Qt::QueuedConnection);
+    redraw();
+}
+
+void CustomRoutingRulesScreen::redraw()
+{
+    const QList<CustomRouteRule> &rules = _app.settings().settings().customRules();
+    while (QLayoutItem *item = _rules->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _rulesArea->setCurrentIndex(rules.isEmpty() ? 0 : 1);
+    for (const CustomRouteRule &rule : rules) {
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("ruleRow"));
+        row->setProperty("value", rule.value);
+        row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: white; border: 1px solid %1; border-radius: 14px; }")
+                               .arg(VpnColors::border.name()));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 10, 8, 10);
+        line->setSpacing(10);
+        auto *typeIcon = new QLabel;
+        typeIcon->setPixmap(SvgIcons::icon(rule.type == CustomRuleType::cidr ? QStringLiteral("assets/icons/grid-3x3.svg")
+                                                                             : SvgIcons::globe,
+                                           VpnColors::primary, 22));
+        line->addWidget(typeIcon, 0, Qt::AlignTop);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(6);
+        auto *value = label(rule.value, VpnText::labelLarge);
+        value->setObjectName(QStringLiteral("ruleValue"));
+        lines->addWidget(value);
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(6);
+        chips->addWidget(chip(typeText(rule.type), VpnColors::textSecondary, VpnColors::surfaceMuted, VpnColors::surfaceMuted));
+        const QColor color = rule.action == CustomRuleAction::proxy ? VpnColors::primary : VpnColors::info;
+        chips->addWidget(chip(actionChipText(rule.action), color, VpnColors::withOpacity(color, 0.08), color));
+        chips->addStretch();
+        lines->addLayout(chips);
+        line->addLayout(lines, 1);
+        auto *remove = new IconButton(QStringLiteral("assets/icons/trash-2.svg"), VpnColors::textSecondary,
+                                      QStringLiteral("Удалить правило"), 20);
+        remove->setObjectName(QStringLiteral("deleteRuleButton"));
+        connect(remove, &QToolButton::clicked, this, [this, rule] {
+            DetachedTask::start(_app.settings().removeCustomRouteRule(rule), QStringLiteral("remove rule"));
+        });
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        _rules->addWidget(row);
+    }
+    _rules->addStretch();
+}
+
+void CustomRoutingRulesScreen::addRule()
+{
+    if (_adding)
+        return;
+    const QString value = _value->text().trimmed();
+    if (value.isEmpty()) {
+        _app.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::danger, 4s);
+        return;
+    }
+    setAdding(true);
+    CustomRouteRule rule;
+    rule.type = CustomRuleType(_type->currentData().toInt());
+    rule.action = CustomRuleAction(_action->currentData().toInt());
+    rule.value = value;
+    DetachedTask::start(_store(QPointer(this), &_app, rule), QStringLiteral("add rule"));
+}
+
+QCoro::Task<> CustomRoutingRulesScreen::_store(QPointer<CustomRoutingRulesScreen> self, MyApp *app, CustomRouteRule rule)
+{
+    try {
+        co_await app->settings().addCustomRouteRule(rule);
+        if (self)
+            self->_value->clear();
+    } catch (...) {
+        if (self)
+            self->setAdding(false);
+        throw; // logged by the settings service and by the task's starter
+    }
+    if (self)
+        self->setAdding(false);
+}
+
+void CustomRoutingRulesScreen::setAdding(bool adding)
+{
+    _adding = adding;
+    _add->setEnabled(!adding);
+    _add->setText(adding ? QStringLiteral("     Добавление...") : QStringLiteral("Добавить правило"));
+    _add->setIcon(adding ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/plus.svg"), Qt::white, 18));
+    _add->setAccessibleName(adding ? QStringLiteral("Добавление...") : QStringLiteral("Добавить правило"));
+    if (auto *spinner = _add->findChild<ProgressRing *>())
+        spinner->setVisible(adding);
+}

@@ -1,0 +1,92 @@
+#include "ui/screens/DnsDialog.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ClickableFrame.h"
+
+const QList<DnsDialog::Choice> DnsDialog::choices = {
+    {QStringLiteral("1.1.1.1"), QStringLiteral("Cloudflare (1.1.1.1)"), QStringLiteral("1.1.1.1 (Cloudflare)")},
+    {QStringLiteral("8.8.8.8"), QStringLiteral("Google (8.8.8.8)"), QStringLiteral("8.8.8.8 (Google)")},
+    {QStringLiteral("9.9.9.9"), QStringLiteral("Quad9 (9.9.9.9)"), QStringLiteral("9.9.9.9 (Quad9)")},
+    {QStringLiteral("208.67.222.222"), QStringLiteral("OpenDNS (208.67.222.222)"), QStringLiteral("208.67.222.222 (OpenDNS)")},
+};
+
+QString DnsDialog::tileText(const QString &value)
+{
+    for (const Choice &choice : choices)
+        if (choice.value == value)
+            return choice.tileText;
+    return value;
+}
+
+DnsDialog::DnsDialog(const QString &current, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dnsDialog"));
+    setWindowTitle(QStringLiteral("Выбрать DNS сервер"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 12);
+    layout->setSpacing(6);
+    auto *title = new QLabel(QStringLiteral("Выбрать DNS сервер"));
+    VpnText::apply(title, VpnText::headlineSmall);
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    for (const Choice &choice : choices) {
+        const bool marked = choice.value == current;
+        auto *row = new ClickableFrame([this, choice, marked] {
+            if (marked)
+                return;
+            _answer = choice.value;
+            accept();
+        });
+        row->setObjectName(QStringLiteral("dnsRow"));
+        row->setProperty("value", choice.value);
+        row->setProperty("marked", marked);
+        row->setAccessibleName(choice.dialogText);
+        row->setStyleSheet(marked ? QStringLiteral("QFrame#dnsRow { background: %1; border-radius: 12px; }")
+                                        .arg(VpnColors::withOpacity(VpnColors::primary, 0.08).name(QColor::HexArgb))
+                                  : QStringLiteral("QFrame#dnsRow { border-radius: 12px; }"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 10, 12, 10);
+        auto *radio = new QLabel;
+        radio->setPixmap(SvgIcons::icon(marked ? QStringLiteral("assets/icons/circle-dot.svg") : QStringLiteral("assets/icons/circle.svg"),
+                                        marked ? VpnColors::primary : VpnColors::textSecondary, 22));
+        auto *text = new QLabel(choice.dialogText);
+        VpnText::apply(text, VpnText::bodyLarge);
+        line->addWidget(radio);
+        line->addSpacing(8);
+        line->addWidget(text, 1);
+        layout->addWidget(row);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("kind", "text");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    layout->addSpacing(4);
+    layout->addLayout(buttons);
+    setFixedWidth(340);
+}
+
+QCoro::Task<std::optional<QString>> DnsDialog::ask(QWidget *parent, QString current)
+{
+    QPointer<DnsDialog> dialog = new DnsDialog(current, parent);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<QString> answer = dialog->answer();
+    dialog->deleteLater();
+    co_return answer;
+}

@@ -1,0 +1,515 @@
+#include "ui/screens/HomeScreen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "providers/ServerProvider.h"
+#include "providers/VpnProvider.h"
+#include "services/SettingsService.h"
+#include "services/TrafficStatsService.h"
+#include "providers/ScreenContext.h"
+#include "ui/MyApp.h"
+#include "ui/screens/ServerListScreen.h"
+#include "ui/screens/SettingsScreen.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/AssetPaths.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/AnimatedCard.h"
+#include "ui/widgets/ClickableFrame.h"
+#include "ui/widgets/ConnectButton.h"
+#include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/PulseIndicator.h"
+#include "utils/DetachedTask.h"
+#include "utils/Logger.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+QLabel *text(const QString &value, VpnText::Role role, const QColor &color = QColor())
+{
+    auto *label = new QLabel(value);
+    VpnText::apply(label, role);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLabel *icon(const QString &path, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(SvgIcons::icon(path, color, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// A rounded square holding an icon, on a tint of its colour.
+QLabel *iconTile(const QString &path, const QColor &color, int size = 44)
+{
+    auto *tile = new QLabel;
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(SvgIcons::icon(path, color, size / 2));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(VpnColors::withOpacity(color, 0.1).name(QColor::HexArgb)));
+    return tile;
+}
+
+QFrame *card()
+{
+    auto *frame = new QFrame;
+    frame->setProperty("card", true);
+    return frame;
+}
+
+void setColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _context(std::move(context))
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(buildHeader());
+    const QList<QWidget *> cards{buildStatusCard(), nullptr, buildServerCard(), buildStatistics(), buildIpCard(),
+                                 buildQuickActions()};
+    int delay = 0;
+    for (QWidget *cardWidget : cards) {
+        QWidget *entering = cardWidget;
+        if (!entering) { // the connect button
+            _connect = new ConnectButton;
+            connect(_connect, &ConnectButton::tapped, this, &HomeScreen::onConnectPressed);
+            entering = _connect;
+        }
+        auto *animated = new AnimatedCard(entering, std::chrono::milliseconds(delay));
+        animated->setObjectName(entering->objectName() + QStringLiteral("Entrance"));
+        column->addWidget(animated);
+        delay += 100;
+    }
+    column->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    VpnProvider &vpn = _app.vpnProvider();
+    connect(&vpn, &VpnProvider::changed, this, &HomeScreen::redraw);
+    connect(&_app.serverProvider(), &ServerProvider::changed, this, &HomeScreen::redraw);
+    connect(&_app.settings(), &SettingsService::changed, this, &HomeScreen::redraw);
+    _ticker.setInterval(1s);
+    connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
+    _ticker.start();
+    redraw();
+}
+
+QString HomeScreen::formatDuration(std::chrono::seconds duration)
+{
+    const qint64 total = duration.count();
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600, 2, 10, QLatin1Char('0'))
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString HomeScreen::formatSpeed(qint64 bytesPerSecond)
+{
+    const qint64 kilobytes = (bytesPerSecond + 512) / 1024;
+    if (kilobytes < 1000)
+        return QStringLiteral("%1 KB/s").arg(kilobytes);
+    return QStringLiteral("%1 MB/s").arg(double(bytesPerSecond) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+void HomeScreen::tick()
+{
+    VpnProvider &vpn = _app.vpnProvider();
+    if (vpn.status() != VpnStatus::connected) {
+        _connectionTime = 0s;
+        return;
+    }
+    _connectionTime += 1s;
+    if (const TrafficStatsService *stats = vpn.trafficStats())
+        _speedText = formatSpeed(stats->downloadSpeed());
+    redraw();
+}
+
+QWidget *HomeScreen::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *logo = new QLabel;
+    QPixmap image(AssetPaths::resolve(QStringLiteral("assets/logo.png")));
+    const qreal ratio = devicePixelRatioF();
+    if (!image.isNull()) {
+        image = image.scaled(QSize(40, 40) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+        logo->setPixmap(image);
+    }
+    logo->setFixedSize(40, 40);
+    auto *title = text(QStringLiteral("Vexlora"), VpnText::headlineMedium);
+    auto *settings = new IconButton(SvgIcons::settings, VpnColors::textSecondary, QStringLiteral("Настройки"));
+    settings->setObjectName(QStringLiteral("headerSettingsButton"));
+    connect(settings, &QToolButton::clicked, this, &HomeScreen::openSettings);
+    row->addWidget(logo);
+    row->addSpacing(8);
+    row->addWidget(title);
+    row->addStretch();
+    row->addWidget(settings);
+    return header;
+}
+
+QWidget *HomeScreen::buildStatusCard()
+{
+    _statusCard = card();
+    _statusCard->setObjectName(QStringLiteral("statusCard"));
+    auto *layout = new QVBoxLayout(_statusCard);
+    layout->setContentsMargins(20, 20, 20, 20);
+    _statusLooks = new QStackedWidget;
+
+    auto *idle = new QWidget;
+    auto *idleRow = new QHBoxLayout(idle);
+    idleRow->setContentsMargins(0, 0, 0, 0);
+    _statusIdleIcon = new QLabel;
+    _statusIdleIcon->setFixedSize(48, 48);
+    _statusIdleIcon->setAlignment(Qt::AlignCenter);
+    _statusIdleText = text(QString(), VpnText::headlineSmall);
+    _statusIdleText->setObjectName(QStringLiteral("statusText"));
+    idleRow->addWidget(_statusIdleIcon);
+    idleRow->addSpacing(12);
+    idleRow->addWidget(_statusIdleText, 1);
+
+    auto *connected = new QWidget;
+    auto *connectedRow = new QHBoxLayout(connected);
+    connectedRow->setContentsMargins(0, 0, 0, 0);
+    _statusFlagHolder = new QWidget;
+    _statusFlagHolder->setFixedSize(40, 40);
+    new QHBoxLayout(_statusFlagHolder);
+    _statusFlagHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(text(QStringLiteral("Подключено к"), VpnText::bodySmall, VpnColors::success));
+    _statusRegion = text(QString(), VpnText::headlineSmall);
+    _statusRegion->setObjectName(QStringLiteral("statusRegion"));
+    lines->addWidget(_statusRegion);
+    connectedRow->addWidget(_statusFlagHolder);
+    connectedRow->addSpacing(12);
+    connectedRow->addLayout(lines, 1);
+    connectedRow->addWidget(new PulseIndicator(VpnColors::success, 8));
+
+    _statusLooks->addWidget(idle);
+    _statusLooks->addWidget(connected);
+    layout->addWidget(_statusLooks);
+    return _statusCard;
+}
+
+QWidget *HomeScreen::buildServerCard()
+{
+    _serverCard = card();
+    _serverCard->setObjectName(QStringLiteral("serverCard"));
+    auto *layout = new QVBoxLayout(_serverCard);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    auto *row = new ClickableFrame([this] { openServerList(); });
+    row->setObjectName(QStringLiteral("serverRow"));
+    row->setAccessibleName(QStringLiteral("Выбрать сервер"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(iconTile(SvgIcons::server, VpnColors::primary));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    _serverCaption = text(QString(), VpnText::bodySmall);
+    _serverRegion = text(QString(), VpnText::titleSection);
+    _serverRegion->setObjectName(QStringLiteral("serverRegion"));
+    lines->addWidget(_serverCaption);
+    lines->addWidget(_serverRegion);
+    rowLayout->addSpacing(8);
+    rowLayout->addLayout(lines, 1);
+    _serverPing = text(QString(), VpnText::labelMedium);
+    _serverPing->setObjectName(QStringLiteral("serverPing"));
+    rowLayout->addWidget(_serverPing);
+    rowLayout->addWidget(icon(QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20));
+    _fastest = new QPushButton;
+    _fastest->setObjectName(QStringLiteral("fastestButton"));
+    _fastest->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                                           "border-radius: 12px; padding: 10px; font-size: 14px; font-weight: 600; }"
+                                           "QPushButton:hover { background: %2; }"
+                                           "QPushButton:disabled { color: %3; border-color: %4; }")
+                                .arg(VpnColors::primary.name(), VpnColors::withOpacity(VpnColors::primary, 0.06).name(QColor::HexArgb),
+                                     VpnColors::textSecondary.name(), VpnColors::border.name()));
+    connect(_fastest, &QPushButton::clicked, this, [this] {
+        DetachedTask::start(_app.serverProvider().selectFastestServer(), QStringLiteral("Оптимальный сервер"));
+    });
+    layout->addWidget(row);
+    layout->addWidget(_fastest);
+    return _serverCard;
+}
+
+QWidget *HomeScreen::buildStatistics()
+{
+    _statistics = new QWidget;
+    _statistics->setObjectName(QStringLiteral("statistics"));
+    auto *row = new QHBoxLayout(_statistics);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const auto statCard = [](const QString &iconPath, const QColor &color, const QString &title, QLabel *&value) {
+        QFrame *frame = card();
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(6);
+        auto *head = new QHBoxLayout;
+        head->addWidget(icon(iconPath, color, 20));
+        head->addWidget(text(title, VpnText::bodySmall));
+        head->addStretch();
+        value = text(QString(), VpnText::headlineSmall);
+        layout->addLayout(head);
+        layout->addWidget(value);
+        return frame;
+    };
+    row->addWidget(statCard(QStringLiteral("assets/icons/timer.svg"), VpnColors::info, QStringLiteral("Время"), _timeValue));
+    row->addWidget(statCard(QStringLiteral("assets/icons/gauge.svg"), VpnColors::success, QStringLiteral("Скорость"), _speedValue));
+    _timeValue->setObjectName(QStringLiteral("timeValue"));
+    _speedValue->setObjectName(QStringLiteral("speedValue"));
+    return _statistics;
+}
+
+QWidget *HomeScreen::buildIpCard()
+{
+    QFrame *frame = card();
+    frame->setObjectName(QStringLiteral("ipCard"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(icon(SvgIcons::globe, VpnColors::primary, 22));
+    head->addWidget(text(QStringLiteral("Текущее подключение"), VpnText::labelLarge));
+    head->addStretch();
+    auto *refresh = new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textSecondary,
+                                   QStringLiteral("Обновить IP адрес"), 20);
+    refresh->setObjectName(QStringLiteral("ipRefreshButton"));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        DetachedTask::start(_refreshIp(QPointer(this), &_app, _context), QStringLiteral("IP"));
+    });
+    _ipRefresh = refresh;
+    _ipSpinner = new ProgressRing(20, VpnColors::primary);
+    head->addWidget(_ipRefresh);
+    head->addWidget(_ipSpinner);
+
+    auto *rows = new QWidget;
+    auto *grid = new QVBoxLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const auto pair = [&grid](const QString &label, QLabel *&value) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(text(label, VpnText::bodySecondary));
+        line->addStretch();
+        value = text(QString(), VpnText::labelMedium);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(value);
+        grid->addLayout(line);
+    };
+    pair(QStringLiteral("IP адрес"), _ipValue);
+    pair(QStringLiteral("Местоположение"), _locationValue);
+    _ipValue->setObjectName(QStringLiteral("ipValue"));
+    _locationValue->setObjectName(QStringLiteral("locationValue"));
+    _ipValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _ipFade = new QGraphicsOpacityEffect(rows);
+    _ipFade->setOpacity(1.0);
+    _ipFade->setEnabled(false);
+    rows->setGraphicsEffect(_ipFade);
+    layout->addLayout(head);
+    layout->addWidget(rows);
+    return frame;
+}
+
+QWidget *HomeScreen::buildQuickActions()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("quickActions"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(text(QStringLiteral("Быстрые действия"), VpnText::titleSection));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    const auto tile = [this](const QString &iconPath, const QColor &color, const QString &title, const QString &name,
+                             std::function<void()> action) {
+        auto *frame = new ClickableFrame(std::move(action));
+        frame->setObjectName(name);
+        frame->setProperty("card", true);
+        frame->setAccessibleName(title);
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->addWidget(iconTile(iconPath, color), 0, Qt::AlignHCenter);
+        auto *label = text(title, VpnText::labelMedium);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+        (void)this;
+        return frame;
+    };
+    row->addWidget(tile(SvgIcons::server, VpnColors::primary, QStringLiteral("Серверы"), QStringLiteral("quickServers"),
+                        [this] { openServerList(); }));
+    row->addWidget(tile(SvgIcons::settings, VpnColors::secondary, QStringLiteral("Настройки"), QStringLiteral("quickSettings"),
+                        [this] { openSettings(); }));
+    layout->addLayout(row);
+    return box;
+}
+
+void HomeScreen::redraw()
+{
+    VpnProvider &vpn = _app.vpnProvider();
+    ServerProvider &servers = _app.serverProvider();
+    const VpnStatus status = vpn.status();
+    const bool connected = status == VpnStatus::connected;
+    const bool connecting = status == VpnStatus::connecting;
+    const std::optional<ServerModel> current = vpn.currentServer();
+
+    // Status card.
+    if (connected && current) {
+        _statusLooks->setCurrentIndex(1);
+        _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
+                                       .arg(VpnColors::statusSuccessBg().name(QColor::HexArgb), VpnColors::success.name()));
+        _statusRegion->setText(current->region());
+        QLayoutItem *old = _statusFlagHolder->layout()->takeAt(0);
+        if (old) {
+            delete old->widget();
+            delete old;
+        }
+        const std::optional<QString> flag = current->effectiveFlagEmoji();
+        QWidget *mark = flag ? static_cast<QWidget *>(new CountryFlagIcon(flag, std::nullopt, 40))
+                             : static_cast<QWidget *>(icon(SvgIcons::globe, VpnColors::primary, 32));
+        _statusFlagHolder->layout()->addWidget(mark);
+    } else {
+        _statusLooks->setCurrentIndex(0);
+        _statusCard->setStyleSheet(QString());
+        const QColor color = connecting ? VpnColors::warning : VpnColors::textSecondary;
+        _statusIdleIcon->setPixmap(SvgIcons::icon(connecting ? QStringLiteral("assets/icons/refresh-ccw.svg")
+                                                             : QStringLiteral("assets/icons/circle.svg"),
+                                                  color, 26));
+        _statusIdleIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                           .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb)));
+        _statusIdleText->setText(connecting ? QStringLiteral("Подключение...") : QStringLiteral("Не подключено"));
+        setColor(_statusIdleText, connecting ? VpnColors::warning : VpnColors::textSecondary);
+    }
+
+    // Connect button.
+    _connect->setLook(connecting ? ConnectButton::Look::connecting
+                                 : connected ? ConnectButton::Look::connected : ConnectButton::Look::connect);
+
+    // Server card.
+    const std::optional<ServerModel> &selected = servers.selectedServer();
+    _serverCard->parentWidget()->setVisible(selected.has_value());
+    if (selected) {
+        _serverCaption->setText(connected ? QStringLiteral("Сменить сервер") : QStringLiteral("Выбрать сервер"));
+        _serverRegion->setText(selected->region());
+        _serverPing->setVisible(selected->ping().has_value());
+        if (selected->ping()) {
+            _serverPing->setText(QStringLiteral("%1ms").arg(*selected->ping()));
+            setColor(_serverPing, VpnColors::latencyColor(selected->ping()));
+        }
+    }
+    const bool pinging = servers.isPinging();
+    _fastest->setEnabled(!pinging);
+    _fastest->setText(pinging ? QStringLiteral("Измерение пинга...") : QStringLiteral("Оптимальный сервер"));
+    _fastest->setIcon(pinging ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primary, 18));
+
+    // Statistics.
+    _statistics->parentWidget()->setVisible(connected && _app.settings().settings().showStatistics());
+    _timeValue->setText(formatDuration(_connectionTime));
+    _speedValue->setText(QStringLiteral("↓ ") + _speedText);
+
+    // IP card.
+    const bool loadingIp = vpn.isLoadingIpInfo();
+    _ipRefresh->setVisible(!loadingIp);
+    _ipSpinner->setVisible(loadingIp);
+    const IpInfo &ip = vpn.ipInfo();
+    if (ip.ip() != _shownIp && !_shownIp.isNull() && isVisible()) {
+        _ipFade->setEnabled(true);
+        auto *fade = new QPropertyAnimation(_ipFade, "opacity", this);
+        fade->setDuration(250);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QPropertyAnimation::finished, this, [this] { _ipFade->setEnabled(false); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    _shownIp = ip.ip();
+    _ipValue->setText(ip.ip());
+    _locationValue->setText(ip.fullLocation());
+}
+
+void HomeScreen::onConnectPressed()
+{
+    VpnProvider &vpn = _app.vpnProvider();
+    const bool connected = vpn.status() == VpnStatus::connected;
+    const bool connecting = vpn.status() == VpnStatus::connecting;
+    Logger::info(QStringLiteral("🔵 [HomeScreen] Кнопка подключения нажата"));
+    Logger::info(QStringLiteral("🔵 [HomeScreen] isConnected: %1").arg(connected ? "true" : "false"));
+    Logger::info(QStringLiteral("🔵 [HomeScreen] isConnecting: %1").arg(connecting ? "true" : "false"));
+    if (connected) {
+        Logger::info(QStringLiteral("🔵 [HomeScreen] Вызываем disconnect()"));
+        DetachedTask::start([](VpnProvider *holder) -> QCoro::Task<> { co_await holder->disconnect(); }(&vpn),
+                            QStringLiteral("disconnect"));
+        return;
+    }
+    const std::optional<ServerModel> selected = _app.serverProvider().selectedServer();
+    Logger::info(QStringLiteral("🔵 [HomeScreen] Выбранный сервер: %1").arg(selected ? selected->region() : QStringLiteral("NULL")));
+    if (!selected) {
+        Logger::error(QStringLiteral("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
+        return;
+    }
+    Logger::info(QStringLiteral("🔵 [HomeScreen] Вызываем connect() для %1").arg(selected->region()));
+    DetachedTask::start([](VpnProvider *holder, ServerModel server) -> QCoro::Task<> {
+        co_await holder->connect(std::move(server));
+    }(&vpn, *selected), QStringLiteral("connect"));
+}
+
+QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+{
+    Logger::info(QStringLiteral("🔄 [HomeScreen] Нажата кнопка обновления IP"));
+    co_await app->vpnProvider().updateIpInfo();
+    if (!self || !context->isShown())
+        co_return;
+    const QString ip = app->vpnProvider().ipInfo().ip();
+    if (ip == IpInfo::error().ip()) {
+        app->showNotice(QStringLiteral("Не удалось обновить IP адрес. Проверьте подключение к интернету."), VpnColors::danger,
+                        3s, QString(), QStringLiteral("Повторить"), [app] {
+                            DetachedTask::start(app->vpnProvider().updateIpInfo(), QStringLiteral("IP"));
+                        });
+    } else {
+        app->showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::success, 2s);
+    }
+}
+
+void HomeScreen::openServerList()
+{
+    _app.pushPage(new ServerListScreen(_app));
+}
+
+void HomeScreen::openSettings()
+{
+    _app.pushPage(new SettingsScreen(_app, nullptr, true));
+}

@@ -1,0 +1,237 @@
+#include "ui/screens/KeyInputScreen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "providers/AuthProvider.h"
+#include "providers/ScreenContext.h"
+#include "ui/MyApp.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/MessageDialog.h"
+#include "ui/widgets/ProgressRing.h"
+#include "utils/DetachedTask.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString keyIcon = QStringLiteral("assets/icons/key-round.svg");
+const QString helpIcon = QStringLiteral("assets/icons/circle-help.svg");
+const QString infoIcon = QStringLiteral("assets/icons/info.svg");
+} // namespace
+
+KeyInputScreen::KeyInputScreen(MyApp &app, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _context(app.contextFor(this))
+    , _field(new QLineEdit)
+    , _fieldError(new QLabel)
+    , _submit(new QPushButton)
+    , _spinner(new ProgressRing(20, Qt::white))
+    , _attempts(new QLabel)
+{
+    setObjectName(QStringLiteral("KeyInputScreen"));
+    auto *form = new QWidget;
+    form->setMaximumWidth(400);
+    auto *layout = new QVBoxLayout(form);
+    layout->setSpacing(12);
+
+    auto *icon = new QLabel;
+    icon->setPixmap(SvgIcons::icon(keyIcon, VpnColors::primary, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *heading = new QLabel(QStringLiteral("Добро пожаловать"));
+    VpnText::apply(heading, VpnText::headlineLarge);
+    heading->setAlignment(Qt::AlignCenter);
+    auto *intro = new QLabel(QStringLiteral("Введите ключ доступа для начала работы"));
+    VpnText::apply(intro, VpnText::bodySecondary);
+    intro->setAlignment(Qt::AlignCenter);
+    intro->setWordWrap(true);
+
+    auto *label = new QLabel(QStringLiteral("Ключ доступа"));
+    VpnText::apply(label, VpnText::labelMedium);
+    _field->setObjectName(QStringLiteral("keyField"));
+    _field->setPlaceholderText(sampleKey);
+    _field->setAccessibleName(QStringLiteral("Ключ доступа"));
+    _field->addAction(SvgIcons::qicon(keyIcon, VpnColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    QAction *help = _field->addAction(SvgIcons::qicon(helpIcon, VpnColors::textSecondary, 20), QLineEdit::TrailingPosition);
+    help->setToolTip(QStringLiteral("Помощь"));
+    help->setText(QStringLiteral("Помощь"));
+    connect(help, &QAction::triggered, this, [this] { DetachedTask::start(_showHelp(window()), QStringLiteral("help")); });
+    label->setBuddy(_field);
+    // Keys never hold white space: it is dropped as it is typed or pasted.
+    connect(_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+        if (!text.contains(space))
+            return;
+        const int cursor = _field->cursorPosition() - int(text.left(_field->cursorPosition()).count(space));
+        QString stripped = text;
+        stripped.remove(space);
+        _field->setText(stripped);
+        _field->setCursorPosition(cursor);
+    });
+    connect(_field, &QLineEdit::returnPressed, this, &KeyInputScreen::_handleSubmit);
+    _fieldError->setObjectName(QStringLiteral("fieldError"));
+    VpnText::apply(_fieldError, VpnText::bodySmall);
+    QPalette errorPalette = _fieldError->palette();
+    errorPalette.setColor(QPalette::WindowText, VpnColors::danger);
+    _fieldError->setPalette(errorPalette);
+    _fieldError->hide();
+
+    _submit->setObjectName(QStringLiteral("submitButton"));
+    _submit->setText(QStringLiteral("Войти"));
+    _submit->setAccessibleName(QStringLiteral("Войти"));
+    _submit->setFixedHeight(50);
+    _submit->setStyleSheet(QStringLiteral("QPushButton { padding: 0 24px; }"));
+    auto *spinnerRow = new QHBoxLayout(_submit);
+    spinnerRow->addWidget(_spinner, 0, Qt::AlignCenter);
+    _spinner->hide();
+    connect(_submit, &QPushButton::clicked, this, &KeyInputScreen::_handleSubmit);
+
+    _attempts->setObjectName(QStringLiteral("attemptsLine"));
+    VpnText::apply(_attempts, VpnText::bodyMedium);
+    QPalette attemptsPalette = _attempts->palette();
+    attemptsPalette.setColor(QPalette::WindowText, VpnColors::warning);
+    _attempts->setPalette(attemptsPalette);
+    _attempts->setAlignment(Qt::AlignCenter);
+
+    auto *needHelp = new QPushButton(QStringLiteral("Нужна помощь?"));
+    needHelp->setObjectName(QStringLiteral("needHelpButton"));
+    needHelp->setProperty("kind", "text");
+    needHelp->setIcon(SvgIcons::qicon(infoIcon, VpnColors::primary, 18));
+    connect(needHelp, &QPushButton::clicked, this, [this] { DetachedTask::start(_showHelp(window()), QStringLiteral("help")); });
+
+    layout->addWidget(icon);
+    layout->addWidget(heading);
+    layout->addWidget(intro);
+    layout->addSpacing(16);
+    layout->addWidget(label);
+    layout->addWidget(_field);
+    layout->addWidget(_fieldError);
+    layout->addSpacing(4);
+    layout->addWidget(_submit);
+    layout->addWidget(_attempts);
+    layout->addSpacing(8);
+    layout->addWidget(needHelp, 0, Qt::AlignCenter);
+
+    auto *content = new QWidget;
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(form, 100);
+    centred->addStretch();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch();
+    column->addLayout(centred);
+    column->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(&_app.authProvider(), &AuthProvider::changed, this, &KeyInputScreen::redraw);
+    redraw();
+}
+
+QString KeyInputScreen::validate(const QString &text)
+{
+    const QString key = text.trimmed();
+    if (key.isEmpty())
+        return QStringLiteral("Введите ключ доступа");
+    if (key.size() <= 7)
+        return QStringLiteral("Ключ слишком короткий");
+    return {};
+}
+
+void KeyInputScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_listening)
+        return;
+    _listening = true;
+    _field->setFocus();
+    // After the first frame: a signed-in state takes the user on.
+    QTimer::singleShot(0, this, [this] {
+        connect(&_app.authProvider(), &AuthProvider::changed, this, [this] {
+            if (!_context->isShown() || !_app.authProvider().isAuthenticated())
+                return;
+            QTimer::singleShot(0, this, [this] {
+                if (_context->isShown())
+                    _app.openRoute(QStringLiteral("/home"));
+            });
+        });
+    });
+}
+
+void KeyInputScreen::_handleSubmit()
+{
+    if (_submitting)
+        return;
+    const QString error = validate(_field->text());
+    _fieldError->setText(error);
+    _fieldError->setVisible(!error.isEmpty());
+    _field->setProperty("error", !error.isEmpty());
+    _field->style()->unpolish(_field);
+    _field->style()->polish(_field);
+    if (!error.isEmpty() || !_context->isShown())
+        return;
+    setSubmitting(true);
+    DetachedTask::start(_signIn(QPointer(this), &_app, _field->text().trimmed()), QStringLiteral("sign-in"));
+}
+
+QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, MyApp *app, QString key)
+{
+    std::shared_ptr<ScreenContext> context = self->_context;
+    try {
+        const bool signedIn = co_await app->authProvider().login(key, context);
+        if (!self || !context->isShown())
+            co_return;
+        if (!signedIn) {
+            const AuthState &state = app->authProvider().authState();
+            const QString message = state.errorMessage.value_or(QString());
+            app->showNotice(message.isEmpty() ? QStringLiteral("Неверный ключ доступа") : message, VpnColors::danger, 4s,
+                            QStringLiteral("Осталось попыток: %1").arg(attemptLimit - state.attempts));
+        }
+    } catch (const std::exception &) {
+        if (self && context->isShown())
+            app->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::danger, 4s);
+    }
+    if (self && context->isShown())
+        self->setSubmitting(false);
+}
+
+QCoro::Task<> KeyInputScreen::_showHelp(QWidget *parent)
+{
+    co_await MessageDialog::ask(parent, QStringLiteral("Где найти ключ доступа?"),
+                                QStringLiteral("Ключ доступа (например: %1) вы получаете при покупке подписки.\n\nЕсли у вас "
+                                               "нет ключа, обратитесь к администратору или посетите сайт для покупки.")
+                                    .arg(sampleKey),
+                                {{QStringLiteral("Понятно"), QStringLiteral("text")}});
+}
+
+void KeyInputScreen::setSubmitting(bool submitting)
+{
+    _submitting = submitting;
+    _field->setEnabled(!submitting);
+    _submit->setEnabled(!submitting);
+    _submit->setText(submitting ? QString() : QStringLiteral("Войти"));
+    _spinner->setVisible(submitting);
+}
+
+void KeyInputScreen::redraw()
+{
+    const int failed = _app.authProvider().authState().attempts;
+    _attempts->setText(QStringLiteral("Осталось попыток: %1").arg(attemptLimit - failed));
+    _attempts->setVisible(failed > 0);
+}

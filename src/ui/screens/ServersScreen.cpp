@@ -1,0 +1,205 @@
+#include "ui/screens/ServersScreen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "providers/ServerProvider.h"
+#include "providers/VpnProvider.h"
+#include "providers/ScreenContext.h"
+#include "ui/MyApp.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/AppBar.h"
+#include "ui/widgets/ClickableFrame.h"
+#include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/SkeletonServerCard.h"
+#include "utils/DetachedTask.h"
+
+namespace {
+QLabel *label(const QString &value, VpnText::Role role)
+{
+    auto *result = new QLabel(value);
+    VpnText::apply(result, role);
+    return result;
+}
+
+QLabel *picture(const QString &path, const QColor &color, int size)
+{
+    auto *result = new QLabel;
+    result->setPixmap(SvgIcons::icon(path, color, size));
+    result->setFixedSize(size, size);
+    return result;
+}
+} // namespace
+
+ServersScreen::ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _context(std::move(context))
+    , _refresh(new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textPrimary,
+                              QStringLiteral("Обновить список серверов")))
+    , _body(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("ServersScreen"));
+    const auto refresh = [this] { DetachedTask::start(_app.serverProvider().refreshServers(), QStringLiteral("refresh")); };
+    auto *bar = new AppBar(QStringLiteral("Серверы"));
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(_refresh, &QToolButton::clicked, this, refresh);
+    bar->addAction(_refresh);
+    // The desktop's pull-to-refresh.
+    auto *shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, refresh] {
+        if (!_app.serverProvider().isLoading())
+            refresh();
+    });
+
+    auto *loading = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->setContentsMargins(20, 16, 20, 16);
+    loadingColumn->setSpacing(10);
+    for (int i = 0; i < 5; ++i)
+        loadingColumn->addWidget(new SkeletonServerCard);
+    loadingColumn->addStretch();
+
+    auto *empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(8);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(picture(QStringLiteral("assets/icons/cloud-off.svg"), VpnColors::textSecondary, 64), 0,
+                           Qt::AlignHCenter);
+    auto *none = label(QStringLiteral("Нет доступных серверов"), VpnText::titleSection);
+    auto *hint = label(QStringLiteral("Попробуйте обновить список"), VpnText::bodySecondary);
+    none->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), Qt::white, 18),
+                                  QStringLiteral("Обновить"));
+    again->setObjectName(QStringLiteral("emptyRefreshButton"));
+    connect(again, &QPushButton::clicked, this, refresh);
+    emptyColumn->addWidget(none);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addSpacing(8);
+    emptyColumn->addWidget(again, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+
+    auto *list = new QWidget;
+    _rows = new QVBoxLayout(list);
+    _rows->setContentsMargins(20, 16, 20, 20);
+    _rows->setSpacing(10);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+
+    _body->addWidget(loading);
+    _body->addWidget(empty);
+    _body->addWidget(scroll);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(_body, 1);
+
+    connect(&_app.serverProvider(), &ServerProvider::changed, this, &ServersScreen::scheduleRedraw);
+    connect(&_app.vpnProvider(), &VpnProvider::changed, this, &ServersScreen::scheduleRedraw);
+    redraw();
+}
+
+ServersScreen::Body ServersScreen::body() const
+{
+    return Body(_body->currentIndex());
+}
+
+void ServersScreen::scheduleRedraw()
+{
+    // Rows are rebuilt after the event that changed the list: a row's own tap may be it.
+    if (_redrawPending)
+        return;
+    _redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _redrawPending = false;
+        redraw();
+    });
+}
+
+void ServersScreen::redraw()
+{
+    ServerProvider &servers = _app.serverProvider();
+    VpnProvider &vpn = _app.vpnProvider();
+    _refresh->setEnabled(!servers.isLoading());
+    if (servers.isLoading()) {
+        _body->setCurrentIndex(int(Body::loading));
+        return;
+    }
+    if (!servers.hasServers()) {
+        _body->setCurrentIndex(int(Body::empty));
+        return;
+    }
+    _body->setCurrentIndex(int(Body::list));
+    const VpnStatus status = vpn.status();
+    const bool busy = status == VpnStatus::connected || status == VpnStatus::connecting;
+    const std::optional<ServerModel> current = vpn.currentServer();
+    const std::optional<ServerModel> &selected = servers.selectedServer();
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ServerModel &server : servers.servers()) {
+        const bool connected = status == VpnStatus::connected && current && current->id() == server.id();
+        _rows->addWidget(buildRow(server, connected, selected && selected->id() == server.id(), busy));
+    }
+    _rows->addStretch();
+}
+
+QWidget *ServersScreen::buildRow(const ServerModel &server, bool connected, bool selected, bool busy)
+{
+    auto *row = new ClickableFrame([this, server] { _app.serverProvider().selectServer(server); });
+    row->setObjectName(QStringLiteral("serverRow"));
+    row->setProperty("region", server.region());
+    row->setProperty("state", connected ? "connected" : selected ? "selected" : "plain");
+    row->setAccessibleName(server.region());
+    const QString style = QStringLiteral("QFrame#serverRow { background: %1; border: %2px solid %3; border-radius: 16px; }");
+    if (connected)
+        row->setStyleSheet(style.arg(VpnColors::surfaceMuted.name()).arg(2).arg(VpnColors::success.name()));
+    else if (selected)
+        row->setStyleSheet(style.arg(VpnColors::surfaceMuted.name()).arg(2).arg(VpnColors::primary.name()));
+    else
+        row->setStyleSheet(style.arg(QStringLiteral("white")).arg(1).arg(VpnColors::border.name()));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(10);
+    const QString badge = connected ? QStringLiteral("assets/icons/circle-check.svg") : SvgIcons::server;
+    const QColor badgeColor = connected ? VpnColors::success : selected ? VpnColors::primary : VpnColors::textPrimary;
+    auto *badgeTile = picture(badge, badgeColor, 22);
+    badgeTile->setObjectName(QStringLiteral("statusBadge"));
+    layout->addWidget(badgeTile);
+    if (server.flag_emoji() || server.country_code())
+        layout->addWidget(new CountryFlagIcon(server.flag_emoji(), server.country_code(), 24));
+    auto *region = label(server.region(), VpnText::labelLarge);
+    region->setMinimumWidth(40);
+    region->setText(region->fontMetrics().elidedText(server.region(), Qt::ElideRight, 260));
+    region->setToolTip(server.region());
+    layout->addWidget(region, 1);
+    if (connected || selected) {
+        auto *mark = picture(connected ? QStringLiteral("assets/icons/circle-check.svg") : QStringLiteral("assets/icons/circle-dot.svg"),
+                             connected ? VpnColors::success : VpnColors::primary, 22);
+        mark->setObjectName(QStringLiteral("trailingMark"));
+        layout->addWidget(mark);
+    }
+    row->setClickable(!busy);
+    if (busy && !connected) {
+        auto *dim = new QGraphicsOpacityEffect(row);
+        dim->setOpacity(0.6);
+        row->setGraphicsEffect(dim);
+    }
+    return row;
+}

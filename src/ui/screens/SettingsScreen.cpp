@@ -1,0 +1,361 @@
+#include "ui/screens/SettingsScreen.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "BuildSettings.h"
+#include "platform/FileManager.h"
+#include "providers/AuthProvider.h"
+#include "providers/VpnProvider.h"
+#include "services/SettingsService.h"
+#include "providers/ScreenContext.h"
+#include "ui/MainWindow.h"
+#include "ui/MyApp.h"
+#include "ui/screens/DnsDialog.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/AppBar.h"
+#include "ui/widgets/ClickableFrame.h"
+#include "ui/widgets/MessageDialog.h"
+#include "ui/widgets/ToggleSwitch.h"
+#include "utils/DetachedTask.h"
+#include "utils/LogPaths.h"
+#include "utils/Logger.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+{
+    auto *result = new QLabel(value);
+    VpnText::apply(result, role);
+    if (color.isValid()) {
+        QPalette palette = result->palette();
+        palette.setColor(QPalette::WindowText, color);
+        result->setPalette(palette);
+    }
+    return result;
+}
+
+QString fromBuild(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A settings tile: icon, title, optional subtitle, and at the end a control or a chevron.
+// A tile with an action reacts to a press; a tile with a control leaves it to the control.
+QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &title, QLabel *subtitle, QWidget *end,
+              std::function<void()> action, const QString &name)
+{
+    auto *frame = new ClickableFrame(std::move(action));
+    frame->setObjectName(name);
+    frame->setAccessibleName(title);
+    frame->setClickable(end == nullptr);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: transparent; border: none; }").arg(name));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(14);
+    auto *icon = new QLabel;
+    icon->setPixmap(SvgIcons::icon(iconPath, iconColor, 22));
+    icon->setFixedSize(22, 22);
+    row->addWidget(icon);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(label(title, VpnText::bodyLarge));
+    if (subtitle)
+        lines->addWidget(subtitle);
+    row->addLayout(lines, 1);
+    if (end) {
+        row->addWidget(end);
+    } else {
+        auto *chevron = new QLabel;
+        chevron->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20));
+        row->addWidget(chevron);
+    }
+    return frame;
+}
+
+QFrame *group(const QList<QWidget *> &tiles)
+{
+    auto *card = new QFrame;
+    card->setProperty("card", true);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (i > 0) {
+            auto *divider = new QFrame;
+            divider->setProperty("divider", true);
+            column->addWidget(divider);
+        }
+        column->addWidget(tiles[i]);
+    }
+    return card;
+}
+
+QPushButton *actionButton(const QString &iconPath, const QColor &color, const QString &text, const QString &name)
+{
+    auto *button = new QPushButton(SvgIcons::qicon(iconPath, color, 20), text);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; "
+                                         "padding: 14px; font-size: 15px; font-weight: 600; }"
+                                         "QPushButton:hover { background: %4; }")
+                              .arg(VpnColors::surface.name(), color.name(),
+                                   VpnColors::withOpacity(color, 0.3).name(QColor::HexArgb),
+                                   VpnColors::withOpacity(color, 0.08).name(QColor::HexArgb)));
+    return button;
+}
+} // namespace
+
+SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> context, bool asPage, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _context(context ? std::move(context) : app.contextFor(this))
+{
+    setObjectName(QStringLiteral("SettingsScreen"));
+    setAutoFillBackground(true);
+    auto *bar = new AppBar(QStringLiteral("Настройки"));
+    if (asPage)
+        bar->setBack([this] {
+            Logger::info(QStringLiteral("🔙 Кнопка назад нажата в настройках"));
+            _app.popPage();
+        });
+
+    _autoConnect = new ToggleSwitch;
+    _autoConnect->setObjectName(QStringLiteral("autoConnectSwitch"));
+    _autoConnect->setAccessibleName(QStringLiteral("Автоподключение"));
+    connect(_autoConnect, &QAbstractButton::clicked, this, &SettingsScreen::setAutoConnect);
+    _statistics = new ToggleSwitch;
+    _statistics->setObjectName(QStringLiteral("statisticsSwitch"));
+    _statistics->setAccessibleName(QStringLiteral("Показывать статистику"));
+    connect(_statistics, &QAbstractButton::clicked, this, &SettingsScreen::setShowStatistics);
+    _dnsSubtitle = label(QString(), VpnText::bodySmall);
+    _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
+    _version = label(QString(), VpnText::bodySecondary);
+    _version->setObjectName(QStringLiteral("versionValue"));
+
+    const QUrl website(fromBuild(BuildSettings::websiteUrl));
+    const QList<QWidget *> vpnTiles{
+        tile(SvgIcons::shield, VpnColors::primary, QStringLiteral("Автоподключение"),
+             label(QStringLiteral("Подключаться автоматически при запуске"), VpnText::bodySmall), _autoConnect, {},
+             QStringLiteral("autoConnectTile")),
+        tile(SvgIcons::globe, VpnColors::primary, QStringLiteral("DNS сервер"), _dnsSubtitle, nullptr,
+             [this] { openDnsDialog(); }, QStringLiteral("dnsTile")),
+        tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Раздельное туннелирование"),
+             label(QStringLiteral("Выбор режима маршрутизации"), VpnText::bodySmall), nullptr,
+             [this] { _app.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
+    };
+    const QList<QWidget *> interfaceTiles{
+        tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
+             nullptr, [this] { openLanguage(); }, QStringLiteral("languageTile")),
+        tile(SvgIcons::chartLine, VpnColors::primary, QStringLiteral("Показывать статистику"),
+             label(QStringLiteral("Отображать скорость и трафик"), VpnText::bodySmall), _statistics, {},
+             QStringLiteral("statisticsTile")),
+    };
+    const QList<QWidget *> aboutTiles{
+        tile(SvgIcons::info, VpnColors::info, QStringLiteral("Версия"), nullptr, _version, {}, QStringLiteral("versionTile")),
+        tile(SvgIcons::globe, VpnColors::primary, QStringLiteral("Сайт"), label(website.host(), VpnText::bodySmall), nullptr,
+             [this] { openWebsite(QString()); }, QStringLiteral("websiteTile")),
+        tile(QStringLiteral("assets/icons/file-text.svg"), VpnColors::primary, QStringLiteral("Политика конфиденциальности"),
+             nullptr, nullptr, [this] { openWebsite(QStringLiteral("/privacy-policy")); }, QStringLiteral("privacyTile")),
+        tile(QStringLiteral("assets/icons/gavel.svg"), VpnColors::primary, QStringLiteral("Договор оферты"), nullptr, nullptr,
+             [this] { openWebsite(QStringLiteral("/public-offer")); }, QStringLiteral("offerTile")),
+    };
+
+    auto *clear = actionButton(QStringLiteral("assets/icons/brush-cleaning.svg"), VpnColors::warning,
+                               QStringLiteral("Очистить кэш"), QStringLiteral("clearCacheButton"));
+    auto *exportLog = actionButton(QStringLiteral("assets/icons/bug.svg"), VpnColors::info, QStringLiteral("Экспорт логов"),
+                                   QStringLiteral("exportLogsButton"));
+    auto *signOutButton = actionButton(QStringLiteral("assets/icons/log-out.svg"), VpnColors::danger,
+                                       QStringLiteral("Выйти из аккаунта"), QStringLiteral("signOutButton"));
+    connect(clear, &QPushButton::clicked, this, &SettingsScreen::clearCache);
+    connect(exportLog, &QPushButton::clicked, this, &SettingsScreen::exportLogs);
+    connect(signOutButton, &QPushButton::clicked, this, &SettingsScreen::signOut);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(10);
+    const auto section = [column](const QString &title) {
+        auto *heading = label(title, VpnText::labelSmall);
+        heading->setContentsMargins(4, 8, 0, 0);
+        column->addWidget(heading);
+    };
+    section(QStringLiteral("VPN настройки"));
+    column->addWidget(group(vpnTiles));
+    section(QStringLiteral("Интерфейс"));
+    column->addWidget(group(interfaceTiles));
+    section(QStringLiteral("О приложении"));
+    column->addWidget(group(aboutTiles));
+    column->addSpacing(12);
+    column->addWidget(clear);
+    column->addWidget(exportLog);
+    column->addWidget(signOutButton);
+    column->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(scroll, 1);
+
+    connect(&_app.settings(), &SettingsService::changed, this, &SettingsScreen::redraw);
+    redraw();
+    // The version is read once per screen, after it is built.
+    QTimer::singleShot(0, this, [this] {
+        const QString version = QCoreApplication::applicationVersion();
+        if (version.isEmpty()) {
+            Logger::error(QStringLiteral("Failed to load package info: the application has no version"));
+            _versionText = QStringLiteral("Неизвестно");
+        } else {
+            _versionText = version;
+            _buildNumber = fromBuild(BuildSettings::buildNumber);
+        }
+        redraw();
+    });
+}
+
+QString SettingsScreen::versionText() const
+{
+    return _buildNumber.isEmpty() ? _versionText : _versionText + QStringLiteral(" (") + _buildNumber + QLatin1Char(')');
+}
+
+void SettingsScreen::redraw()
+{
+    const AppSettings &settings = _app.settings().settings();
+    _autoConnect->setChecked(settings.autoConnect());
+    _statistics->setChecked(settings.showStatistics());
+    _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
+    _version->setText(versionText());
+}
+
+void SettingsScreen::setAutoConnect(bool on)
+{
+    DetachedTask::start(_setAutoConnect(QPointer(this), &_app, _context, on), QStringLiteral("Автоподключение"));
+}
+
+QCoro::Task<> SettingsScreen::_setAutoConnect(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context,
+                                              bool on)
+{
+    Logger::info(QStringLiteral("⚙️ Автоподключение: %1").arg(on ? "true" : "false"));
+    co_await app->settings().setAutoConnect(on);
+    if (self && context->isShown())
+        app->showNotice(on ? QStringLiteral("Автоподключение включено") : QStringLiteral("Автоподключение выключено"),
+                        VpnColors::success, 2s);
+}
+
+void SettingsScreen::setShowStatistics(bool on)
+{
+    Logger::info(QStringLiteral("⚙️ Показывать статистику: %1").arg(on ? "true" : "false"));
+    DetachedTask::start(_app.settings().setShowStatistics(on), QStringLiteral("Показывать статистику"));
+}
+
+void SettingsScreen::openDnsDialog()
+{
+    DetachedTask::start(_chooseDns(QPointer(this), &_app, _context), QStringLiteral("DNS"));
+}
+
+QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+{
+    const std::optional<QString> value = co_await DnsDialog::ask(&app->window(), app->settings().settings().dnsServer());
+    if (!value || !self || !context->isShown())
+        co_return;
+    Logger::info(QStringLiteral("⚙️ DNS сервер изменен на: ") + *value);
+    co_await app->settings().setDnsServer(*value);
+    if (self && context->isShown())
+        app->showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::success, 2s);
+}
+
+void SettingsScreen::openLanguage()
+{
+    _app.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::info, 2s);
+}
+
+void SettingsScreen::openWebsite(const QString &path)
+{
+    QUrl url(fromBuild(BuildSettings::websiteUrl));
+    url.setPath(path.isEmpty() ? QStringLiteral("/") : path);
+    // An address that cannot be opened is silently left alone.
+    _app.openUrl(url);
+}
+
+void SettingsScreen::clearCache()
+{
+    DetachedTask::start(_clearCache(QPointer(this), &_app, _context), QStringLiteral("Очистить кэш"));
+}
+
+QCoro::Task<> SettingsScreen::_clearCache(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+{
+    const int answer = co_await MessageDialog::ask(&app->window(), QStringLiteral("Очистить кэш?"),
+                                                   QStringLiteral("Это удалит временные файлы и может освободить место на устройстве."),
+                                                   {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Очистить"), QString()}});
+    if (answer != 1 || !self || !context->isShown())
+        co_return;
+    app->vpnProvider().clearCache();
+    app->showNotice(QStringLiteral("Кэш очищен"), VpnColors::success, 2s);
+}
+
+void SettingsScreen::exportLogs()
+{
+    DetachedTask::start(_exportLogs(&_app, _context), QStringLiteral("Экспорт логов"));
+}
+
+QCoro::Task<> SettingsScreen::_exportLogs(MyApp *app, std::shared_ptr<ScreenContext> context)
+{
+    Logger::info(QStringLiteral("📋 Экспорт логов..."));
+    try {
+        const QString path = LogPaths::getAppLogFile();
+        if (!QFileInfo(path).isFile()) {
+            if (context->isShown())
+                app->showNotice(QStringLiteral("Файл логов не найден"), VpnColors::danger, 2s);
+            co_return;
+        }
+        if (!app->fileManager())
+            throw std::runtime_error("no file manager");
+        co_await app->fileManager()->revealFile(path);
+        if (context->isShown())
+            app->showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::success, 3s, path);
+        Logger::info(QStringLiteral("✅ Логи экспортированы: ") + path);
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("❌ Ошибка экспорта логов"), e);
+        if (context->isShown())
+            app->showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+    }
+}
+
+void SettingsScreen::signOut()
+{
+    DetachedTask::start(_signOut(QPointer(this), &_app, _context), QStringLiteral("Выход из аккаунта"));
+}
+
+QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+{
+    const int answer = co_await MessageDialog::ask(
+        &app->window(), QStringLiteral("Выйти из аккаунта?"),
+        QStringLiteral("Ключ доступа будет удалён с этого устройства. VPN соединение будет отключено."),
+        {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Выйти"), QStringLiteral("danger")}});
+    if (answer != 1 || !self || !context->isShown())
+        co_return;
+    try {
+        Logger::info(QStringLiteral("🚪 Выход из аккаунта..."));
+        co_await app->authProvider().logout(context);
+        Logger::info(QStringLiteral("✅ Выход выполнен успешно"));
+        if (context->isShown())
+            app->openRoute(QStringLiteral("/auth"));
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("❌ Ошибка при выходе: ") + QString::fromUtf8(e.what()));
+        if (context->isShown())
+            app->showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+    }
+}

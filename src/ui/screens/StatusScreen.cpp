@@ -1,0 +1,243 @@
+#include "ui/screens/StatusScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "providers/AuthProvider.h"
+#include "providers/VpnProvider.h"
+#include "providers/ScreenContext.h"
+#include "ui/MyApp.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnText.h"
+#include "ui/utils/SvgIcons.h"
+#include "ui/widgets/AppBar.h"
+
+namespace {
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+{
+    auto *result = new QLabel(value);
+    VpnText::apply(result, role);
+    result->setWordWrap(true);
+    if (color.isValid()) {
+        QPalette palette = result->palette();
+        palette.setColor(QPalette::WindowText, color);
+        result->setPalette(palette);
+    }
+    return result;
+}
+
+QLabel *roundIcon(const QString &path, const QColor &color, int size)
+{
+    auto *result = new QLabel;
+    result->setFixedSize(size, size);
+    result->setAlignment(Qt::AlignCenter);
+    result->setPixmap(SvgIcons::icon(path, color, size / 2));
+    result->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                              .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb))
+                              .arg(size / 2));
+    return result;
+}
+
+struct Look
+{
+    QColor background;
+    QString icon;
+    QColor color;
+    QString heading;
+    QString detail;
+};
+} // namespace
+
+StatusScreen::StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)
+    : QWidget(parent)
+    , _app(app)
+    , _context(std::move(context))
+    , _card(new QFrame)
+    , _cardIcon(new QLabel)
+    , _heading(label(QString(), VpnText::headlineSmall))
+    , _detail(label(QString(), VpnText::bodySecondary))
+    , _below(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("StatusScreen"));
+    _card->setObjectName(QStringLiteral("statusCard"));
+    _card->setProperty("card", true);
+    auto *cardRow = new QHBoxLayout(_card);
+    cardRow->setContentsMargins(20, 20, 20, 20);
+    cardRow->setSpacing(16);
+    _cardIcon->setFixedSize(56, 56);
+    _cardIcon->setAlignment(Qt::AlignCenter);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    lines->addWidget(label(QStringLiteral("Статус подключения"), VpnText::bodySmall));
+    QFont bold = _heading->font();
+    bold.setWeight(QFont::Bold);
+    _heading->setFont(bold);
+    _heading->setObjectName(QStringLiteral("statusHeading"));
+    _detail->setObjectName(QStringLiteral("statusDetail"));
+    lines->addWidget(_heading);
+    lines->addWidget(_detail);
+    cardRow->addWidget(_cardIcon, 0, Qt::AlignTop);
+    cardRow->addLayout(lines, 1);
+
+    auto *notConnected = new QWidget;
+    auto *message = new QVBoxLayout(notConnected);
+    message->setContentsMargins(0, 32, 0, 0);
+    message->setSpacing(8);
+    auto *bigIcon = new QLabel;
+    bigIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::textSecondary, 64));
+    bigIcon->setAlignment(Qt::AlignCenter);
+    auto *title = label(QStringLiteral("VPN не подключен"), VpnText::titleSection);
+    auto *hint = label(QStringLiteral("Подключитесь к серверу для просмотра статистики"), VpnText::bodySecondary);
+    title->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    message->addWidget(bigIcon);
+    message->addWidget(title);
+    message->addWidget(hint);
+    message->addStretch();
+
+    auto *info = new QWidget;
+    auto *infoColumn = new QVBoxLayout(info);
+    infoColumn->setContentsMargins(0, 8, 0, 0);
+    infoColumn->setSpacing(10);
+    infoColumn->addWidget(label(QStringLiteral("Информация о подключении"), VpnText::titleSection));
+    _infoCards = new QVBoxLayout;
+    _infoCards->setSpacing(10);
+    infoColumn->addLayout(_infoCards);
+    infoColumn->addStretch();
+    _below->addWidget(notConnected);
+    _below->addWidget(info);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(_card);
+    column->addWidget(_below);
+    column->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(QStringLiteral("Статус")));
+    layout->addWidget(scroll, 1);
+
+    connect(&_app.vpnProvider(), &VpnProvider::changed, this, &StatusScreen::redraw);
+    connect(&_app.authProvider(), &AuthProvider::changed, this, &StatusScreen::redraw);
+    redraw();
+}
+
+QString StatusScreen::_formatDuration(std::chrono::milliseconds duration)
+{
+    const qint64 total = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const qint64 seconds = total % 60;
+    if (hours == 0)
+        return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString StatusScreen::pingText(const std::optional<ServerModel> &server)
+{
+    if (!server || !server->ping())
+        return QStringLiteral("—");
+    return QStringLiteral("%1 ms").arg(*server->ping());
+}
+
+void StatusScreen::redraw()
+{
+    VpnProvider &vpn = _app.vpnProvider();
+    const std::optional<ServerModel> server = vpn.currentServer();
+    Look look;
+    switch (vpn.status()) {
+    case VpnStatus::disconnected:
+        look = {VpnColors::surface, SvgIcons::info, VpnColors::textSecondary, QStringLiteral("VPN не подключён"),
+                QStringLiteral("Подключитесь к серверу, чтобы увидеть статистику")};
+        break;
+    case VpnStatus::connecting:
+        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info,
+                QStringLiteral("Подключение..."), QStringLiteral("Устанавливаем защищённое соединение")};
+        break;
+    case VpnStatus::connected:
+        look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success,
+                QStringLiteral("VPN подключён"),
+                server ? QStringLiteral("Сервер: ") + server->region() : QStringLiteral("Защищённый трафик активен")};
+        break;
+    case VpnStatus::disconnecting:
+        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info,
+                QStringLiteral("Отключение..."), QStringLiteral("Завершаем соединение")};
+        break;
+    case VpnStatus::error:
+        look = {VpnColors::statusDangerBg(), QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::danger,
+                QStringLiteral("Ошибка подключения"), vpn.errorMessage().value_or(QStringLiteral("Неизвестная ошибка"))};
+        break;
+    }
+    _card->setStyleSheet(QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
+    _cardIcon->setPixmap(SvgIcons::icon(look.icon, look.color, 28));
+    _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;")
+                                 .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb)));
+    _heading->setText(look.heading);
+    _detail->setText(look.detail);
+
+    const bool connected = vpn.status() == VpnStatus::connected;
+    _below->setCurrentIndex(connected ? 1 : 0);
+    while (QLayoutItem *item = _infoCards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!connected)
+        return;
+    const auto addCard = [this](const QString &title, const QString &iconPath, const QColor &color, const QString &value,
+                                const QString &second) {
+        auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("infoCard"));
+        frame->setProperty("card", true);
+        frame->setProperty("title", title);
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(16, 14, 16, 14);
+        row->setSpacing(14);
+        row->addWidget(roundIcon(iconPath, color, 40), 0, Qt::AlignTop);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        lines->addWidget(label(title, VpnText::bodySmall));
+        auto *valueLabel = label(value, VpnText::labelLarge);
+        valueLabel->setObjectName(QStringLiteral("infoValue"));
+        QFont bold = valueLabel->font();
+        bold.setWeight(QFont::Bold);
+        valueLabel->setFont(bold);
+        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(valueLabel);
+        if (!second.isEmpty())
+            lines->addWidget(label(second, VpnText::caption));
+        row->addLayout(lines, 1);
+        _infoCards->addWidget(frame);
+    };
+    const std::optional<UserModel> &user = _app.authProvider().user();
+    const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
+    addCard(QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary,
+            server ? server->region() : QStringLiteral("Не выбран"), QString());
+    addCard(QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary, vpn.ipInfo().ip(),
+            QStringLiteral("Ваш текущий IP адрес"));
+    addCard(QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, pingText(server),
+            QStringLiteral("Задержка до сервера"));
+    addCard(QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary, traffic,
+            QStringLiteral("Общий использованный трафик"));
+    if (const auto duration = vpn.connectionDuration())
+        addCard(QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"), VpnColors::textPrimary,
+                _formatDuration(*duration), QStringLiteral("Время с момента подключения"));
+}
+
+QStringList StatusScreen::visibleTexts() const
+{
+    QStringList texts;
+    for (const QLabel *text : findChildren<QLabel *>())
+        if (text->isVisibleTo(this) && !text->text().isEmpty())
+            texts << text->text();
+    return texts;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// A white bar with a centred title, an optional back arrow at the left and actions at
+// the right.
+class AppBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppBar(const QString &title, QWidget *parent = nullptr);
+
+    // Shows the back arrow; pressing it runs `onBack`.
+    void setBack(std::function<void()> onBack);
+    void addAction(QWidget *action);
+    QToolButton *backButton() const { return _back; }
+
+private:
+    QLabel *_title;
+    QToolButton *_back;
+    QHBoxLayout *_actions;
+    std::function<void()> _onBack;
+};

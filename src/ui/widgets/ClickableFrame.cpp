@@ -1,0 +1,35 @@
+#include "ui/widgets/ClickableFrame.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget *parent)
+    : QFrame(parent)
+    , _onClick(std::move(onClick))
+{
+    setClickable(true);
+}
+
+void ClickableFrame::setClickable(bool clickable)
+{
+    _clickable = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ClickableFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (_clickable && _onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        _onClick();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ClickableFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (_clickable && _onClick
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        _onClick();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

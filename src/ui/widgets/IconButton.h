@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+
+// A flat button showing one of the application's icons; its tooltip is also its
+// accessible name.
+class IconButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    IconButton(const QString &iconPath, const QColor &color, const QString &tooltip, int size = 24,
+               QWidget *parent = nullptr);
+
+    void setIconPath(const QString &iconPath, const QColor &color);
+
+private:
+    int _size;
+};

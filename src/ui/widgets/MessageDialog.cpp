@@ -1,0 +1,60 @@
+#include "ui/widgets/MessageDialog.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/theme/VpnText.h"
+
+MessageDialog::MessageDialog(const QString &title, const QString &body, const QList<Button> &buttons, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("messageDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto *heading = new QLabel(title);
+    VpnText::apply(heading, VpnText::headlineSmall);
+    heading->setWordWrap(true);
+    auto *text = new QLabel(body);
+    VpnText::apply(text, VpnText::bodyMedium);
+    text->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (int index = 0; index < buttons.size(); ++index) {
+        auto *button = new QPushButton(buttons[index].label);
+        button->setObjectName(QStringLiteral("dialogButton%1").arg(index));
+        if (!buttons[index].kind.isEmpty())
+            button->setProperty("kind", buttons[index].kind);
+        else
+            button->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; font-size: 14px; border-radius: 12px; }"));
+        if (index == buttons.size() - 1)
+            button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, index] {
+            _answer = index;
+            accept();
+        });
+        row->addWidget(button);
+    }
+    layout->addLayout(row);
+    setFixedWidth(340);
+}
+
+QCoro::Task<int> MessageDialog::ask(QWidget *parent, QString title, QString body, QList<Button> buttons)
+{
+    QPointer<MessageDialog> dialog = new MessageDialog(title, body, buttons, parent);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return -1;
+    const int answer = dialog->answer();
+    dialog->deleteLater();
+    co_return answer;
+}

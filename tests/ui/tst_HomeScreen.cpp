@@ -1,0 +1,153 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "providers/ServerProvider.h"
+#include "support/AppFixture.h"
+#include "support/AppLog.h"
+#include "ui/MainNavigator.h"
+#include "ui/screens/HomeScreen.h"
+#include "ui/screens/ServerListScreen.h"
+#include "ui/screens/SettingsScreen.h"
+#include "ui/widgets/ConnectButton.h"
+#include "ui/widgets/NoticeBar.h"
+#include "ui/widgets/ScaleButton.h"
+
+using namespace std::chrono_literals;
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+
+    AppEnvironment env;
+
+    static HomeScreen *home(AppEnvironment::Client &c)
+    {
+        return c.app->navigator() ? qobject_cast<HomeScreen *>(c.app->navigator()->tab(0)) : nullptr;
+    }
+    static QString textOf(QWidget *screen, const char *name) { return screen->findChild<QLabel *>(name)->text(); }
+    static void pressConnect(HomeScreen *screen)
+    {
+        ScaleButton *button = screen->findChild<ConnectButton *>()->findChild<ScaleButton *>();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(env.start()); }
+
+    void formatsDurationsAndSpeeds()
+    {
+        QCOMPARE(HomeScreen::formatDuration(0s), "00:00:00");
+        QCOMPARE(HomeScreen::formatDuration(3725s), "01:02:05");
+        QCOMPARE(HomeScreen::formatDuration(100h), "100:00:00");
+        QCOMPARE(HomeScreen::formatSpeed(0), "0 KB/s");
+        QCOMPARE(HomeScreen::formatSpeed(300 * 1024), "300 KB/s");
+        QCOMPARE(HomeScreen::formatSpeed(5 * 1024 * 1024 + 512 * 1024), "5.5 MB/s");
+    }
+
+    void connectsAndDisconnectsWithTheButton()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTRY_VERIFY(c->app->serverProvider().selectedServer());
+        QTRY_COMPARE(textOf(screen, "serverRegion"), "A");
+        QCOMPARE(textOf(screen, "statusText"), "Не подключено");
+        QCOMPARE(screen->findChild<ConnectButton *>()->label(), "Подключиться");
+
+        pressConnect(screen);
+        QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Подключение...");
+        QCOMPARE(textOf(screen, "statusText"), "Подключение...");
+        pressConnect(screen); // ignored while connecting
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Отключиться", 15000);
+        QCOMPARE(textOf(screen, "statusRegion"), "A");
+        QVERIFY(screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
+        QTRY_COMPARE(textOf(screen, "timeValue"), "00:00:01");
+        QVERIFY(textOf(screen, "speedValue").startsWith("↓ "));
+        QVERIFY(textOf(screen, "speedValue").endsWith("B/s"));
+        const QString log = appLog();
+        QVERIFY(log.contains("🔵 [HomeScreen] Кнопка подключения нажата"));
+        QVERIFY(log.contains("🔵 [HomeScreen] Вызываем connect() для A"));
+
+        // Statistics off: no cards, even while connected.
+        await(c->settings.setShowStatistics(false));
+        QTRY_VERIFY(!screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
+
+        pressConnect(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 10000);
+        QCOMPARE(env.proxyMode(), "'none'");
+        QVERIFY(appLog().contains("🔵 [HomeScreen] Вызываем disconnect()"));
+        QTRY_COMPARE(screen->connectionTime(), 0s);
+    }
+
+    void withoutServersThereIsNoServerCardAndConnectDoesNothing()
+    {
+        auto c = env.client(true, {});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTRY_VERIFY(!c->app->serverProvider().isLoading());
+        QVERIFY(!c->app->serverProvider().selectedServer());
+        QVERIFY(!screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
+        pressConnect(screen);
+        QVERIFY(appLog().contains("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
+        QCOMPARE(c->app->vpnProvider().status(), VpnStatus::disconnected);
+    }
+
+    void ipRefreshReportsItsOutcome()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTRY_COMPARE(textOf(screen, "ipValue"), "203.0.113.7");
+        QCOMPARE(textOf(screen, "locationValue"), "Амстердам, Нидерланды");
+        QTest::mouseClick(screen->findChild<QWidget *>("ipRefreshButton"), Qt::LeftButton);
+        QTRY_COMPARE(c->app->notice()->text(), "IP адрес обновлен: 203.0.113.7");
+        QCOMPARE(c->app->notice()->color(), QColor(0x34, 0xC7, 0x59));
+
+        c->account.service.setIpJsonAnswer({500, {}, "application/json", 0ms, false});
+        c->account.service.setIpTextAnswer({500, {}, "text/plain", 0ms, false});
+        QTest::mouseClick(screen->findChild<QWidget *>("ipRefreshButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(c->app->notice()->text(), "Не удалось обновить IP адрес. Проверьте подключение к интернету.",
+                                  10000);
+        QCOMPARE(c->app->notice()->actionButton()->text(), "Повторить");
+        QCOMPARE(textOf(screen, "ipValue"), "Не удалось получить");
+        c->account.service.setIpJsonAnswer({200, R"({"ip":"203.0.113.9"})", "application/json", 0ms, false});
+        QTest::mouseClick(c->app->notice()->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, "ipValue"), "203.0.113.9", 10000);
+    }
+
+    void fastestServerWaitsForTheMeasurement()
+    {
+        auto c = env.client(true, {env.link("A"), env.link("B")});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTRY_VERIFY(screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
+        QPushButton *fastest = screen->findChild<QPushButton *>("fastestButton");
+        QTRY_VERIFY(!c->app->serverProvider().isPinging());
+        QCOMPARE(fastest->text(), "Оптимальный сервер");
+        QVERIFY(fastest->isEnabled());
+        auto measuring = c->app->serverProvider().measurePingForAllServers();
+        QTRY_VERIFY(!fastest->isEnabled());
+        QCOMPARE(fastest->text(), "Измерение пинга...");
+        await(std::move(measuring));
+        QTRY_VERIFY(fastest->isEnabled());
+        QTRY_VERIFY(screen->findChild<QLabel *>("serverPing")->text().endsWith("ms"));
+    }
+
+    void opensTheServerListAndTheSettings()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTRY_VERIFY(screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
+        QTest::mouseClick(screen->findChild<QWidget *>("serverRow"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ServerListScreen *>(c->app->currentPage()));
+        c->app->popPage();
+        QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
+        QTest::mouseClick(screen->findChild<QWidget *>("headerSettingsButton"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SettingsScreen *>(c->app->currentPage()));
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_HomeScreen.moc"
