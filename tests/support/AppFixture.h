@@ -13,6 +13,8 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "providers/AuthProvider.h"
+#include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
@@ -58,8 +60,13 @@ public:
             return false;
         AssetPaths::setBaseDir(QStringLiteral(VEXLORA_SOURCE_DIR));
         AppTheme::apply(*qApp);
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
-        server = std::make_unique<ServerCore>(work.path(), QStringList{userId});
+        server = std::make_unique<ServerCore>(work.path(), QStringList{userId, QStringLiteral("9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"),
+                                                                      QStringLiteral("5e8f2a61-3c7d-4b9e-a1f0-6d2c8b4e7a13"),
+                                                                      QStringLiteral("c4a7d1e9-8b2f-4e6a-9d3c-1f5b7a2e8c60"),
+                                                                      QStringLiteral("7b3e9c2d-5a1f-4d8e-b6c4-0e2a9f7d3b51"),
+                                                                      QStringLiteral("2f6d8a4c-9e1b-4c7f-8a5d-3b0e6c9f2a17")});
         return server->start();
     }
 
@@ -82,7 +89,7 @@ public:
         {
             // The lookups and the connection finish before the services they run on go.
             if (VpnProvider *vpn = app ? app->existingVpnProvider() : nullptr) {
-                QTest::qWaitFor([vpn] { return !vpn->isLoadingIpInfo(); }, 20000);
+                [[maybe_unused]] const bool idle = QTest::qWaitFor([vpn] { return !vpn->isLoadingIpInfo(); }, 20000);
                 await(vpn->disconnectWhenIdle());
             }
             app.reset();
@@ -121,7 +128,16 @@ public:
         return c;
     }
 
-    QString link(const QString &name) const { return server->link(0, name); }
+    // Each name its own user of the server core, so that each is a server of its own (a
+    // server's identity leaves its display name out).
+    QString link(const QString &name)
+    {
+        if (!_users.contains(name))
+            _users.insert(name, int(_users.size() % 6));
+        return server->link(_users.value(name), name);
+    }
+
+    QHash<QString, int> _users;
 
     QString proxyMode() const
     {
@@ -129,12 +145,23 @@ public:
     }
 };
 
+// Whether `widget` shows when `root` does: nothing between them was hidden on purpose. (A
+// widget just added to a shown layout is shown by a queued call, so isVisibleTo() is
+// false for it until the events have run.)
+inline bool shownUnder(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
 // Every visible label's text under `root`, top to bottom as laid out.
 inline QStringList visibleTexts(const QWidget *root)
 {
     QList<QPair<int, QString>> found;
     for (const QLabel *label : root->findChildren<QLabel *>())
-        if (label->isVisibleTo(root) && !label->text().isEmpty())
+        if (shownUnder(label, root) && !label->text().isEmpty())
             found << qMakePair(label->mapTo(root, QPoint(0, 0)).y(), label->text());
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList texts;

@@ -1,4 +1,160 @@
+#include <QDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "providers/ServerProvider.h"
+#include "services/SettingsService.h"
+#include "support/AppFixture.h"
+#include "ui/ForceUpdateApp.h"
+#include "ui/MainNavigator.h"
+#include "ui/screens/CustomRoutingRulesScreen.h"
+#include "ui/screens/KeyInputScreen.h"
+#include "ui/screens/ServerListScreen.h"
+#include "ui/screens/ServersScreen.h"
+
+using namespace std::chrono_literals;
+
+// Renders every screen in its main states to PNG files in the build's gallery/ folder.
+class TestGallery : public QObject
+{
+    Q_OBJECT
+
+    AppEnvironment env;
+    QString folder;
+
+    void shot(QWidget &window, const QString &name)
+    {
+        QTRY_VERIFY(entrancesDone(&window));
+        QTest::qWait(50);
+        const qreal scale = window.devicePixelRatioF();
+        const QString file = QDir(folder).filePath(scale > 1 ? name + "@2x.png" : name + ".png");
+        QVERIFY2(window.grab().save(file), qPrintable(file));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(env.start());
+        folder = QDir(QCoreApplication::applicationDirPath()).filePath("gallery");
+        QVERIFY(QDir().mkpath(folder));
+    }
+
+    void signIn()
+    {
+        auto c = env.client(false, {env.link("A")});
+        QTRY_VERIFY(qobject_cast<KeyInputScreen *>(c->app->currentPage()));
+        shot(c->window, "sign-in");
+    }
+
+    void homeAndStatusInEachState()
+    {
+        auto c = env.client(true, {env.link("🇳🇱 Amsterdam"), env.link("🇩🇪 Frankfurt"), env.link("🇫🇮 Helsinki")});
+        QTRY_VERIFY(c->app->navigator());
+        MainNavigator *navigator = c->app->navigator();
+        QTRY_VERIFY(c->app->serverProvider().selectedServer() && !c->app->serverProvider().isPinging());
+        QTRY_VERIFY(!c->app->vpnProvider().isLoadingIpInfo());
+        shot(c->window, "home-disconnected");
+        if (c->window.devicePixelRatioF() > 1)
+            return; // at scale 2 only the home screen
+        navigator->setCurrentTab(2);
+        shot(c->window, "status-disconnected");
+
+        VpnProvider &vpn = c->app->vpnProvider();
+        auto connecting = vpn.connect(*c->app->serverProvider().selectedServer());
+        navigator->setCurrentTab(0);
+        QTRY_COMPARE(vpn.status(), VpnStatus::connecting);
+        shot(c->window, "home-connecting");
+        navigator->setCurrentTab(2);
+        shot(c->window, "status-connecting");
+        QVERIFY(await(std::move(connecting)));
+        QTest::qWait(1200); // a tick of the timer
+        QTRY_VERIFY(!vpn.isLoadingIpInfo());
+        navigator->setCurrentTab(0);
+        shot(c->window, "home-connected");
+        navigator->setCurrentTab(1);
+        shot(c->window, "servers-connected");
+        navigator->setCurrentTab(2);
+        shot(c->window, "status-connected");
+        QVERIFY(await(vpn.disconnect()));
+    }
+
+    void homeAtScaleTwo()
+    {
+        if (c_scaleTwo())
+            homeAndStatusInEachState();
+    }
+
+    void serverLists()
+    {
+        auto c = env.client(true, {env.link("🇳🇱 Amsterdam"), env.link("🇩🇪 Frankfurt"), env.link("🇫🇮 Helsinki"),
+                                   env.link("🇺🇸 New York")});
+        QTRY_VERIFY(c->app->navigator());
+        QTRY_VERIFY(c->app->serverProvider().hasServers() && !c->app->serverProvider().isPinging());
+        c->app->navigator()->setCurrentTab(1);
+        shot(c->window, "servers-list");
+        c->app->serverProvider().toggleFavorite(c->app->serverProvider().servers().at(2));
+        c->app->pushPage(new ServerListScreen(*c->app));
+        QTest::qWait(400);
+        shot(c->window, "server-list-page");
+        c->app->popPage();
+        QTest::qWait(400);
+
+        FakeVexloraService::Answer slow{200, {}, "application/json", 3000ms, false};
+        slow.body = QByteArray::fromStdString(FakeVexloraService::subscription(true, true, "ACTIVE", {}).dump());
+        c->account.service.setAnswer(AccountFixture::activeKey, slow);
+        auto refreshing = c->app->serverProvider().refreshServers();
+        auto *servers = qobject_cast<ServersScreen *>(c->app->navigator()->tab(1));
+        QTRY_COMPARE(servers->body(), ServersScreen::Body::loading);
+        QTest::qWait(300);
+        QVERIFY(c->window.grab().save(QDir(folder).filePath("servers-loading.png")));
+        await(std::move(refreshing));
+        QTRY_COMPARE(servers->body(), ServersScreen::Body::empty);
+        shot(c->window, "servers-empty");
+    }
+
+    void settingsAndRouting()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        c->app->navigator()->setCurrentTab(3);
+        QTest::qWait(100);
+        shot(c->window, "settings");
+        await(c->settings.setSplitMode(SplitMode::custom));
+        c->app->openRoute("/split-tunneling");
+        QTest::qWait(400);
+        shot(c->window, "routing");
+        c->app->pushPage(new CustomRoutingRulesScreen(*c->app));
+        QTest::qWait(400);
+        shot(c->window, "rules-empty");
+        CustomRouteRule rule;
+        rule.type = CustomRuleType::domain;
+        rule.action = CustomRuleAction::direct;
+        rule.value = "*.example.ru";
+        await(c->settings.addCustomRouteRule(rule));
+        rule.type = CustomRuleType::cidr;
+        rule.action = CustomRuleAction::proxy;
+        rule.value = "203.0.113.0/24";
+        await(c->settings.addCustomRouteRule(rule));
+        QTest::qWait(100);
+        shot(c->window, "rules");
+    }
+
+    void forcedUpdate()
+    {
+        MainWindow window;
+        UpdateInfo info;
+        info.currentVersion = "1.0.0";
+        info.minSupportedVersion = "1.2.0";
+        info.latestVersion = "1.3.1";
+        info.downloadUrl = "https://example.com/get";
+        ForceUpdateApp::run(window, info, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        shot(window, "force-update");
+    }
+
+private:
+    static bool c_scaleTwo() { return qEnvironmentVariable("QT_SCALE_FACTOR") == "2"; }
+};
+
+QTEST_MAIN(TestGallery)
 #include "tst_Gallery.moc"

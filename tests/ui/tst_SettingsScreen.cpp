@@ -1,4 +1,188 @@
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "providers/AuthProvider.h"
+#include "services/SettingsService.h"
+#include "support/AppFixture.h"
+#include "support/AppLog.h"
+#include "ui/MainNavigator.h"
+#include "ui/screens/DnsDialog.h"
+#include "ui/screens/KeyInputScreen.h"
+#include "ui/screens/SettingsScreen.h"
+#include "ui/screens/SplitTunnelingScreen.h"
+#include "ui/widgets/ClickableFrame.h"
+#include "ui/widgets/MessageDialog.h"
+#include "ui/widgets/NoticeBar.h"
+#include "ui/widgets/ToggleSwitch.h"
+#include "utils/LogPaths.h"
+
+using namespace std::chrono_literals;
+
+class TestSettingsScreen : public QObject
+{
+    Q_OBJECT
+
+    AppEnvironment env;
+
+    static SettingsScreen *tab(AppEnvironment::Client &c) { return qobject_cast<SettingsScreen *>(c.app->navigator()->tab(3)); }
+    static void click(QWidget *screen, const char *name) { QTest::mouseClick(screen->findChild<QWidget *>(name), Qt::LeftButton); }
+    static void answer(int button)
+    {
+        QTRY_VERIFY(openDialog<MessageDialog>());
+        QTest::mouseClick(openDialog<MessageDialog>()->findChild<QPushButton *>(QStringLiteral("dialogButton%1").arg(button)),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<MessageDialog>());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(env.start()); }
+
+    void switchesStoreAndConfirm()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        SettingsScreen *settings = tab(*c);
+        auto *autoConnect = settings->findChild<ToggleSwitch *>("autoConnectSwitch");
+        QVERIFY(!autoConnect->isChecked());
+        QTest::mouseClick(autoConnect, Qt::LeftButton);
+        QTRY_VERIFY(c->settings.settings().autoConnect());
+        QTRY_COMPARE(c->app->notice()->text(), "Автоподключение включено");
+        QTest::mouseClick(autoConnect, Qt::LeftButton);
+        QTRY_COMPARE(c->app->notice()->text(), "Автоподключение выключено");
+        QVERIFY(!c->settings.settings().autoConnect());
+        QVERIFY(appLog().contains("⚙️ Автоподключение: false"));
+
+        auto *statistics = settings->findChild<ToggleSwitch *>("statisticsSwitch");
+        QVERIFY(statistics->isChecked());
+        QTest::mouseClick(statistics, Qt::LeftButton);
+        QTRY_VERIFY(!c->settings.settings().showStatistics());
+
+        // A change made elsewhere shows here too.
+        await(c->settings.setAutoConnect(true));
+        QTRY_VERIFY(autoConnect->isChecked());
+
+        click(settings, "languageTile");
+        QCOMPARE(c->app->notice()->text(), "Смена языка будет добавлена в будущем");
+        QTRY_COMPARE(settings->findChild<QLabel *>("versionValue")->text(), "1.0.0 (1)");
+    }
+
+    void dnsDialogChoosesAServer()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        SettingsScreen *settings = tab(*c);
+        QCOMPARE(settings->findChild<QLabel *>("dnsSubtitle")->text(), DnsDialog::tileText(c->settings.settings().dnsServer()));
+        click(settings, "dnsTile");
+        QTRY_VERIFY(openDialog<DnsDialog>());
+        DnsDialog *dialog = openDialog<DnsDialog>();
+        QStringList rowsShown;
+        ClickableFrame *marked = nullptr;
+        ClickableFrame *quad9 = nullptr;
+        for (ClickableFrame *row : dialog->findChildren<ClickableFrame *>("dnsRow")) {
+            rowsShown << row->accessibleName();
+            if (row->property("marked").toBool())
+                marked = row;
+            if (row->property("value").toString() == "9.9.9.9")
+                quad9 = row;
+        }
+        QCOMPARE(rowsShown, (QStringList{"Cloudflare (1.1.1.1)", "Google (8.8.8.8)", "Quad9 (9.9.9.9)", "OpenDNS (208.67.222.222)"}));
+        QVERIFY(marked);
+        QTest::mouseClick(marked, Qt::LeftButton); // the current one: nothing
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(quad9, Qt::LeftButton);
+        QTRY_COMPARE(c->settings.settings().dnsServer(), "9.9.9.9");
+        QTRY_COMPARE(c->app->notice()->text(), "DNS сервер изменен на 9.9.9.9 (Quad9)");
+        QTRY_COMPARE(settings->findChild<QLabel *>("dnsSubtitle")->text(), "9.9.9.9 (Quad9)");
+
+        click(settings, "dnsTile");
+        QTRY_VERIFY(openDialog<DnsDialog>());
+        QTest::mouseClick(openDialog<DnsDialog>()->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<DnsDialog>());
+        QCOMPARE(c->settings.settings().dnsServer(), "9.9.9.9");
+
+        // An unknown stored value is shown as it is, and no row is marked.
+        await(c->settings.setDnsServer("10.0.0.53"));
+        QTRY_COMPARE(settings->findChild<QLabel *>("dnsSubtitle")->text(), "10.0.0.53");
+        DnsDialog unknown("10.0.0.53");
+        for (ClickableFrame *row : unknown.findChildren<ClickableFrame *>("dnsRow"))
+            QVERIFY(!row->property("marked").toBool());
+    }
+
+    void linksOpenTheWebsitesPages()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        SettingsScreen *settings = tab(*c);
+        click(settings, "websiteTile");
+        click(settings, "privacyTile");
+        click(settings, "offerTile");
+        QCOMPARE(c->opened.size(), 3);
+        QCOMPARE(c->opened[1].path(), "/privacy-policy");
+        QCOMPARE(c->opened[2].path(), "/public-offer");
+        QVERIFY(c->opened[0].scheme() == "https" || c->opened[0].scheme() == "http");
+        QVERIFY(!c->app->openUrl(QUrl("file:///etc/passwd")));
+        QVERIFY(!c->app->openUrl(QUrl("javascript:alert(1)")));
+        QCOMPARE(c->opened.size(), 3);
+        click(settings, "splitTunnelingTile");
+        QTRY_VERIFY(qobject_cast<SplitTunnelingScreen *>(c->app->currentPage()));
+    }
+
+    void clearCacheRemovesOnlyLeftoverCoreFolders()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        const QString leftover = QDir::temp().filePath("xray_leftover_test");
+        QVERIFY(QDir().mkpath(leftover + "/inner"));
+        const QString settingsFile = c->account.files.path();
+        click(tab(*c), "clearCacheButton");
+        QTRY_VERIFY(openDialog<MessageDialog>());
+        QCOMPARE(openDialog<MessageDialog>()->windowTitle(), "Очистить кэш?");
+        answer(0); // "Отмена"
+        QVERIFY(QDir(leftover).exists());
+        click(tab(*c), "clearCacheButton");
+        answer(1); // "Очистить"
+        QTRY_COMPARE(c->app->notice()->text(), "Кэш очищен");
+        QVERIFY(!QDir(leftover).exists());
+        QVERIFY(QFile::exists(settingsFile));
+        QVERIFY(QFile::exists(LogPaths::getAppLogFile()));
+        QVERIFY(c->app->authProvider().isAuthenticated());
+    }
+
+    void exportRevealsTheLogFile()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        Logger::info("a line so that the log exists");
+        click(tab(*c), "exportLogsButton");
+        QTRY_COMPARE(c->files.revealed, QStringList{LogPaths::getAppLogFile()});
+        QTRY_COMPARE(c->app->notice()->text(), "Папка с логами открыта");
+        QCOMPARE(c->app->notice()->detail(), LogPaths::getAppLogFile());
+        QVERIFY(appLog().contains("✅ Логи экспортированы: " + LogPaths::getAppLogFile()));
+    }
+
+    void signOutLeavesOnlyTheKeyScreen()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        // From the settings page opened over the home screen.
+        c->app->pushPage(new SettingsScreen(*c->app, nullptr, true));
+        auto *page = qobject_cast<SettingsScreen *>(c->app->currentPage());
+        click(page, "signOutButton");
+        QTRY_VERIFY(openDialog<MessageDialog>());
+        QCOMPARE(openDialog<MessageDialog>()->windowTitle(), "Выйти из аккаунта?");
+        QTest::keyClick(openDialog<MessageDialog>(), Qt::Key_Escape); // no answer: nothing
+        QTRY_VERIFY(!openDialog<MessageDialog>());
+        QVERIFY(c->app->authProvider().isAuthenticated());
+        click(page, "signOutButton");
+        answer(1);
+        QTRY_VERIFY(qobject_cast<KeyInputScreen *>(c->app->currentPage()));
+        QCOMPARE(c->app->currentPage(), c->app->findChild<KeyInputScreen *>());
+        QVERIFY(!c->app->authProvider().isAuthenticated());
+        QVERIFY(!await(c->account.storage.getShortUuid()));
+    }
+};
+
+QTEST_MAIN(TestSettingsScreen)
 #include "tst_SettingsScreen.moc"

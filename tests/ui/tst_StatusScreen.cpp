@@ -1,4 +1,111 @@
+#include <QLabel>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "support/AppFixture.h"
+#include "ui/MainNavigator.h"
+#include "ui/screens/StatusScreen.h"
+
+using namespace std::chrono_literals;
+
+class TestStatusScreen : public QObject
+{
+    Q_OBJECT
+
+    AppEnvironment env;
+
+    static StatusScreen *tab(AppEnvironment::Client &c) { return qobject_cast<StatusScreen *>(c.app->navigator()->tab(2)); }
+    static QString heading(StatusScreen *s) { return s->findChild<QLabel *>("statusHeading")->text(); }
+    static QString detail(StatusScreen *s) { return s->findChild<QLabel *>("statusDetail")->text(); }
+    static QStringList cardValues(StatusScreen *s)
+    {
+        QStringList values;
+        for (const QLabel *value : s->findChildren<QLabel *>("infoValue"))
+            values << value->parentWidget()->property("title").toString() + "=" + value->text();
+        return values;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(env.start()); }
+
+    void formatsDurations_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("5 s") << 5 << "0:05";
+        QTest::newRow("12:34") << 754 << "12:34";
+        QTest::newRow("59:59") << 3599 << "59:59";
+        QTest::newRow("one hour") << 3600 << "1:00:00";
+        QTest::newRow("26 h") << 93609 << "26:00:09";
+    }
+    void formatsDurations()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(StatusScreen::_formatDuration(std::chrono::seconds(seconds)), text);
+    }
+
+    void followsTheConnectionThroughItsStates()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        StatusScreen *status = tab(*c);
+        QCOMPARE(heading(status), "VPN не подключён");
+        QCOMPARE(detail(status), "Подключитесь к серверу, чтобы увидеть статистику");
+        QVERIFY(visibleTexts(status).contains("Подключитесь к серверу для просмотра статистики"));
+
+        VpnProvider &vpn = c->app->vpnProvider();
+        QTRY_VERIFY(c->app->serverProvider().selectedServer());
+        auto connecting = vpn.connect(*c->app->serverProvider().selectedServer());
+        QTRY_COMPARE(heading(status), "Подключение...");
+        QCOMPARE(detail(status), "Устанавливаем защищённое соединение");
+        QVERIFY(visibleTexts(status).contains("VPN не подключен")); // not the information cards yet
+        QVERIFY(await(std::move(connecting)));
+
+        QTRY_COMPARE(heading(status), "VPN подключён");
+        QCOMPARE(detail(status), "Сервер: A");
+        QTRY_VERIFY(!vpn.isLoadingIpInfo());
+        const QStringList values = cardValues(status);
+        QCOMPARE(values.size(), 5);
+        QCOMPARE(values[0], "Сервер=A");
+        QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
+        QVERIFY(values[2] == "Пинг=—" || values[2].endsWith(" ms"));
+        QCOMPARE(values[3], "Использованный трафик=" + c->app->authProvider().user()->trafficUsed());
+        QVERIFY(values[4].startsWith("Длительность сессии=0:0"));
+        QVERIFY(visibleTexts(status).contains("Ваш текущий IP адрес"));
+
+        QVERIFY(await(vpn.disconnect()));
+        QTRY_COMPARE(heading(status), "VPN не подключён");
+        QVERIFY(cardValues(status).isEmpty());
+    }
+
+    void measuredLatencyIsShown()
+    {
+        QCOMPARE(StatusScreen::pingText(std::nullopt), "—");
+        ServerModel server = ServerModel::fromVlessLink(env.link("A"));
+        QCOMPARE(StatusScreen::pingText(server), "—");
+        server.setPing(42);
+        QCOMPARE(StatusScreen::pingText(server), "42 ms");
+    }
+
+    void failedConnectShowsTheError()
+    {
+        // A server that does not answer.
+        const QString dead = QStringLiteral("vless://%1@127.0.0.1:1?type=tcp&security=none#Dead").arg(AppEnvironment::userId);
+        auto c = env.client(true, {dead});
+        QTRY_VERIFY(c->app->navigator());
+        StatusScreen *status = tab(*c);
+        QTRY_VERIFY(c->app->serverProvider().selectedServer());
+        const bool connected = await(c->app->vpnProvider().connect(*c->app->serverProvider().selectedServer()));
+        if (c->app->vpnProvider().status() == VpnStatus::error) {
+            QVERIFY(!connected);
+            QCOMPARE(heading(status), "Ошибка подключения");
+            QVERIFY(!detail(status).isEmpty());
+        } else {
+            // The core may accept locally and fail only per request: then it is connected.
+            QCOMPARE(c->app->vpnProvider().status(), VpnStatus::connected);
+        }
+    }
+};
+
+QTEST_MAIN(TestStatusScreen)
 #include "tst_StatusScreen.moc"

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
+#include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "providers/ScreenContext.h"
 #include "ui/MyApp.h"
@@ -129,6 +130,7 @@ StatusScreen::StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, Q
 
     connect(&_app.vpnProvider(), &VpnProvider::changed, this, &StatusScreen::redraw);
     connect(&_app.authProvider(), &AuthProvider::changed, this, &StatusScreen::redraw);
+    connect(&_app.serverProvider(), &ServerProvider::changed, this, &StatusScreen::redraw);
     redraw();
 }
 
@@ -224,7 +226,13 @@ void StatusScreen::redraw()
             server ? server->region() : QStringLiteral("Не выбран"), QString());
     addCard(QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary, vpn.ipInfo().ip(),
             QStringLiteral("Ваш текущий IP адрес"));
-    addCard(QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, pingText(server),
+    // The latest measurement of the server, which the list holds.
+    std::optional<ServerModel> measured = server;
+    if (server)
+        for (const ServerModel &listed : _app.serverProvider().servers())
+            if (listed.id() == server->id() && listed.ping())
+                measured = listed;
+    addCard(QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, pingText(measured),
             QStringLiteral("Задержка до сервера"));
     addCard(QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary, traffic,
             QStringLiteral("Общий использованный трафик"));
