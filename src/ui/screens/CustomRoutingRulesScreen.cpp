@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/ProgressRing.h"
@@ -35,13 +35,13 @@ QLabel *chip(const QString &text, const QColor &foreground, const QColor &backgr
     auto *result = new QLabel(text);
     result->setTextFormat(Qt::PlainText);
     result->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
-                                         "padding: 2px 8px; font-size: 12px; font-weight: 500; }")
+                                         "padding: 1px 6px; font-size: 11px; font-weight: 500; }")
                               .arg(foreground.name(), background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
     return result;
 }
 
 const QString comboStyle = QStringLiteral(
-    "QComboBox { background: %1; border: none; border-radius: 12px; padding: 10px 12px; font-size: 14px; color: %2; }"
+    "QComboBox { background: %1; border: none; border-radius: 12px; padding: 10px 8px; font-size: 13px; color: %2; }"
     "QComboBox::drop-down { border: none; width: 24px; }"
     "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: %1; "
     "selection-color: %2; outline: none; }");
@@ -118,10 +118,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
     _rules = new QVBoxLayout(list);
     _rules->setContentsMargins(0, 0, 0, 0);
     _rules->setSpacing(8);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(list);
     _rulesArea->addWidget(empty);
     _rulesArea->addWidget(scroll);
 
@@ -209,8 +206,8 @@ void CustomRoutingRulesScreen::redraw()
         row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: white; border: 1px solid %1; border-radius: 14px; }")
                                .arg(VpnColors::border.name()));
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 10, 8, 10);
-        line->setSpacing(10);
+        line->setContentsMargins(10, 10, 4, 10);
+        line->setSpacing(8);
         auto *typeIcon = new QLabel;
         typeIcon->setPixmap(SvgIcons::icon(rule.type == CustomRuleType::cidr ? QStringLiteral("assets/icons/grid-3x3.svg")
                                                                              : SvgIcons::globe,

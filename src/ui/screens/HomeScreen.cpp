@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,10 +20,12 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "ui/widgets/ConnectButton.h"
 #include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/ProgressRing.h"
 #include "ui/widgets/PulseIndicator.h"
@@ -109,10 +110,7 @@ HomeScreen::HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidg
         delay += 100;
     }
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -325,11 +323,12 @@ QWidget *HomeScreen::buildIpCard()
     grid->setSpacing(8);
     const auto pair = [&grid](const QString &label, QLabel *&value) {
         auto *line = new QHBoxLayout;
-        line->addWidget(text(label, VpnText::bodySecondary));
-        line->addStretch();
-        value = text(QString(), VpnText::labelMedium);
+        line->setSpacing(12);
+        line->addWidget(text(label, VpnText::bodySecondary), 0, Qt::AlignTop);
+        value = new ElidedLabel;
+        VpnText::apply(value, VpnText::labelMedium);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(value);
+        line->addWidget(value, 1);
         grid->addLayout(line);
     };
     pair(QStringLiteral("IP адрес"), _ipValue);
@@ -459,6 +458,7 @@ void HomeScreen::redraw()
     _shownIp = ip.ip();
     _ipValue->setText(ip.ip());
     _locationValue->setText(ip.fullLocation());
+    _locationValue->setToolTip(ip.fullLocation());
 }
 
 void HomeScreen::onConnectPressed()

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
@@ -120,10 +120,7 @@ ServerListScreen::ServerListScreen(MyApp &app, QWidget *parent)
     _rows = new QVBoxLayout(list);
     _rows->setContentsMargins(20, 8, 20, 20);
     _rows->setSpacing(10);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(list);
     _body->addWidget(scroll);
 
     auto *layout = new QVBoxLayout(this);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "ui/widgets/CountryFlagIcon.h"
@@ -95,10 +95,7 @@ ServersScreen::ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context,
     _rows = new QVBoxLayout(list);
     _rows->setContentsMargins(20, 16, 20, 20);
     _rows->setSpacing(10);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(list);
 
     _body->addWidget(loading);
     _body->addWidget(empty);

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "ui/widgets/MessageDialog.h"
@@ -36,6 +36,7 @@ QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QC
 {
     auto *result = new QLabel(value);
     VpnText::apply(result, role);
+    result->setWordWrap(true);
     if (color.isValid()) {
         QPalette palette = result->palette();
         palette.setColor(QPalette::WindowText, color);
@@ -140,6 +141,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
+    _version->setWordWrap(false);
     _version->setObjectName(QStringLiteral("versionValue"));
 
     const QUrl website(fromBuild(BuildSettings::websiteUrl));
@@ -200,10 +202,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
     column->addWidget(exportLog);
     column->addWidget(signOutButton);
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

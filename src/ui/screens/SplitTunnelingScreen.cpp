@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "utils/DetachedTask.h"
@@ -82,10 +82,7 @@ SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
     column->addLayout(_cards);
     column->addWidget(_editRules);
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new ScrollPage(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -14,6 +14,8 @@ AnimatedCard::AnimatedCard(QWidget *child, std::chrono::milliseconds delay, std:
     _opacity->setOpacity(0);
     _child->setGraphicsEffect(_opacity);
     setSizePolicy(_child->sizePolicy());
+    setMinimumHeight(_child->minimumHeight());
+    setMaximumHeight(_child->maximumHeight());
     _delay.setSingleShot(true);
     _delay.setInterval(delay);
     connect(&_delay, &QTimer::timeout, this, [this] {
@@ -36,12 +38,12 @@ void AnimatedCard::setProgress(qreal progress)
 
 QSize AnimatedCard::sizeHint() const
 {
-    return _child->sizeHint();
+    return _child->sizeHint().expandedTo(_child->minimumSize()).boundedTo(_child->maximumSize());
 }
 
 QSize AnimatedCard::minimumSizeHint() const
 {
-    return _child->minimumSizeHint();
+    return _child->minimumSizeHint().expandedTo(_child->minimumSize()).boundedTo(_child->maximumSize());
 }
 
 bool AnimatedCard::hasHeightForWidth() const

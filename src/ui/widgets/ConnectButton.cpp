@@ -53,6 +53,8 @@ public:
         });
     }
 
+    QSize sizeHint() const override { return {240, 80}; }
+
     void setLook(Look look)
     {
         if (look == _look)
