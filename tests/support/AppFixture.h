@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,10 @@ public:
     {
         if (!work.isValid() || !prepareCoreEnvironment(work.path()))
             return false;
+        // A temporary folder of this test's own: clearing the cache must not reach the
+        // core folders of tests running beside it.
+        QDir().mkpath(work.filePath("tmp"));
+        qputenv("TMPDIR", work.filePath("tmp").toUtf8());
         AssetPaths::setBaseDir(QStringLiteral(VEXLORA_SOURCE_DIR));
         AppTheme::apply(*qApp);
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));

@@ -80,8 +80,8 @@ private slots:
         list->setSortMode(ServerSortMode::favorites);
         const std::optional<ServerModel> selected = c->app->serverProvider().selectedServer();
         QTest::mouseClick(row(list, "Б")->findChild<IconButton *>("favoriteButton"), Qt::LeftButton);
-        QTRY_COMPARE(list->rowRegions().first(), "Б");
-        QCOMPARE(row(list, "Б")->findChild<IconButton *>("favoriteButton")->toolTip(), "Удалить из избранного");
+        QTRY_COMPARE(row(list, "Б")->findChild<IconButton *>("favoriteButton")->toolTip(), "Удалить из избранного");
+        QCOMPARE(list->rowRegions().first(), "Б");
         QCOMPARE(c->app->currentPage(), list);
         QCOMPARE(c->app->serverProvider().selectedServer()->id(), selected->id());
 

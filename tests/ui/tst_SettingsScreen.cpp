@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "providers/AuthProvider.h"
+#include "services/CoreRecord.h"
 #include "services/SettingsService.h"
 #include "support/AppFixture.h"
 #include "support/AppLog.h"
@@ -148,6 +149,16 @@ private slots:
         QVERIFY(QFile::exists(settingsFile));
         QVERIFY(QFile::exists(LogPaths::getAppLogFile()));
         QVERIFY(c->app->authProvider().isAuthenticated());
+
+        // The folder of a running core stays.
+        QTRY_VERIFY(c->app->serverProvider().selectedServer());
+        QVERIFY(await(c->app->vpnProvider().connect(*c->app->serverProvider().selectedServer())));
+        const QString inUse = CoreRecord(env.work.filePath("record/core.json")).read()->configFolder;
+        QVERIFY(QDir(inUse).exists());
+        QVERIFY(QDir().mkpath(leftover));
+        QCOMPARE(c->app->vpnProvider().clearCache(), 1);
+        QVERIFY(QDir(inUse).exists());
+        QVERIFY(!QDir(leftover).exists());
     }
 
     void exportRevealsTheLogFile()
