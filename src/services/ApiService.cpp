@@ -1,10 +1,8 @@
 #include "services/ApiService.h"
 
-#include <QCoroNetworkReply>
 #include <QLocale>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include "BuildSettings.h"
 #include "models/ApiException.h"
@@ -12,6 +10,7 @@
 #include "utils/HttpText.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/TimedGet.h"
 
 namespace {
 const QString parseFailure = QStringLiteral("Ошибка парсинга ответа сервера");
@@ -88,36 +87,22 @@ QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
         qCCritical(lcApi) << "the subscription API address is not valid";
         throw ApiException(QStringLiteral("Failed to load subscription: invalid URL"), 0);
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(_manager.get(request),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    // One deadline for the whole exchange, not Qt's inactivity time-out.
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    deadline.start(_options.timeout);
-    co_await reply.get();
-    deadline.stop();
+    TimedGet::Result exchange = co_await TimedGet::get(&_manager, request, _options.timeout);
+    const TimedGet::Reply &reply = exchange.reply;
 
-    if (timedOut) {
+    if (exchange.timedOut) {
         qCCritical(lcApi) << "subscription request timed out";
         throw ApiException(QStringLiteral("Connection timeout"), 0);
     }
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // No status at all, or a status line followed by a body cut off mid-transfer (a
-    // network-level error below the content errors): the transport failed.
-    if (!statusAttribute.isValid()
-        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
+    // No status at all, or a body cut off mid-transfer: the transport failed.
+    if (TimedGet::transportFailed(*reply)) {
         const QString reason = reply->errorString();
         qCCritical(lcApi) << "subscription request failed:" << reply->error();
         if (isConnectionFailure(reply->error()))
             throw ApiException(QStringLiteral("No internet connection"), 0);
         throw ApiException(QStringLiteral("Failed to load subscription: ") + reason, 0);
     }
-    const int status = statusAttribute.toInt();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto text = HttpText::decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
     if (!text) {
         qCCritical(lcApi) << "subscription answer is not valid text, status" << status;

@@ -1,10 +1,8 @@
 #include "services/UpdateService.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include "BuildSettings.h"
@@ -12,6 +10,7 @@
 #include "utils/HttpText.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/TimedGet.h"
 
 UpdateService::UpdateService(Options options)
     : _options(std::move(options))
@@ -75,30 +74,18 @@ QCoro::Task<UpdateCheckResult> UpdateService::_check()
         co_return UpdateCheckResult{};
     const QUrl url = requestUrl();
     qCDebug(lcUpdate).noquote() << "UpdateService: GET" << url.toString();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(_manager->get(QNetworkRequest(url)),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    deadline.start(_options.timeout);
-    co_await reply.get();
-    deadline.stop();
+    TimedGet::Result exchange = co_await TimedGet::get(_manager.get(), QNetworkRequest(url), _options.timeout);
+    const TimedGet::Reply &reply = exchange.reply;
 
-    if (timedOut) {
+    if (exchange.timedOut) {
         qCWarning(lcUpdate) << "UpdateService: the update check timed out";
         co_return UpdateCheckResult{};
     }
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()
-        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
+    if (TimedGet::transportFailed(*reply)) {
         qCWarning(lcUpdate).noquote() << "UpdateService: network error:" << reply->errorString();
         co_return UpdateCheckResult{};
     }
-    const int status = statusAttribute.toInt();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const std::optional<QString> body = HttpText::decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
     qCDebug(lcUpdate).noquote() << QStringLiteral("UpdateService: status=%1, bodyPreview=%2")
                                        .arg(status)

@@ -13,6 +13,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/IconButton.h"
@@ -22,12 +23,9 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role)
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
 {
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    result->setWordWrap(true);
-    return result;
+    return Widgets::text(value, role, color, true);
 }
 
 QLabel *chip(const QString &text, const QColor &foreground, const QColor &background, const QColor &outline)
@@ -84,20 +82,10 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
     auto *bar = new AppBar(QStringLiteral("Пользовательские правила"));
     bar->setBack([this] { _app.popPage(); });
 
-    auto *banner = new QFrame;
-    banner->setObjectName(QStringLiteral("infoBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#infoBanner { background: %1; border-radius: 16px; }")
-                              .arg(VpnColors::statusInfoBg().name(QColor::HexArgb)));
-    auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(14, 12, 14, 12);
-    auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::info, 20));
-    bannerRow->addWidget(infoIcon, 0, Qt::AlignTop);
-    bannerRow->addWidget(label(QStringLiteral("Правила применяются сверху вниз и имеют приоритет над общими режимами Split "
-                                              "Tunneling. Доменные правила работают для HTTP/HTTPS запросов, CIDR — для "
-                                              "IP‑адресов и подсетей."),
-                               VpnText::bodySmall),
-                         1);
+    auto *banner = Widgets::infoBanner(QStringLiteral("Правила применяются сверху вниз и имеют приоритет над общими режимами "
+                                                      "Split Tunneling. Доменные правила работают для HTTP/HTTPS запросов, "
+                                                      "CIDR — для IP‑адресов и подсетей."),
+                                       VpnText::bodySmall);
 
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);

@@ -20,6 +20,7 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/ClickableFrame.h"
@@ -37,23 +38,14 @@ using namespace std::chrono_literals;
 namespace {
 QLabel *text(const QString &value, VpnText::Role role, const QColor &color = QColor())
 {
-    auto *label = new QLabel(value);
-    VpnText::apply(label, role);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
+    return Widgets::text(value, role, color);
 }
 
 QLabel *icon(const QString &path, const QColor &color, int size)
 {
-    auto *label = new QLabel;
-    label->setPixmap(SvgIcons::icon(path, color, size));
-    label->setFixedSize(size, size);
-    return label;
+    return Widgets::icon(path, color, size);
 }
+
 
 // A rounded square holding an icon, on a tint of its colour.
 QLabel *iconTile(const QString &path, const QColor &color, int size = 44)

@@ -13,6 +13,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/AppBar.h"
@@ -25,6 +26,15 @@
 using namespace std::chrono_literals;
 
 namespace {
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+{
+    return Widgets::text(value, role, color);
+}
+
+QLabel *picture(const QString &path, const QColor &color, int size)
+{
+    return Widgets::icon(path, color, size);
+}
 struct SortChoice
 {
     ServerSortMode mode;
@@ -37,25 +47,7 @@ const QList<SortChoice> sortChoices = {
     {ServerSortMode::name, QStringLiteral("assets/icons/arrow-down-a-z.svg"), QStringLiteral("По названию")},
 };
 
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
-{
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    if (color.isValid()) {
-        QPalette palette = result->palette();
-        palette.setColor(QPalette::WindowText, color);
-        result->setPalette(palette);
-    }
-    return result;
-}
 
-QLabel *picture(const QString &path, const QColor &color, int size)
-{
-    auto *result = new QLabel;
-    result->setPixmap(SvgIcons::icon(path, color, size));
-    result->setFixedSize(size, size);
-    return result;
-}
 } // namespace
 
 ServerListScreen::ServerListScreen(MyApp &app, QWidget *parent)

@@ -16,6 +16,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
@@ -25,20 +26,16 @@
 #include "utils/DetachedTask.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role)
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
 {
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    return result;
+    return Widgets::text(value, role, color);
 }
 
 QLabel *picture(const QString &path, const QColor &color, int size)
 {
-    auto *result = new QLabel;
-    result->setPixmap(SvgIcons::icon(path, color, size));
-    result->setFixedSize(size, size);
-    return result;
+    return Widgets::icon(path, color, size);
 }
+
 } // namespace
 
 ServersScreen::ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)

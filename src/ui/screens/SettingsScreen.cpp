@@ -20,6 +20,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
@@ -34,15 +35,7 @@ using namespace std::chrono_literals;
 namespace {
 QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
 {
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    result->setWordWrap(true);
-    if (color.isValid()) {
-        QPalette palette = result->palette();
-        palette.setColor(QPalette::WindowText, color);
-        result->setPalette(palette);
-    }
-    return result;
+    return Widgets::text(value, role, color, true);
 }
 
 QString fromBuild(std::string_view text)
@@ -202,12 +195,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
     column->addWidget(exportLog);
     column->addWidget(signOutButton);
     column->addStretch();
-    auto *scroll = new ScrollPage(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
+    Widgets::fillPage(this, bar, content);
 
     connect(&_app.settings(), &SettingsService::changed, this, &SettingsScreen::redraw);
     redraw();

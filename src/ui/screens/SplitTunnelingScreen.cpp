@@ -12,12 +12,17 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "utils/DetachedTask.h"
 
 namespace {
+QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+{
+    return Widgets::text(value, role, color, true);
+}
 struct ModeText
 {
     SplitMode mode;
@@ -32,13 +37,6 @@ const QList<ModeText> modes = {
      QStringLiteral("Список доменов и подсетей, которые обходят VPN или всегда идут через него.")},
 };
 
-QLabel *label(const QString &value, VpnText::Role role)
-{
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    result->setWordWrap(true);
-    return result;
-}
 } // namespace
 
 SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
@@ -53,19 +51,9 @@ SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
     auto *bar = new AppBar(QStringLiteral("Split Tunneling"));
     bar->setBack([this] { _app.popPage(); });
 
-    auto *banner = new QFrame;
-    banner->setObjectName(QStringLiteral("infoBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#infoBanner { background: %1; border-radius: 16px; }")
-                              .arg(VpnColors::statusInfoBg().name(QColor::HexArgb)));
-    auto *bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(16, 14, 16, 14);
-    auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::info, 22));
-    bannerRow->addWidget(infoIcon, 0, Qt::AlignTop);
-    bannerRow->addWidget(label(QStringLiteral("Выберите, как маршрутизировать трафик через VPN. Эти настройки применяются на "
-                                              "Android и Windows через routing Xray Core."),
-                               VpnText::bodyMedium),
-                         1);
+    auto *banner = Widgets::infoBanner(QStringLiteral("Выберите, как маршрутизировать трафик через VPN. Эти настройки "
+                                                      "применяются на Android и Windows через routing Xray Core."),
+                                       VpnText::bodyMedium);
 
     _editRules->setObjectName(QStringLiteral("editRulesButton"));
     _editRules->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
@@ -82,12 +70,7 @@ SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
     column->addLayout(_cards);
     column->addWidget(_editRules);
     column->addStretch();
-    auto *scroll = new ScrollPage(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
+    Widgets::fillPage(this, bar, content);
 
     connect(&_app.settings(), &SettingsService::changed, this, &SplitTunnelingScreen::redraw, Qt::QueuedConnection);
     redraw();

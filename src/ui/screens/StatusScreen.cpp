@@ -13,21 +13,14 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
 
 namespace {
 QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
 {
-    auto *result = new QLabel(value);
-    VpnText::apply(result, role);
-    result->setWordWrap(true);
-    if (color.isValid()) {
-        QPalette palette = result->palette();
-        palette.setColor(QPalette::WindowText, color);
-        result->setPalette(palette);
-    }
-    return result;
+    return Widgets::text(value, role, color, true);
 }
 
 QLabel *roundIcon(const QString &path, const QColor &color, int size)
@@ -118,12 +111,7 @@ StatusScreen::StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, Q
     column->addWidget(_card);
     column->addWidget(_below);
     column->addStretch();
-    auto *scroll = new ScrollPage(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Статус")));
-    layout->addWidget(scroll, 1);
+    Widgets::fillPage(this, new AppBar(QStringLiteral("Статус")), content);
 
     connect(&_app.vpnProvider(), &VpnProvider::changed, this, &StatusScreen::redraw);
     connect(&_app.authProvider(), &AuthProvider::changed, this, &StatusScreen::redraw);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "ui/theme/VpnText.h"
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+// Small pieces every screen builds the same way.
+class Widgets
+{
+public:
+    // A plain-text label in a text role, optionally in another colour and wrapping.
+    static QLabel *text(const QString &value, VpnText::Role role, const QColor &color = QColor(), bool wrap = false);
+    // One of the application's icons, size × size.
+    static QLabel *icon(const QString &path, const QColor &color, int size);
+    // The informational box: an info icon and a text on the `info` tint.
+    static QFrame *infoBanner(const QString &text, VpnText::Role role);
+    // Lays `page` out as a bar above a vertically scrolling `content`.
+    static void fillPage(QWidget *page, QWidget *bar, QWidget *content);
+};
