@@ -9,6 +9,9 @@ bash scripts/install-deps.sh
 export CC=clang CXX=clang++
 jobs=$(nproc)
 
+echo "== Demo build (build-demo/, for the end-to-end tests)"
+bash scripts/build-demo.sh
+
 echo "== Normal build (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"

@@ -128,7 +128,9 @@ int main(int argc, char *argv[])
     TerminationRequestsImpl termination;
     QObject::connect(&termination, &TerminationRequests::requested, &app, [](const QString &reason) {
         Logger::info(QStringLiteral("Завершение работы по запросу системы: ") + reason);
-        QCoreApplication::quit();
+        // exit(), not quit(): Qt 6's quit() first asks every window to close, and a
+        // signed-in window refuses (it offers the tray instead).
+        QCoreApplication::exit(0);
     });
     if (!termination.install())
         qCWarning(lcStartup) << "termination signals are not handled";
@@ -136,7 +138,7 @@ int main(int argc, char *argv[])
     Services services;
     MainWindow window;
     TrayService tray(window);
-    QObject::connect(&window, &MainWindow::destroyRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&window, &MainWindow::destroyRequested, &app, [] { QCoreApplication::exit(0); });
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(

@@ -11,6 +11,9 @@ public:
 
     // The core's file name: "xray.exe" on Windows, "xray" elsewhere.
     virtual QString executableName() const = 0;
+    // Where the system keeps a core of its own, searched after the application's places
+    // (Linux: `xray` on the PATH, where Linux users install it). Empty when none.
+    virtual QString systemExecutable() const { return {}; }
     // Before start: the child must end with the client, even when the client crashes.
     virtual void prepare(QProcess &process) = 0;
     // Right after a successful start.

@@ -54,8 +54,11 @@ XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Option
     , _proxySwitch(proxy, control,
                    _options.proxyBackupPath.isEmpty() ? ProxySwitch::defaultFilePath() : _options.proxyBackupPath)
 {
-    if (_options.executableCandidates.isEmpty())
+    if (_options.executableCandidates.isEmpty()) {
         _options.executableCandidates = defaultExecutableCandidates(_control.executableName());
+        if (const QString system = _control.systemExecutable(); !system.isEmpty())
+            _options.executableCandidates.append(system);
+    }
 }
 
 XrayService::~XrayService()
@@ -75,6 +78,8 @@ QStringList XrayService::defaultExecutableCandidates(const QString &executableNa
     return {
         QDir::current().filePath(QStringLiteral("assets/xray/") + executableName),
         appDir.filePath(QStringLiteral("data/assets/xray/") + executableName),
+        // Where this build puts its assets: beside the executable.
+        appDir.filePath(QStringLiteral("assets/xray/") + executableName),
         appDir.filePath(executableName),
     };
 }

@@ -66,7 +66,13 @@ MainNavigator::MainNavigator(MyApp &app, QWidget *parent)
         button->setIconSize(QSize(24, 24));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this, index] { setCurrentTab(index); });
+        // Toggled, not clicked: assistive technology toggles the button without a click.
+        connect(button, &QToolButton::toggled, this, [this, index, button](bool on) {
+            if (on && index != _currentTab)
+                setCurrentTab(index);
+            else if (!on && index == _currentTab)
+                button->setChecked(true); // the current tab stays chosen
+        });
         barLayout->addWidget(button);
         _buttons.append(button);
     }

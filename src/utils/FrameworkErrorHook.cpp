@@ -19,8 +19,10 @@ void forward(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt 6.4 warns on every HTTP/2 request that cannot be cached (the statistics queries).
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QNetworkReplyImpl: backend error: caching was enabled")))
+    // Qt 6.4 complains twice on every HTTP/2 request that cannot be cached (the statistics
+    // queries, once a second while connected): noise, not errors.
+    if (message.startsWith(QLatin1String("QNetworkReplyImpl: backend error: caching was enabled"))
+        || message.startsWith(QLatin1String("setCachingEnabled:")))
         return;
     forward(type, context, message);
     const bool ours = context.category && qstrncmp(context.category, "vexlora.", 8) == 0;

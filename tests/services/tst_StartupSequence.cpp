@@ -88,6 +88,8 @@ private slots:
         QLoggingCategory framework("qt.widgets.test");
         qCCritical(framework) << "painter not active";
         qWarning("QNetworkReplyImpl: backend error: caching was enabled after some bytes had been written");
+        qCritical("QNetworkReplyImpl: backend error: caching was enabled after some bytes had been written");
+        qDebug("setCachingEnabled:  85  bytesDownloaded");
         qCCritical(lcUi) << "ours";
         QCOMPARE(seen, (QStringList{"qt.widgets.test: painter not active", "vexlora.ui: framework error: painter not active",
                                     "vexlora.ui: ours"}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStandardPaths>
+
 #include "platform/CoreProcessControl.h"
 
 // Processes through /proc and signals.
@@ -7,6 +9,7 @@ class LinuxCoreProcess : public CoreProcessControl
 {
 public:
     QString executableName() const override { return QStringLiteral("xray"); }
+    QString systemExecutable() const override { return QStandardPaths::findExecutable(QStringLiteral("xray")); }
     void prepare(QProcess &process) override;
     void started(QProcess &) override {}
     void requestStop(QProcess &process) override { process.terminate(); }

@@ -61,7 +61,8 @@ KeyInputScreen::KeyInputScreen(MyApp &app, QWidget *parent)
     _field->setObjectName(QStringLiteral("keyField"));
     _field->setPlaceholderText(sampleKey);
     _field->setAccessibleName(QStringLiteral("Ключ доступа"));
-    _field->addAction(SvgIcons::qicon(keyIcon, VpnColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    QAction *keyMark = _field->addAction(SvgIcons::qicon(keyIcon, VpnColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    keyMark->setText(QStringLiteral("Ключ"));
     QAction *help = _field->addAction(SvgIcons::qicon(helpIcon, VpnColors::textSecondary, 20), QLineEdit::TrailingPosition);
     help->setToolTip(QStringLiteral("Помощь"));
     help->setText(QStringLiteral("Помощь"));

@@ -3,11 +3,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/widgets/PressableAccessible.h"
+
 ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget *parent)
     : QFrame(parent)
     , _onClick(std::move(onClick))
 {
+    PressableAccessible::install();
     setClickable(true);
+}
+
+void ClickableFrame::press()
+{
+    if (_clickable && _onClick)
+        _onClick();
 }
 
 void ClickableFrame::setClickable(bool clickable)
@@ -28,7 +37,7 @@ void ClickableFrame::keyPressEvent(QKeyEvent *event)
 {
     if (_clickable && _onClick
         && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        _onClick();
+        press();
         return;
     }
     QFrame::keyPressEvent(event);

@@ -4,8 +4,10 @@
 
 #include <QFrame>
 
+#include "ui/widgets/Pressable.h"
+
 // A frame that acts as one button: a click or Space/Enter runs its action.
-class ClickableFrame : public QFrame
+class ClickableFrame : public QFrame, public Pressable
 {
     Q_OBJECT
 
@@ -15,6 +17,8 @@ public:
     void setOnClick(std::function<void()> onClick) { _onClick = std::move(onClick); }
     void setClickable(bool clickable);
     bool isClickable() const { return _clickable; }
+    // A click, for the keyboard and assistive technology; nothing when not clickable.
+    void press() override;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -35,7 +35,9 @@ MessageDialog::MessageDialog(const QString &title, const QString &body, const QL
             button->setProperty("kind", buttons[index].kind);
         else
             button->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; font-size: 14px; border-radius: 12px; }"));
-        if (index == buttons.size() - 1)
+        // Enter takes the last answer, unless that one is destructive: then the first.
+        const bool destructive = buttons.last().kind == QLatin1String("danger");
+        if (index == (destructive ? 0 : buttons.size() - 1))
             button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this, index] {
             _answer = index;

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 
+#include "ui/widgets/PressableAccessible.h"
 #include "utils/Logger.h"
+
 
 ScaleButton::ScaleButton(QWidget *child, std::function<void()> onTap, qreal pressedScale, QWidget *parent)
     : QWidget(parent)
@@ -13,6 +15,7 @@ ScaleButton::ScaleButton(QWidget *child, std::function<void()> onTap, qreal pres
     , _pressedScale(pressedScale)
     , _animation(new QPropertyAnimation(this, "scale", this))
 {
+    PressableAccessible::install();
     _child->setParent(this);
     _child->setAttribute(Qt::WA_TransparentForMouseEvents);
     _animation->setDuration(100);
@@ -74,6 +77,11 @@ void ScaleButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Space && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return QWidget::keyPressEvent(event);
+    press();
+}
+
+void ScaleButton::press()
+{
     Logger::debug(QStringLiteral("🟣 [ScaleButton] onTapDown вызван"));
     tapUp();
 }

@@ -4,13 +4,15 @@
 
 #include <QWidget>
 
+#include "ui/widgets/Pressable.h"
+
 class QPropertyAnimation;
 
 // A tap target around a child that shrinks to 0.95 of its size while pressed (100 ms,
 // around its centre) and springs back on release, then runs its action. Without an
 // action it still shrinks and springs back, and logs a warning. Space and Enter tap it
 // from the keyboard.
-class ScaleButton : public QWidget
+class ScaleButton : public QWidget, public Pressable
 {
     Q_OBJECT
     Q_PROPERTY(qreal scale READ scale WRITE setScale)
@@ -25,6 +27,8 @@ public:
     void setScale(qreal scale);
 
     QSize sizeHint() const override;
+    // Runs the tap as a release would (keyboard and assistive technology).
+    void press() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
