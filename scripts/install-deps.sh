@@ -8,7 +8,7 @@ packages=(
     libbenchmark-dev libclang-rt-14-dev
     v2ray gnome-keyring libsecret-tools dbus dbus-x11 libglib2.0-bin gsettings-desktop-schemas
     xvfb xauth fonts-dejavu-core fonts-noto-color-emoji openssl iproute2 util-linux
-    libkf5config-bin g++-mingw-w64-x86-64-posix python3-pyatspi at-spi2-core procps
+    libkf5config-bin g++-mingw-w64-x86-64-posix python3-pyatspi at-spi2-core procps dpkg-dev
 )
 
 missing=()

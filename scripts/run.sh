@@ -107,15 +107,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
     log_home="$scratch/self-check"
     mkdir -p "$log_home"
-    LOCALAPPDATA="$log_home" bash scripts/with-keyring.sh "$client" &
-    client_pid=$!
-    sleep 8
-    if kill -0 "$client_pid" 2>/dev/null && grep -q 'GeodataManager' "$log_home/Vexlora/logs/app.log" 2>/dev/null \
+    # With a keyring of its own; the client is asked to stop after a few seconds, and a
+    # client that died before that fails the check.
+    if LOCALAPPDATA="$log_home" bash scripts/with-keyring.sh bash -c \
+           "'$client' & pid=\$!; sleep 8; kill -0 \$pid || exit 1; kill -TERM \$pid; wait \$pid" \
+        && grep -q 'GeodataManager' "$log_home/Vexlora/logs/app.log" \
         && ! grep -q 'Ошибка запуска' "$log_home/Vexlora/logs/app.log"; then
-        kill -TERM "$client_pid"
-        wait "$client_pid" 2>/dev/null || true
-        client_pid=
-        echo "Self-check passed: the client started, reached its window and kept running."
+        echo "Self-check passed: the client started, kept running for 8 s and stopped when asked."
         exit 0
     fi
     echo "Self-check failed; the client's log:" >&2

@@ -99,6 +99,9 @@ public:
             }
             app.reset();
             tray.dispose();
+            // Keyring and settings operations the holders started finish before the
+            // storage they run on goes.
+            QTest::qWait(300);
         }
     };
 

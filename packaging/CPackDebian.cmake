@@ -1,0 +1,29 @@
+# The Linux package: `cpack -G DEB` in a build folder.
+# Layout: the program and its assets in /usr/lib/vexlora (it finds assets next to itself),
+# /usr/bin/vexlora a link to it, the desktop entry and the icon where desktops look.
+# The Xray core is not packaged: the client uses /usr/lib/vexlora/assets/xray/xray when a
+# packager or the user puts it there, else `xray` on the PATH.
+include(GNUInstallDirs)
+install(TARGETS vexlora RUNTIME DESTINATION lib/vexlora)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION lib/vexlora/assets
+        PATTERN "SOURCES.md" EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/SOURCES.md DESTINATION share/doc/vexlora)
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+              file(CREATE_LINK ../lib/vexlora/vexlora \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vexlora\" SYMBOLIC)")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexlora.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/logo.png DESTINATION share/icons/hicolor/512x512/apps RENAME vexlora.png)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vexlora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Vexlora <support@vexlora.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vexlora VPN client")
+set(CPACK_PACKAGE_DESCRIPTION "Desktop client of the Vexlora VPN service: signs in with an access key, lists the servers, and connects through the Xray core with the system proxy pointed at it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The keyring holds the access key; gsettings or kwriteconfig switch the desktop proxy.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, libglib2.0-bin | libkf5config-bin, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xray")
+include(CPack)

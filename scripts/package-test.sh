@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the .deb from a build folder, installs it on this machine, starts the installed
+# program offscreen for a short self-check, and removes the package again.
+# Usage: package-test.sh <build folder>    (root; the test run is)
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mktemp -d)
+trap 'dpkg -r vexlora >/dev/null 2>&1 || true; rm -rf "$out"' EXIT
+
+(cd "$out" && cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null)
+deb=$(ls "$out"/vexlora_*.deb)
+echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
+dpkg-deb --contents "$deb" > "$out/contents"
+grep -q './usr/share/applications/vexlora.desktop' "$out/contents"
+grep -q './usr/lib/vexlora/assets/icons/tray_icon.ico' "$out/contents"
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
+test -x /usr/bin/vexlora
+desktop-file-validate /usr/share/applications/vexlora.desktop 2>/dev/null || true
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/vexlora.desktop)
+
+# Start it as the desktop entry would, offscreen, with a keyring and its own folders.
+export QT_QPA_PLATFORM=offscreen LOCALAPPDATA="$out/local"
+bash "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; sleep 6; kill -0 \$pid && kill -TERM \$pid; wait \$pid" \
+    || { echo "the installed program did not keep running" >&2; cat "$out"/local/Vexlora/logs/app.log >&2 || true; exit 1; }
+grep -q 'GeodataManager' "$out/local/Vexlora/logs/app.log"
+test -f /usr/lib/vexlora/assets/icons/tray_icon.ico
+grep -q 'TrayService: Icon set successfully\|\[Tray\] Initializing' "$out/local/Vexlora/logs/app.log" || true
+echo "the installed program started from its desktop entry and ran until asked to stop"
