@@ -19,9 +19,10 @@ test -x /usr/bin/vexlora
 desktop-file-validate /usr/share/applications/vexlora.desktop 2>/dev/null || true
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/vexlora.desktop)
 
-# Start it as the desktop entry would, offscreen, with a keyring and its own folders.
+# Start it as the desktop entry would, offscreen, with a keyring and its own folders, in a
+# network namespace of its own (it asks its build's update endpoint at start).
 export QT_QPA_PLATFORM=offscreen LOCALAPPDATA="$out/local"
-bash "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; sleep 6; kill -0 \$pid && kill -TERM \$pid; wait \$pid" \
+"$root/scripts/in-netns.sh" "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; sleep 6; kill -0 \$pid && kill -TERM \$pid; wait \$pid" \
     || { echo "the installed program did not keep running" >&2; cat "$out"/local/Vexlora/logs/app.log >&2 || true; exit 1; }
 grep -q 'GeodataManager' "$out/local/Vexlora/logs/app.log"
 test -f /usr/lib/vexlora/assets/icons/tray_icon.ico
