@@ -336,6 +336,55 @@ def test_sigterm():
     log("after SIGTERM: the user's proxy back, no core, no folder")
 
 
+def test_soak():
+    """Connect/disconnect cycles with the real core (not part of the test run: scripts/soak.sh)."""
+    cycles = int(os.environ.get("VEXLORA_SOAK_CYCLES", "500"))
+    reset_proxy()
+    client = start_client()
+    app = application(client.pid)
+    first = wait_for("the first screen", lambda: find_node(app, name="Ключ доступа", role=pyatspi.ROLE_TEXT)
+                     or find_node(app, name="Главная"), timeout=30)
+    if first.getRole() == pyatspi.ROLE_TEXT:
+        sign_in(app)
+
+    def fds():
+        return len(os.listdir(f"/proc/{client.pid}/fd"))
+
+    def rss_kib():
+        with open(f"/proc/{client.pid}/status") as f:
+            return int(next(line for line in f if line.startswith("VmRSS")).split()[1])
+
+    def cores():
+        return int(subprocess.run(["pgrep", "-fc", "assets/xray/xray -c"], capture_output=True, text=True).stdout or 0)
+
+    connect(app)  # warm-up: the first connect opens the statistics client and the proxy switch
+    press(app, "Отключиться", pyatspi.ROLE_PUSH_BUTTON)
+    wait_for("the proxy off", lambda: gsettings("get", "org.gnome.system.proxy", "mode") == "'none'", timeout=20)
+    baseline = (fds(), rss_kib())
+    log(f"baseline after one cycle: {baseline[0]} descriptors, RSS {baseline[1]} KiB")
+    started = time.monotonic()
+    samples = []
+    for cycle in range(1, cycles + 1):
+        press(app, "Подключиться", pyatspi.ROLE_PUSH_BUTTON)
+        wait_for("connected", lambda: find_node(app, name="Отключиться"), timeout=30, interval=0.02)
+        press(app, "Отключиться", pyatspi.ROLE_PUSH_BUTTON)
+        wait_for("disconnected", lambda: find_node(app, name="Подключиться") and not core_running(), timeout=30,
+                 interval=0.02)
+        if cycle % 50 == 0:
+            samples.append((cycle, fds(), rss_kib(), cores(), len(xray_folders())))
+            log(f"cycle {cycle}: {samples[-1][1]} descriptors, RSS {samples[-1][2]} KiB, cores {samples[-1][3]}, "
+                f"folders {samples[-1][4]}")
+    elapsed = time.monotonic() - started
+    end = samples[-1] if samples else (cycles, fds(), rss_kib(), cores(), len(xray_folders()))
+    log(f"{cycles} cycles in {elapsed:.0f} s ({elapsed / cycles * 1000:.0f} ms a cycle)")
+    assert end[3] == 0, f"{end[3]} cores still running"
+    assert end[4] == 0, f"{end[4]} configuration folders left"
+    assert end[1] <= baseline[0] + 5, f"descriptors grew from {baseline[0]} to {end[1]}"
+    assert gsettings("get", "org.gnome.system.proxy", "mode") == "'none'"
+    client.send_signal(signal.SIGTERM)
+    client.wait(20)
+
+
 def main():
     global pyatspi
     failures = 0
