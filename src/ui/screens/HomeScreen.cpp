@@ -347,8 +347,8 @@ QWidget *HomeScreen::buildQuickActions()
     layout->addWidget(text(QStringLiteral("Быстрые действия"), VpnText::titleSection));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    const auto tile = [this](const QString &iconPath, const QColor &color, const QString &title, const QString &name,
-                             std::function<void()> action) {
+    const auto tile = [](const QString &iconPath, const QColor &color, const QString &title, const QString &name,
+                         std::function<void()> action) {
         auto *frame = new ClickableFrame(std::move(action));
         frame->setObjectName(name);
         frame->setProperty("card", true);
@@ -359,7 +359,6 @@ QWidget *HomeScreen::buildQuickActions()
         auto *label = text(title, VpnText::labelMedium);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
-        (void)this;
         return frame;
     };
     row->addWidget(tile(SvgIcons::server, VpnColors::primary, QStringLiteral("Серверы"), QStringLiteral("quickServers"),
