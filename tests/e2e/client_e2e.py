@@ -8,6 +8,7 @@ Runs inside a private network namespace and a D-Bus session with an unlocked key
 """
 import glob
 import http.server
+import json
 import os
 import shutil
 import signal
@@ -110,7 +111,6 @@ def start_stack():
             "links": links}}},
         "updates": {"body": {"need_update": False, "force_update": False}},
     }
-    import json
     with open(os.path.join(WORK, "accounts.json"), "w") as f:
         json.dump(accounts, f)
     start([FAKE_SERVICE, "--port", str(SERVICE_PORT), "--accounts", os.path.join(WORK, "accounts.json")],
@@ -188,7 +188,7 @@ def press(app, name, role=None, timeout=20):
     action = node.queryAction()
     log(f"press '{name}' ({node.getRoleName()}, actions {[action.getName(i) for i in range(action.nActions)]})")
     for index in range(action.nActions):
-        if action.getName(index) in ("Press", "press", "click", "SetFocus") and action.getName(index) != "SetFocus":
+        if action.getName(index) in ("Press", "press", "click"):
             action.doAction(index)
             return
     action.doAction(0)
@@ -297,15 +297,21 @@ def test_flow():
     assert not leaks, f"the key or the user id is in {leaks}"
 
 
-def connected_client_with_users_proxy():
-    reset_proxy()
-    user_proxy()
+def signed_in_client():
+    """A started client past its first screen, signed in whether or not a key was stored."""
     client = start_client()
     app = application(client.pid)
     first = wait_for("the first screen", lambda: find_node(app, name="Ключ доступа", role=pyatspi.ROLE_TEXT)
                      or find_node(app, name="Главная"), timeout=30)
     if first.getRole() == pyatspi.ROLE_TEXT:
         sign_in(app)
+    return client, app
+
+
+def connected_client_with_users_proxy():
+    reset_proxy()
+    user_proxy()
+    client, app = signed_in_client()
     connect(app)
     return client
 
@@ -340,12 +346,7 @@ def test_soak():
     """Connect/disconnect cycles with the real core (not part of the test run: scripts/soak.sh)."""
     cycles = int(os.environ.get("VEXLORA_SOAK_CYCLES", "500"))
     reset_proxy()
-    client = start_client()
-    app = application(client.pid)
-    first = wait_for("the first screen", lambda: find_node(app, name="Ключ доступа", role=pyatspi.ROLE_TEXT)
-                     or find_node(app, name="Главная"), timeout=30)
-    if first.getRole() == pyatspi.ROLE_TEXT:
-        sign_in(app)
+    client, app = signed_in_client()
 
     def fds():
         return len(os.listdir(f"/proc/{client.pid}/fd"))

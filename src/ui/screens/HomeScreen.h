@@ -60,7 +60,6 @@ private:
 
     QFrame *_statusCard = nullptr;
     QStackedWidget *_statusLooks = nullptr;
-    QLabel *_statusFlag = nullptr;
     QWidget *_statusFlagHolder = nullptr;
     QLabel *_statusRegion = nullptr;
     QLabel *_statusIdleIcon = nullptr;

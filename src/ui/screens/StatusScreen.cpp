@@ -225,12 +225,3 @@ void StatusScreen::redraw()
         addCard(QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"), VpnColors::textPrimary,
                 _formatDuration(*duration), QStringLiteral("Время с момента подключения"));
 }
-
-QStringList StatusScreen::visibleTexts() const
-{
-    QStringList texts;
-    for (const QLabel *text : findChildren<QLabel *>())
-        if (text->isVisibleTo(this) && !text->text().isEmpty())
-            texts << text->text();
-    return texts;
-}

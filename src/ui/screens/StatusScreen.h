@@ -29,8 +29,6 @@ public:
     // The current server's measured latency, "—" when none is measured.
     static QString pingText(const std::optional<ServerModel> &server);
 
-    // The texts a person sees, top to bottom (for tests).
-    QStringList visibleTexts() const;
     void redraw();
 
 private:
