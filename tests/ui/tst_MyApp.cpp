@@ -76,7 +76,7 @@ private slots:
         QVERIFY(appLog().contains("[INFO] [Tray] Initialized"));
         // The servers were refreshed and monitoring started after the first frame.
         QTRY_VERIFY(c->app->serverProvider().hasServers());
-        QTRY_VERIFY(c->monitor.isMonitoring());
+        QTRY_VERIFY_WITH_TIMEOUT(c->monitor.isMonitoring(), 20000); // slow under the sanitizers
 
         QTRY_VERIFY(entrancesDone(&c->window));
         QVERIFY(c->window.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("screenshot-navigator.png")));
