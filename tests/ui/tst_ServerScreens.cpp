@@ -1,6 +1,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -172,6 +174,13 @@ private slots:
         QCOMPARE(opacity(row(servers, "B")), 1.0);
         QVERIFY(!row(servers, "B")->isClickable());
         QCOMPARE(opacity(row(servers, "A")), 0.6);
+        // The connection speaks every second; rows that show nothing new stay as they are.
+        const QPointer<ClickableFrame> before = row(servers, "A");
+        QSignalSpy ticks(&vpn, &VpnProvider::changed);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 5000);
+        QCoreApplication::processEvents();
+        QVERIFY(before);
+        QCOMPARE(row(servers, "A"), before.data());
         QTest::mouseClick(row(servers, "A"), Qt::LeftButton);
         QCOMPARE(c->app->serverProvider().selectedServer()->region(), "B");
         QVERIFY(await(vpn.disconnect()));

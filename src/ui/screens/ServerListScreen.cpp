@@ -200,11 +200,7 @@ QWidget *ServerListScreen::buildRow(const ServerModel &server, bool selected)
     row->setObjectName(QStringLiteral("serverRow"));
     row->setProperty("region", server.region());
     row->setAccessibleName(server.region());
-    row->setStyleSheet(selected ? QStringLiteral("QFrame#serverRow { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                                      .arg(VpnColors::withOpacity(VpnColors::primary, 0.1).name(QColor::HexArgb),
-                                           VpnColors::primary.name())
-                                : QStringLiteral("QFrame#serverRow { background: white; border: 1px solid %1; border-radius: 16px; }")
-                                      .arg(VpnColors::border.name()));
+    row->setProperty("look", selected ? "chosen" : "plain"); // the application's style sheet draws it
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 12, 10, 12);
     layout->setSpacing(10);

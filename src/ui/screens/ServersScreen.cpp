@@ -19,8 +19,7 @@
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
-#include "ui/widgets/ClickableFrame.h"
-#include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/ServerRow.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/SkeletonServerCard.h"
 #include "utils/DetachedTask.h"
@@ -143,57 +142,63 @@ void ServersScreen::redraw()
     const bool busy = status == VpnStatus::connected || status == VpnStatus::connecting;
     const std::optional<ServerModel> current = vpn.currentServer();
     const std::optional<ServerModel> &selected = servers.selectedServer();
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    const QList<ServerModel> &list = servers.servers();
+    const auto lookOf = [&](const ServerModel &server) {
+        if (status == VpnStatus::connected && current && current->id() == server.id())
+            return ServerRow::Look::connected;
+        return selected && selected->id() == server.id() ? ServerRow::Look::selected : ServerRow::Look::plain;
+    };
+
+    // The connection holder speaks every second while connected: rows are rebuilt only
+    // when what they show changed, the rest is updated in place.
+    QByteArray shown;
+    for (const ServerModel &server : list)
+        shown += (server.id() + u'\x1f' + server.region() + u'\x1f' + server.flag_emoji().value_or(QString()) + u'\x1f' +
+                  server.country_code().value_or(QString()) + u'\x1e')
+                     .toUtf8();
+    if (shown != _shownServers || _rowWidgets.size() != list.size()) {
+        while (QLayoutItem *item = _rows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        _rowWidgets.clear();
+        for (const ServerModel &server : list) {
+            _rowWidgets.append(buildRow(server, lookOf(server)));
+            _rows->addWidget(_rowWidgets.last());
+        }
+        _rows->addStretch();
+        _shownServers = shown;
+    } else {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const ServerRow::Look look = lookOf(list[i]);
+            if (look == _rowWidgets[i]->look())
+                continue;
+            ServerRow *fresh = buildRow(list[i], look);
+            delete _rows->replaceWidget(_rowWidgets[i], fresh);
+            delete _rowWidgets[i];
+            _rowWidgets[i] = fresh;
+        }
     }
-    for (const ServerModel &server : servers.servers()) {
-        const bool connected = status == VpnStatus::connected && current && current->id() == server.id();
-        _rows->addWidget(buildRow(server, connected, selected && selected->id() == server.id(), busy));
-    }
-    _rows->addStretch();
+    for (ServerRow *row : std::as_const(_rowWidgets))
+        applyBusy(row, busy);
 }
 
-QWidget *ServersScreen::buildRow(const ServerModel &server, bool connected, bool selected, bool busy)
+void ServersScreen::applyBusy(ServerRow *row, bool busy)
 {
-    auto *row = new ClickableFrame([this, server] { _app.serverProvider().selectServer(server); });
-    row->setObjectName(QStringLiteral("serverRow"));
-    row->setProperty("region", server.region());
-    row->setProperty("state", connected ? "connected" : selected ? "selected" : "plain");
-    row->setAccessibleName(server.region());
-    const QString style = QStringLiteral("QFrame#serverRow { background: %1; border: %2px solid %3; border-radius: 16px; }");
-    if (connected)
-        row->setStyleSheet(style.arg(VpnColors::surfaceMuted.name()).arg(2).arg(VpnColors::success.name()));
-    else if (selected)
-        row->setStyleSheet(style.arg(VpnColors::surfaceMuted.name()).arg(2).arg(VpnColors::primary.name()));
-    else
-        row->setStyleSheet(style.arg(QStringLiteral("white")).arg(1).arg(VpnColors::border.name()));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(10);
-    const QString badge = connected ? QStringLiteral("assets/icons/circle-check.svg") : SvgIcons::server;
-    const QColor badgeColor = connected ? VpnColors::success : selected ? VpnColors::primary : VpnColors::textPrimary;
-    auto *badgeTile = picture(badge, badgeColor, 22);
-    badgeTile->setObjectName(QStringLiteral("statusBadge"));
-    layout->addWidget(badgeTile);
-    if (server.flag_emoji() || server.country_code())
-        layout->addWidget(new CountryFlagIcon(server.flag_emoji(), server.country_code(), 24));
-    auto *region = label(server.region(), VpnText::labelLarge);
-    region->setMinimumWidth(40);
-    region->setText(region->fontMetrics().elidedText(server.region(), Qt::ElideRight, 260));
-    region->setToolTip(server.region());
-    layout->addWidget(region, 1);
-    if (connected || selected) {
-        auto *mark = picture(connected ? QStringLiteral("assets/icons/circle-check.svg") : QStringLiteral("assets/icons/circle-dot.svg"),
-                             connected ? VpnColors::success : VpnColors::primary, 22);
-        mark->setObjectName(QStringLiteral("trailingMark"));
-        layout->addWidget(mark);
-    }
     row->setClickable(!busy);
-    if (busy && !connected) {
+    const bool dimmed = busy && row->look() != ServerRow::Look::connected;
+    if (dimmed == (row->graphicsEffect() != nullptr))
+        return;
+    if (dimmed) {
         auto *dim = new QGraphicsOpacityEffect(row);
         dim->setOpacity(0.6);
         row->setGraphicsEffect(dim);
+    } else {
+        row->setGraphicsEffect(nullptr);
     }
-    return row;
+}
+
+ServerRow *ServersScreen::buildRow(const ServerModel &server, ServerRow::Look look)
+{
+    return new ServerRow(server, look, [this, server] { _app.serverProvider().selectServer(server); });
 }

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <QList>
 #include <QWidget>
+
+#include "ui/widgets/ServerRow.h"
 
 class IconButton;
 class MyApp;
@@ -29,7 +32,10 @@ public:
 
 private:
     void scheduleRedraw();
-    QWidget *buildRow(const ServerModel &server, bool connected, bool selected, bool busy);
+    ServerRow *buildRow(const ServerModel &server, ServerRow::Look look);
+    // Rows of other servers are dimmed and no row takes taps while a connection is up or
+    // being set up.
+    static void applyBusy(ServerRow *row, bool busy);
 
     MyApp &_app;
     std::shared_ptr<ScreenContext> _context;
@@ -37,4 +43,6 @@ private:
     QStackedWidget *_body;
     QVBoxLayout *_rows;
     bool _redrawPending = false;
+    QByteArray _shownServers; // what the rows show of each server, to tell a new list
+    QList<ServerRow *> _rowWidgets;
 };

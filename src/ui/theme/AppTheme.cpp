@@ -66,6 +66,10 @@ QLineEdit {
 QLineEdit:focus { border: 2px solid %primary; }
 QLineEdit[error="true"] { border: 1px solid %danger; padding: 15px; }
 QLineEdit:disabled { color: %textSecondary; }
+QFrame[look="plain"] { background: white; border: 1px solid %border; border-radius: 16px; }
+QFrame[look="selected"] { background: %surfaceMuted; border: 2px solid %primary; border-radius: 16px; }
+QFrame[look="connected"] { background: %surfaceMuted; border: 2px solid %success; border-radius: 16px; }
+QFrame[look="chosen"] { background: %primaryTint10; border: 1px solid %primary; border-radius: 16px; }
 QFrame[divider="true"] { background: %surfaceMuted; border: none; min-height: 1px; max-height: 1px; }
 QWidget[appBar="true"] { background: %surface; }
 QLabel[appBarTitle="true"] { color: %textPrimary; font-size: 20px; font-weight: 600; }
@@ -88,10 +92,12 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
         .replace(QStringLiteral("%primaryHover"), hex(VpnColors::primary.lighter(112)))
         .replace(QStringLiteral("%primaryPressed"), hex(VpnColors::primary.darker(115)))
         .replace(QStringLiteral("%primaryDisabled"), rgba(VpnColors::primary, 0.4))
+        .replace(QStringLiteral("%primaryTint10"), rgba(VpnColors::primary, 0.10))
         .replace(QStringLiteral("%primaryTint"), rgba(VpnColors::primary, 0.08))
         .replace(QStringLiteral("%primary"), hex(VpnColors::primary))
         .replace(QStringLiteral("%dangerTint"), rgba(VpnColors::danger, 0.08))
         .replace(QStringLiteral("%danger"), hex(VpnColors::danger))
+        .replace(QStringLiteral("%success"), hex(VpnColors::success))
         .replace(QStringLiteral("%textPrimary"), hex(VpnColors::textPrimary))
         .replace(QStringLiteral("%textSecondary"), hex(VpnColors::textSecondary));
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include "ui/utils/AssetPaths.h"
@@ -10,6 +11,11 @@ QPixmap SvgIcons::icon(const QString &path, const QColor &color, int size, qreal
 {
     if (devicePixelRatio <= 0)
         devicePixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+    // Screens ask for the same few icons over and over (a row of a long list each).
+    const QString cacheKey = QStringLiteral("svg|%1|%2|%3|%4").arg(path).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached))
+        return cached;
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -29,6 +35,7 @@ QPixmap SvgIcons::icon(const QString &path, const QColor &color, int size, qreal
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(cacheKey, pixmap);
     return pixmap;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QString>
 #include <QWidget>
 
+class QPainter;
 class QSvgRenderer;
 
 // A round country flag. The code is the given one, else the one the flag emoji spells.
@@ -23,6 +23,14 @@ public:
     ~CountryFlagIcon() override;
 
     Look look() const { return _look; }
+
+    // How the icon of these would look, and the icon in that look drawn by `painter` into
+    // `circle`, for widgets that draw a flag among other things.
+    static Look lookFor(const QString &flagEmoji, const QString &countryCode);
+    static void paint(QPainter &painter, const QRectF &circle, Look look, const QString &flagEmoji,
+                      const QString &countryCode);
+    // The code the icon uses: the given one, else the one the emoji spells.
+    static QString codeFor(const std::optional<QString> &flagEmoji, const std::optional<QString> &countryCode);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -34,5 +42,4 @@ private:
     QString _code;
     int _diameter;
     Look _look = Look::nothing;
-    std::unique_ptr<QSvgRenderer> _image;
 };
