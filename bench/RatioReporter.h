@@ -9,8 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+// One line of the report: a figure beside its baseline from the same run, as a ratio.
+inline void printRatio(const std::string &figure, double value, const std::string &baseline, double base)
+{
+    std::printf("%-28s %10.2f  vs %-32s %10.2f  ratio %.2fx\n", figure.c_str(), value, baseline.c_str(), base,
+                value / base);
+}
+
 // The console report, followed by each figure as a ratio to its baseline from the same
-// run: pairs of (figure, baseline) benchmark names, where a baseline may be the sum of
+// run: pairs of (figure, baseline) benchmark names, where either may be the sum of
 // several benchmarks ("a+b").
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -43,12 +50,10 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const auto &[figure, baseline] : _pairs) {
-            const auto f = _times.find(figure);
+            const double f = sum(figure);
             const double b = sum(baseline);
-            if (f == _times.end() || b <= 0)
-                continue;
-            std::printf("%-28s %10.2f  vs %-32s %10.2f  ratio %.2fx\n", figure.c_str(), f->second, baseline.c_str(), b,
-                        f->second / b);
+            if (f > 0 && b > 0)
+                printRatio(figure, f, baseline, b);
         }
     }
 

@@ -1,12 +1,17 @@
-// Parsing a large subscription into server records, and the stored server list's
-// write and read, over 10,000 links.
+// Parsing a large subscription into server records and storing them (the stored server
+// list written to the key-value store's file), and the stored list read back, over
+// 10,000 links.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
+#include "../tests/support/Await.h"
 #include "RatioReporter.h"
 #include "models/ServerModel.h"
 #include "models/SubscriptionResponse.h"
+#include "services/StorageService.h"
 #include "utils/JsonFields.h"
 
 namespace {
@@ -72,18 +77,17 @@ QList<ServerModel> servers()
     return SubscriptionResponse::fromJson(JsonFields::parse(subscriptionBody())).getServers();
 }
 
-void writeStoredServers(benchmark::State &state)
+// The records as a sign-in stores them: into the key-value store, flushed to its file.
+void storeServers(benchmark::State &state)
 {
     const QList<ServerModel> list = servers();
-    for (auto _ : state) {
-        Json array = Json::array();
-        for (const ServerModel &server : list)
-            array.push_back(server.toJson());
-        QByteArray text = JsonFields::toCompactText(array);
-        benchmark::DoNotOptimize(text);
-    }
+    QTemporaryDir folder;
+    StorageService storage(std::make_unique<QSettings>(folder.filePath("Vexlora.conf"), QSettings::IniFormat),
+                           CredentialStore(QStringLiteral("VexloraBench")));
+    for (auto _ : state)
+        await(storage.saveServers(list));
 }
-BENCHMARK(writeStoredServers)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeServers)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("min", minStatistic);
 
 void readStoredServers(benchmark::State &state)
 {
@@ -105,9 +109,10 @@ BENCHMARK(readStoredServers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"parseSubscription", "bareJsonParse"}});
+    RatioReporter reporter({{"parseSubscription", "bareJsonParse"}, {"parseSubscription+storeServers", "bareJsonParse"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
