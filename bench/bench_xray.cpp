@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     Environment environment;
     env = &environment;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"}});
+    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"}, {"disconnect", "coreStartToPort"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

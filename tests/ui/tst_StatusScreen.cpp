@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include "support/AppFixture.h"
@@ -71,6 +72,11 @@ private slots:
         QVERIFY(values[2] == "Пинг=—" || values[2].endsWith(" ms"));
         QCOMPARE(values[3], "Использованный трафик=" + c->app->authProvider().user()->trafficUsed());
         QVERIFY(values[4].startsWith("Длительность сессии=0:0"));
+        // The session time counts on in the card it has (nothing is rebuilt each second).
+        const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(4);
+        const QString started = duration->text();
+        QTRY_VERIFY_WITH_TIMEOUT(!duration || duration->text() != started, 5000);
+        QVERIFY(duration);
         QVERIFY(visibleTexts(status).contains("Ваш текущий IP адрес"));
 
         QVERIFY(await(vpn.disconnect()));

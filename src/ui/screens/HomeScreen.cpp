@@ -369,17 +369,9 @@ QWidget *HomeScreen::buildQuickActions()
     return box;
 }
 
-void HomeScreen::redraw()
+void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, bool connecting)
 {
-    VpnProvider &vpn = _app.vpnProvider();
-    ServerProvider &servers = _app.serverProvider();
-    const VpnStatus status = vpn.status();
-    const bool connected = status == VpnStatus::connected;
-    const bool connecting = status == VpnStatus::connecting;
-    const std::optional<ServerModel> current = vpn.currentServer();
-
-    // Status card.
-    if (connected && current) {
+    if (current) {
         _statusLooks->setCurrentIndex(1);
         _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
                                        .arg(VpnColors::statusSuccessBg().name(QColor::HexArgb), VpnColors::success.name()));
@@ -404,6 +396,27 @@ void HomeScreen::redraw()
                                            .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb)));
         _statusIdleText->setText(connecting ? QStringLiteral("Подключение...") : QStringLiteral("Не подключено"));
         setColor(_statusIdleText, connecting ? VpnColors::warning : VpnColors::textSecondary);
+    }
+}
+
+void HomeScreen::redraw()
+{
+    VpnProvider &vpn = _app.vpnProvider();
+    ServerProvider &servers = _app.serverProvider();
+    const VpnStatus status = vpn.status();
+    const bool connected = status == VpnStatus::connected;
+    const bool connecting = status == VpnStatus::connecting;
+    const std::optional<ServerModel> current = vpn.currentServer();
+
+    // Status card. The holder speaks every second while connected: the card (whose style
+    // repolishes it) changes only when what it shows does.
+    const QString statusKey = connected && current ? QStringLiteral("connected|") + current->region() + u'|' +
+                                                         current->effectiveFlagEmoji().value_or(QString())
+                              : connecting ? QStringLiteral("connecting")
+                                           : QStringLiteral("idle");
+    if (statusKey != _statusShown) {
+        _statusShown = statusKey;
+        redrawStatusCard(connected ? current : std::nullopt, connecting);
     }
 
     // Connect button.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QCoroTask>
 #include <QPointer>
@@ -17,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class ScreenContext;
+class ServerModel;
 
 // The one-button connect tab: connection state, the connect button, the chosen server
 // with a shortcut to the fastest one, time and real download speed while connected, the
@@ -47,6 +49,8 @@ private:
     static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
     QWidget *buildHeader();
     QWidget *buildStatusCard();
+    // The connected look for `current`, else the idle or connecting one.
+    void redrawStatusCard(const std::optional<ServerModel> &current, bool connecting);
     QWidget *buildServerCard();
     QWidget *buildStatistics();
     QWidget *buildIpCard();
@@ -58,6 +62,7 @@ private:
     std::chrono::seconds _connectionTime{0};
     QString _speedText = QStringLiteral("0 KB/s");
 
+    QString _statusShown; // what the status card shows, to redraw it only when that changes
     QFrame *_statusCard = nullptr;
     QStackedWidget *_statusLooks = nullptr;
     QWidget *_statusFlagHolder = nullptr;

@@ -165,63 +165,84 @@ void StatusScreen::redraw()
                 QStringLiteral("Ошибка подключения"), vpn.errorMessage().value_or(QStringLiteral("Неизвестная ошибка"))};
         break;
     }
-    _card->setStyleSheet(QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
-    _cardIcon->setPixmap(SvgIcons::icon(look.icon, look.color, 28));
-    _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;")
-                                 .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb)));
+    // The holder speaks every second while connected: styles (which repolish) and cards
+    // change only when what they show does.
+    const QString lookKey = look.background.name(QColor::HexArgb) + look.icon + look.color.name(QColor::HexArgb);
+    if (lookKey != _shownLook) {
+        _shownLook = lookKey;
+        _card->setStyleSheet(QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
+        _cardIcon->setPixmap(SvgIcons::icon(look.icon, look.color, 28));
+        _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;")
+                                     .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb)));
+    }
     _heading->setText(look.heading);
     _detail->setText(look.detail);
 
     const bool connected = vpn.status() == VpnStatus::connected;
     _below->setCurrentIndex(connected ? 1 : 0);
+    QList<InfoCard> cards;
+    if (connected) {
+        const std::optional<UserModel> &user = _app.authProvider().user();
+        const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
+        cards.append({QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary,
+                      server ? server->region() : QStringLiteral("Не выбран"), QString()});
+        cards.append({QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary, vpn.ipInfo().ip(),
+                      QStringLiteral("Ваш текущий IP адрес")});
+        // The latest measurement of the server, which the list holds.
+        std::optional<ServerModel> measured = server;
+        if (server)
+            for (const ServerModel &listed : _app.serverProvider().servers())
+                if (listed.id() == server->id() && listed.ping())
+                    measured = listed;
+        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary,
+                      pingText(measured), QStringLiteral("Задержка до сервера")});
+        cards.append({QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary,
+                      traffic, QStringLiteral("Общий использованный трафик")});
+        if (const auto duration = vpn.connectionDuration())
+            cards.append({QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
+                          VpnColors::textPrimary, _formatDuration(*duration), QStringLiteral("Время с момента подключения")});
+    }
+    QStringList titles;
+    for (const InfoCard &card : cards)
+        titles << card.title;
+    if (titles == _shownCards) {
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            _cardValues[i]->setText(cards[i].value);
+        return;
+    }
     while (QLayoutItem *item = _infoCards->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (!connected)
-        return;
-    const auto addCard = [this](const QString &title, const QString &iconPath, const QColor &color, const QString &value,
-                                const QString &second) {
-        auto *frame = new QFrame;
-        frame->setObjectName(QStringLiteral("infoCard"));
-        frame->setProperty("card", true);
-        frame->setProperty("title", title);
-        auto *row = new QHBoxLayout(frame);
-        row->setContentsMargins(16, 14, 16, 14);
-        row->setSpacing(14);
-        row->addWidget(roundIcon(iconPath, color, 40), 0, Qt::AlignTop);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        lines->addWidget(label(title, VpnText::bodySmall));
-        auto *valueLabel = label(value, VpnText::labelLarge);
-        valueLabel->setObjectName(QStringLiteral("infoValue"));
-        QFont bold = valueLabel->font();
-        bold.setWeight(QFont::Bold);
-        valueLabel->setFont(bold);
-        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(valueLabel);
-        if (!second.isEmpty())
-            lines->addWidget(label(second, VpnText::caption));
-        row->addLayout(lines, 1);
-        _infoCards->addWidget(frame);
-    };
-    const std::optional<UserModel> &user = _app.authProvider().user();
-    const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
-    addCard(QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary,
-            server ? server->region() : QStringLiteral("Не выбран"), QString());
-    addCard(QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary, vpn.ipInfo().ip(),
-            QStringLiteral("Ваш текущий IP адрес"));
-    // The latest measurement of the server, which the list holds.
-    std::optional<ServerModel> measured = server;
-    if (server)
-        for (const ServerModel &listed : _app.serverProvider().servers())
-            if (listed.id() == server->id() && listed.ping())
-                measured = listed;
-    addCard(QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, pingText(measured),
-            QStringLiteral("Задержка до сервера"));
-    addCard(QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary, traffic,
-            QStringLiteral("Общий использованный трафик"));
-    if (const auto duration = vpn.connectionDuration())
-        addCard(QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"), VpnColors::textPrimary,
-                _formatDuration(*duration), QStringLiteral("Время с момента подключения"));
+    _cardValues.clear();
+    for (const InfoCard &card : cards)
+        _cardValues.append(addInfoCard(card));
+    _shownCards = titles;
+}
+
+QLabel *StatusScreen::addInfoCard(const InfoCard &card)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("infoCard"));
+    frame->setProperty("card", true);
+    frame->setProperty("title", card.title);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+    row->addWidget(roundIcon(card.icon, card.color, 40), 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(label(card.title, VpnText::bodySmall));
+    auto *valueLabel = label(card.value, VpnText::labelLarge);
+    valueLabel->setObjectName(QStringLiteral("infoValue"));
+    QFont bold = valueLabel->font();
+    bold.setWeight(QFont::Bold);
+    valueLabel->setFont(bold);
+    valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lines->addWidget(valueLabel);
+    if (!card.second.isEmpty())
+        lines->addWidget(label(card.second, VpnText::caption));
+    row->addLayout(lines, 1);
+    _infoCards->addWidget(frame);
+    return valueLabel;
 }

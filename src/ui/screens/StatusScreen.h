@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include <QColor>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class MyApp;
@@ -32,6 +35,16 @@ public:
     void redraw();
 
 private:
+    struct InfoCard
+    {
+        QString title;
+        QString icon;
+        QColor color;
+        QString value;
+        QString second; // a caption under the value, when any
+    };
+    QLabel *addInfoCard(const InfoCard &card);
+
     MyApp &_app;
     std::shared_ptr<ScreenContext> _context;
     QFrame *_card;
@@ -40,4 +53,7 @@ private:
     QLabel *_detail;
     QStackedWidget *_below;
     QVBoxLayout *_infoCards;
+    QString _shownLook;
+    QStringList _shownCards; // the titles of the information cards shown
+    QList<QLabel *> _cardValues;
 };

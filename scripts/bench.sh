@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every benchmark, each printing its figures beside a baseline measured in the same
+# run, as a ratio. Not part of the test run. Root: it uses network namespaces, since the
+# client's ports are fixed.
+#   scripts/bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build-demo.sh
+export CC=clang CXX=clang++
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_startup
+
+echo "== Parsing and storing a 10,000-link subscription"
+build/bench/bench_records
+echo "== Connect and disconnect with the real core"
+scripts/in-netns.sh build/bench/bench_xray
+echo "== Pinging 1,000 servers; one statistics query"
+scripts/in-netns.sh build/bench/bench_ping
+echo "== Cold start and idle memory of the client program, signed in with 500 servers"
+scripts/in-netns.sh scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1280x800x24" \
+    build/bench/bench_startup build-demo/src/vexlora build-demo/tools/fake-vexlora-service
