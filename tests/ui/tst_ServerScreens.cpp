@@ -152,6 +152,23 @@ private slots:
         QVERIFY(servers->refreshButton()->isEnabled());
     }
 
+    void tabRowKeptOverAFavouriteMarkSelectsTheServerAsListed()
+    {
+        auto c = env.client(true, {env.link("A"), env.link("B")});
+        QTRY_VERIFY(c->app->navigator());
+        ServersScreen *servers = tab(*c);
+        ServerProvider &provider = c->app->serverProvider();
+        QTRY_VERIFY(!provider.isLoading() && !provider.isPinging());
+        QTRY_COMPARE(rows(servers).size(), 2);
+        const QPointer<ClickableFrame> b = row(servers, "B");
+        provider.toggleFavorite(provider.servers().at(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(row(servers, "B"), b.data()); // the tab's rows show no favourite mark
+        QTest::mouseClick(b.data(), Qt::LeftButton);
+        QCOMPARE(provider.selectedServer()->region(), "B");
+        QVERIFY(provider.selectedServer()->is_favorite());
+    }
+
     void tabRowsFollowTheConnection()
     {
         auto c = env.client(true, {env.link("A"), env.link("B")});

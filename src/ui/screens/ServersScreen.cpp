@@ -185,7 +185,8 @@ void ServersScreen::redraw()
 
 void ServersScreen::applyBusy(ServerRow *row, bool busy)
 {
-    row->setClickable(!busy);
+    if (row->isClickable() == busy)
+        row->setClickable(!busy);
     const bool dimmed = busy && row->look() != ServerRow::Look::connected;
     if (dimmed == (row->graphicsEffect() != nullptr))
         return;
@@ -200,5 +201,12 @@ void ServersScreen::applyBusy(ServerRow *row, bool busy)
 
 ServerRow *ServersScreen::buildRow(const ServerModel &server, ServerRow::Look look)
 {
-    return new ServerRow(server, look, [this, server] { _app.serverProvider().selectServer(server); });
+    // A row outlives changes it does not show (latency, favourite): the server is looked
+    // up as the list holds it when the row is tapped.
+    return new ServerRow(server, look, [this, id = server.id()] {
+        ServerProvider &provider = _app.serverProvider();
+        for (const ServerModel &listed : provider.servers())
+            if (listed.id() == id)
+                return provider.selectServer(listed);
+    });
 }
