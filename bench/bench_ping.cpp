@@ -23,6 +23,7 @@
 #include "services/PingService.h"
 #include "services/TrafficStatsService.h"
 #include "services/XrayService.h"
+#include "utils/FrameworkErrorHook.h"
 
 using namespace std::chrono_literals;
 
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vexlora.*=false"));
+    FrameworkErrorHook::install(); // as the client does: Qt 6.4 warns on every statistics query
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({});
     benchmark::RunSpecifiedBenchmarks(&reporter);
