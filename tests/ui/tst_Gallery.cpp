@@ -88,12 +88,14 @@ private slots:
         auto c = env.client(true, {env.link("🇳🇱 Amsterdam"), env.link("🇩🇪 Frankfurt"), env.link("🇫🇮 Helsinki"),
                                    env.link("🇺🇸 New York")});
         QTRY_VERIFY(c->app->navigator());
-        QTRY_VERIFY(c->app->serverProvider().hasServers() && !c->app->serverProvider().isPinging());
+        // Measured, so that the page shows latencies.
+        QTRY_VERIFY(c->app->serverProvider().hasServers() && c->app->serverProvider().servers().at(0).ping());
+        QTRY_VERIFY(!c->app->serverProvider().isPinging());
         c->app->navigator()->setCurrentTab(1);
         shot(c->window, "servers-list");
         c->app->serverProvider().toggleFavorite(c->app->serverProvider().servers().at(2));
         c->app->pushPage(new ServerListScreen(*c->app));
-        QTest::qWait(400);
+        QTest::qWait(1000); // the slide and the rows' entrance done
         shot(c->window, "server-list-page");
         c->app->popPage();
         QTest::qWait(400);

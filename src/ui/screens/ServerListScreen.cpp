@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "providers/ServerProvider.h"
@@ -122,9 +123,17 @@ ServerListScreen::ServerListScreen(MyApp &app, QWidget *parent)
     layout->addWidget(sortBar);
     layout->addWidget(_body, 1);
 
-    // Rows are rebuilt after the event that changed the list: a row's own button may be
-    // what changed it.
-    connect(&_app.serverProvider(), &ServerProvider::changed, this, &ServerListScreen::redraw, Qt::QueuedConnection);
+    // Rows are rebuilt after the event that changed the list (a row's own button may be
+    // what changed it), once for the notices that came meanwhile.
+    connect(&_app.serverProvider(), &ServerProvider::changed, this, [this] {
+        if (_redrawPending)
+            return;
+        _redrawPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _redrawPending = false;
+            redraw();
+        });
+    });
     redraw();
 }
 

@@ -44,4 +44,5 @@ private:
     QStackedWidget *_body;
     QVBoxLayout *_rows;
     bool _entered = false;
+    bool _redrawPending = false;
 };

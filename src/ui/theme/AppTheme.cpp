@@ -66,6 +66,8 @@ QLineEdit {
 QLineEdit:focus { border: 2px solid %primary; }
 QLineEdit[error="true"] { border: 1px solid %danger; padding: 15px; }
 QLineEdit:disabled { color: %textSecondary; }
+QToolButton[iconButton="true"] { border: none; border-radius: 8px; padding: 6px; background: transparent; }
+QToolButton[iconButton="true"]:hover { background: rgba(0, 0, 0, 0.05); }
 QFrame[look="plain"] { background: white; border: 1px solid %border; border-radius: 16px; }
 QFrame[look="selected"] { background: %surfaceMuted; border: 2px solid %primary; border-radius: 16px; }
 QFrame[look="connected"] { background: %surfaceMuted; border: 2px solid %success; border-radius: 16px; }

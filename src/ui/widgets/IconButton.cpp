@@ -12,8 +12,7 @@ IconButton::IconButton(const QString &iconPath, const QColor &color, const QStri
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; background: transparent; }"
-                                 "QToolButton:hover { background: rgba(0, 0, 0, 0.05); }"));
+    setProperty("iconButton", true); // the application's style sheet draws it
     setIconPath(iconPath, color);
 }
 
