@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "providers/ServerProvider.h"
@@ -125,15 +124,7 @@ ServerListScreen::ServerListScreen(MyApp &app, QWidget *parent)
 
     // Rows are rebuilt after the event that changed the list (a row's own button may be
     // what changed it), once for the notices that came meanwhile.
-    connect(&_app.serverProvider(), &ServerProvider::changed, this, [this] {
-        if (_redrawPending)
-            return;
-        _redrawPending = true;
-        QTimer::singleShot(0, this, [this] {
-            _redrawPending = false;
-            redraw();
-        });
-    });
+    connect(&_app.serverProvider(), &ServerProvider::changed, this, [this] { _deferredRedraw.request(); });
     redraw();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "models/ServerSortMode.h"
+#include "utils/DeferredCall.h"
 
 class IconButton;
 class MyApp;
@@ -44,5 +45,5 @@ private:
     QStackedWidget *_body;
     QVBoxLayout *_rows;
     bool _entered = false;
-    bool _redrawPending = false;
+    DeferredCall _deferredRedraw{this, [this] { redraw(); }};
 };

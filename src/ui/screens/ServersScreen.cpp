@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "providers/ServerProvider.h"
@@ -115,13 +114,7 @@ ServersScreen::Body ServersScreen::body() const
 void ServersScreen::scheduleRedraw()
 {
     // Rows are rebuilt after the event that changed the list: a row's own tap may be it.
-    if (_redrawPending)
-        return;
-    _redrawPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _redrawPending = false;
-        redraw();
-    });
+    _deferredRedraw.request();
 }
 
 void ServersScreen::redraw()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/widgets/ServerRow.h"
+#include "utils/DeferredCall.h"
 
 class IconButton;
 class MyApp;
@@ -42,7 +43,7 @@ private:
     IconButton *_refresh;
     QStackedWidget *_body;
     QVBoxLayout *_rows;
-    bool _redrawPending = false;
+    DeferredCall _deferredRedraw{this, [this] { redraw(); }};
     QByteArray _shownServers; // what the rows show of each server, to tell a new list
     QList<ServerRow *> _rowWidgets;
 };

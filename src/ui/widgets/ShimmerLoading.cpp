@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -124,14 +123,13 @@ bool ShimmerLoading::eventFilter(QObject *watched, QEvent *event)
 void ShimmerLoading::scheduleMask()
 {
     // Rendering the child from inside its own layout pass would re-enter it: later.
-    if (_maskPending)
-        return;
-    _maskPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _maskPending = false;
-        refreshMask();
-        _overlay->update();
-    });
+    _deferredMask.request();
+}
+
+void ShimmerLoading::refreshMaskAndOverlay()
+{
+    refreshMask();
+    _overlay->update();
 }
 
 void ShimmerLoading::refreshMask()

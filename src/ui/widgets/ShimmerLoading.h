@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "utils/DeferredCall.h"
+
 class QVariantAnimation;
 
 // A light band sweeping left to right across the child once per period, drawn only over
@@ -38,11 +40,12 @@ private:
 
     void refreshMask();
     void scheduleMask();
+    void refreshMaskAndOverlay();
 
     QWidget *_child;
     Overlay *_overlay;
     QVariantAnimation *_animation;
     QImage _mask; // the child's painted pixels
     qreal _t = -2;
-    bool _maskPending = false;
+    DeferredCall _deferredMask{this, [this] { refreshMaskAndOverlay(); }};
 };
