@@ -9,6 +9,7 @@
 #include "BuildSettings.h"
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
+#include "providers/Session.h"
 #include "providers/VpnProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
@@ -35,7 +36,7 @@
 
 namespace {
 // The long-lived services, built once by the start-up and owned for the life of the
-// process; the application root reaches them and owns the holders built on them.
+// process, and the session that wires the holders on them.
 struct Services
 {
     ProcessCommandRunner commandRunner;
@@ -53,6 +54,7 @@ struct Services
     std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
     FileManagerImpl fileManager{commandRunner};
+    std::unique_ptr<Session> session;
 };
 
 QCoro::Task<UpdateCheckResult> checkForUpdate()
@@ -88,11 +90,12 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
+        services.session = std::make_unique<Session>(Session::Services{
+            *services.storage, *services.settings, *services.auth, services.xray, *services.splitTunneling,
+            services.ipInfo, *services.monitor, &services.trafficStats});
     };
     steps.runRoot = [&services, &window, &tray, &root] {
-        root = new MyApp({*services.storage, *services.settings, *services.auth, services.xray,
-                          *services.splitTunneling, services.ipInfo, *services.monitor, &services.trafficStats, &services.fileManager},
-                         window, tray);
+        root = new MyApp(*services.session, &services.fileManager, window, tray);
         window.setCentralWidget(root);
     };
     return steps;
@@ -153,12 +156,13 @@ int main(int argc, char *argv[])
     if (services.xray.status() != VpnStatus::disconnected) {
         QEventLoop loop;
         bool done = false;
-        auto stopping = shutDown(&services.xray, root ? root->existingVpnProvider() : nullptr, &loop, &done);
+        auto stopping = shutDown(&services.xray, services.session ? &services.session->connection() : nullptr, &loop, &done);
         if (!done)
             loop.exec();
     }
     tray.dispose();
     delete root;
+    services.session.reset();
     services.ipInfo.dispose();
     termination.exitPathFinished();
     return result;

@@ -1,5 +1,5 @@
 #pragma once
 
-// The orderings of the server list: favourites first (the list's first look), by
-// latency, by name.
-enum class ServerSortMode { favorites, ping, name };
+// The orderings of the server lists: favourites first (the server list page's first
+// look), by latency, by name, and the order the subscription gives (the servers tab).
+enum class ServerSortMode { favorites, ping, name, stored };

@@ -3,22 +3,25 @@
 #include <QCoroSignal>
 
 #include "providers/ConnectionHolder.h"
-#include "providers/ScreenContext.h"
 #include "providers/SubscriptionProvider.h"
 #include "services/AuthService.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
 #include "utils/LogCategories.h"
 
-using namespace std::chrono_literals;
-
 AuthProvider::AuthProvider(AuthService &auth, StorageService &storage, SubscriptionMonitorService &monitor,
-                           QObject *parent)
+                           ConnectionHolder &connection, SubscriptionProvider &subscription, QObject *parent)
     : QObject(parent)
     , _auth(auth)
     , _storage(storage)
     , _monitor(monitor)
+    , _connection(connection)
+    , _subscription(subscription)
 {
+    connect(&_auth, &AuthService::userStored, this, [this](const UserModel &user) {
+        _user = user;
+        notify();
+    });
     _initializeAuth(); // runs on without being waited for
 }
 
@@ -54,7 +57,7 @@ QCoro::Task<> AuthProvider::initialized()
         co_await qCoro(this, &AuthProvider::changed);
 }
 
-QCoro::Task<bool> AuthProvider::login(QString key, std::shared_ptr<ScreenContext> screen)
+QCoro::Task<bool> AuthProvider::login(QString key)
 {
     setLoading(true);
     bool signedIn = false;
@@ -62,8 +65,7 @@ QCoro::Task<bool> AuthProvider::login(QString key, std::shared_ptr<ScreenContext
         const QString trimmed = key.trimmed();
         _authState = co_await _auth.login(trimmed);
         if (_authState.status == AuthStatus::authenticated) {
-            _user = _storage.getUserData();
-            _startSubscriptionMonitoring(screen, trimmed);
+            _startSubscriptionMonitoring(trimmed);
             signedIn = true;
         }
     } catch (const std::exception &e) {
@@ -73,24 +75,17 @@ QCoro::Task<bool> AuthProvider::login(QString key, std::shared_ptr<ScreenContext
     co_return signedIn;
 }
 
-QCoro::Task<> AuthProvider::logout(std::shared_ptr<ScreenContext> screen)
+QCoro::Task<> AuthProvider::logout()
 {
     setLoading(true);
     try {
         _monitor.stopMonitoring();
         try {
-            ConnectionHolder *holder = screen ? screen->connectionHolder() : nullptr;
-            if (!holder)
-                throw std::runtime_error("no connection holder");
-            co_await holder->disconnectWhenIdle();
+            co_await _connection.disconnectWhenIdle();
         } catch (const std::exception &e) {
-            qCWarning(lcAuth) << "Logout: VPN provider not available or disconnect failed:" << e.what();
+            qCWarning(lcAuth) << "Logout: disconnect failed:" << e.what();
         }
-        SubscriptionProvider *subscription = screen ? screen->subscriptionProvider() : nullptr;
-        if (subscription)
-            subscription->resetState();
-        else
-            qCWarning(lcAuth) << "Logout: SubscriptionProvider not available: not reachable from this screen";
+        _subscription.resetState();
         co_await _storage.clearAll();
         co_await _auth.logout();
         _authState = AuthState::unauthenticatedState();
@@ -101,7 +96,7 @@ QCoro::Task<> AuthProvider::logout(std::shared_ptr<ScreenContext> screen)
     setLoading(false);
 }
 
-QCoro::Task<> AuthProvider::startMonitoringIfAuthenticated(std::shared_ptr<ScreenContext> screen)
+QCoro::Task<> AuthProvider::startMonitoringIfAuthenticated()
 {
     if (!isAuthenticated()) {
         qCInfo(lcAuth).noquote() << "🔄 Пользователь не авторизован, мониторинг не запускается";
@@ -113,33 +108,11 @@ QCoro::Task<> AuthProvider::startMonitoringIfAuthenticated(std::shared_ptr<Scree
         co_return;
     }
     qCInfo(lcAuth).noquote() << "🔄 Запуск мониторинга для уже авторизованного пользователя...";
-    _startSubscriptionMonitoring(std::move(screen), *key);
+    _startSubscriptionMonitoring(*key);
 }
 
-void AuthProvider::_startSubscriptionMonitoring(std::shared_ptr<ScreenContext> screen, QString key)
+void AuthProvider::_startSubscriptionMonitoring(QString key)
 {
     qCInfo(lcAuth).noquote() << "🔄 Запуск мониторинга подписки...";
-    const std::weak_ptr<ScreenContext> weak = screen;
-    _monitor.startMonitoring(std::move(key), [weak]() -> ConnectionHolder * {
-        const auto shown = weak.lock();
-        ConnectionHolder *holder = shown ? shown->connectionHolder() : nullptr;
-        if (!holder)
-            qCWarning(lcAuth) << "Не удалось получить VpnProvider: the screen is gone";
-        return holder;
-    });
-    _monitor.onShowNotification = [weak](const QString &text) {
-        if (const auto shown = weak.lock(); shown && shown->isShown())
-            shown->showNotice(text, QStringLiteral("#F44336"), 5s);
-    };
-    // Not a coroutine itself: a lambda's captures would dangle once it is replaced.
-    _monitor.onSubscriptionExpired = [this, weak] { return _signOutAfterExpiry(weak); };
-}
-
-QCoro::Task<> AuthProvider::_signOutAfterExpiry(std::weak_ptr<ScreenContext> screen)
-{
-    qCInfo(lcAuth).noquote() << "🚪 Callback onSubscriptionExpired вызван";
-    if (const auto shown = screen.lock(); shown && shown->isShown())
-        co_await logout(shown);
-    if (const auto shown = screen.lock(); shown && shown->isShown())
-        shown->openRoute(QStringLiteral("/auth"));
+    _monitor.startMonitoring(std::move(key), [this]() -> ConnectionHolder * { return &_connection; });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -10,21 +9,23 @@
 #include "models/UserModel.h"
 
 class AuthService;
-class ScreenContext;
+class ConnectionHolder;
 class StorageService;
 class SubscriptionMonitorService;
+class SubscriptionProvider;
 
 // The observable holder of who is signed in. changed() follows every change of
-// authState, user or isLoading; after dispose() nobody is notified. Screens are passed
-// as shared pointers; callbacks hold them weakly, so a screen that is gone is simply
-// skipped. The services must outlive the holder.
+// authState, user or isLoading; after dispose() nobody is notified. Sign-out disconnects
+// through the connection holder and resets the subscription holder it was given. The
+// user record follows every one the account service stores. The services and holders
+// must outlive it.
 class AuthProvider : public QObject
 {
     Q_OBJECT
 
 public:
     AuthProvider(AuthService &auth, StorageService &storage, SubscriptionMonitorService &monitor,
-                 QObject *parent = nullptr);
+                 ConnectionHolder &connection, SubscriptionProvider &subscription, QObject *parent = nullptr);
 
     const AuthState &authState() const { return _authState; }
     const std::optional<UserModel> &user() const { return _user; }
@@ -32,10 +33,10 @@ public:
     bool isAuthenticated() const { return _authState.status == AuthStatus::authenticated; }
 
     // True when the user is now signed in; the state's errorMessage says why not.
-    QCoro::Task<bool> login(QString key, std::shared_ptr<ScreenContext> screen);
-    QCoro::Task<> logout(std::shared_ptr<ScreenContext> screen);
-    QCoro::Task<> startMonitoringIfAuthenticated(std::shared_ptr<ScreenContext> screen);
-    void _startSubscriptionMonitoring(std::shared_ptr<ScreenContext> screen, QString key);
+    // Monitoring starts with a successful sign-in.
+    QCoro::Task<bool> login(QString key);
+    QCoro::Task<> logout();
+    QCoro::Task<> startMonitoringIfAuthenticated();
 
     void dispose() { _disposed = true; }
 
@@ -47,13 +48,15 @@ signals:
 
 private:
     QCoro::Task<> _initializeAuth();
-    QCoro::Task<> _signOutAfterExpiry(std::weak_ptr<ScreenContext> screen);
+    void _startSubscriptionMonitoring(QString key);
     void setLoading(bool loading);
     void notify();
 
     AuthService &_auth;
     StorageService &_storage;
     SubscriptionMonitorService &_monitor;
+    ConnectionHolder &_connection;
+    SubscriptionProvider &_subscription;
     AuthState _authState;
     std::optional<UserModel> _user;
     bool _isLoading = false;

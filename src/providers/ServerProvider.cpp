@@ -11,15 +11,6 @@
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
-namespace {
-// Two servers without a ping are equal; one without comes after one with.
-bool lowerPing(const ServerModel &a, const ServerModel &b)
-{
-    if (!a.ping() || !b.ping())
-        return a.ping().has_value() && !b.ping().has_value();
-    return *a.ping() < *b.ping();
-}
-} // namespace
 
 ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, QObject *parent)
     : QObject(parent)
@@ -68,19 +59,48 @@ QCoro::Task<> ServerProvider::refreshServers()
     const QPointer<ServerProvider> self(this);
     try {
         co_await _auth.refreshSubscription();
-        if (!self)
-            co_return;
-        _servers = _storage.getServers();
-        if (_selectedServer) {
-            const bool stillListed = std::find(_servers.begin(), _servers.end(), *_selectedServer) != _servers.end();
-            if (!stillListed)
-                _selectedServer = _servers.isEmpty() ? std::nullopt : std::optional<ServerModel>(_servers.first());
-        }
-        notify();
     } catch (const std::exception &e) {
         qCWarning(lcServers) << "Error refreshing servers:" << e.what();
     }
+    if (!self)
+        co_return;
     _isLoading = false;
+    notify();
+}
+
+std::optional<ServerModel> ServerProvider::server(const QString &id) const
+{
+    for (const ServerModel &listed : _servers)
+        if (listed.id() == id)
+            return listed;
+    return std::nullopt;
+}
+
+void ServerProvider::acceptServers(QList<ServerModel> fresh)
+{
+    QHash<QString, bool> favourites;
+    for (const ServerModel &held : std::as_const(_servers))
+        favourites.insert(held.id(), held.is_favorite());
+    for (ServerModel &server : fresh) {
+        if (const auto mark = favourites.constFind(server.id()); mark != favourites.constEnd() && *mark != server.is_favorite())
+            server = server.copyWith(*mark);
+        if (const auto ping = _measuredPings.constFind(server.id()); ping != _measuredPings.constEnd())
+            server.setPing(*ping);
+    }
+    _servers = std::move(fresh);
+    const std::optional<ServerModel> selected = _selectedServer ? server(_selectedServer->id()) : std::nullopt;
+    if (selected)
+        _selectedServer = selected;
+    else
+        _selectedServer = _servers.isEmpty() ? std::nullopt : std::optional<ServerModel>(_servers.first());
+    notify();
+}
+
+void ServerProvider::reset()
+{
+    _servers.clear();
+    _selectedServer.reset();
+    _measuredPings.clear();
     notify();
 }
 
@@ -105,6 +125,7 @@ QCoro::Task<> ServerProvider::measurePingForAllServers()
         if (!self)
             co_return;
         // Applied to the list held now, which a refresh may have replaced meanwhile.
+        _measuredPings.insert(pings);
         for (ServerModel &server : _servers) {
             if (const auto it = pings.constFind(server.id()); it != pings.constEnd())
                 server.setPing(*it);
@@ -143,33 +164,6 @@ QCoro::Task<> ServerProvider::selectFastestServer()
     }
     selectServer(*fastest);
     Logger::info(QStringLiteral("Selected fastest server: %1 (%2ms)").arg(fastest->region()).arg(*fastest->ping()));
-}
-
-QList<ServerModel> ServerProvider::getSortedByPing() const
-{
-    QList<ServerModel> sorted = _servers;
-    std::stable_sort(sorted.begin(), sorted.end(), lowerPing);
-    return sorted;
-}
-
-QList<ServerModel> ServerProvider::getSortedWithFavorites() const
-{
-    QList<ServerModel> sorted = _servers;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ServerModel &a, const ServerModel &b) {
-        if (a.is_favorite() != b.is_favorite())
-            return a.is_favorite();
-        return lowerPing(a, b);
-    });
-    return sorted;
-}
-
-QList<ServerModel> ServerProvider::getSortedByName() const
-{
-    QList<ServerModel> sorted = _servers;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ServerModel &a, const ServerModel &b) {
-        return QString::compare(a.region(), b.region(), Qt::CaseSensitive) < 0;
-    });
-    return sorted;
 }
 
 void ServerProvider::toggleFavorite(const ServerModel &server)

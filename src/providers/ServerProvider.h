@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -14,8 +15,11 @@ class StorageService;
 
 // The observable holder of the user's servers: the list in stored order, the selected
 // server and two busy flags. changed() follows every change; after dispose() nobody is
-// notified. Measured pings live in memory until the list is next saved. Runs on the event
-// loop; the services must outlive it, and the holder may go while a measurement runs.
+// notified. The list is read from the store once, at creation; after that it changes
+// only through acceptServers() (every list the account side stores) and the user's own
+// marks. Pings measured in this run live in memory, by server id, and survive every new
+// list. Runs on the event loop; the services must outlive it, and the holder may go
+// while a measurement runs.
 class ServerProvider : public QObject
 {
     Q_OBJECT
@@ -27,23 +31,25 @@ public:
 
     const QList<ServerModel> &servers() const { return _servers; }
     const std::optional<ServerModel> &selectedServer() const { return _selectedServer; }
+    // The listed server with this id.
+    std::optional<ServerModel> server(const QString &id) const;
     bool hasServers() const { return !_servers.isEmpty(); }
     bool isLoading() const { return _isLoading; }
     bool isPinging() const { return _isPinging; }
 
-    // Fetches the subscription again, then re-reads the stored list.
+    // Fetches the subscription again; its list arrives through acceptServers().
     QCoro::Task<> refreshServers();
+    // A fresh list from the account side: kept as given, with this holder's favourite
+    // marks and this run's pings by id; the selection stays when still listed, else the
+    // first server is selected.
+    void acceptServers(QList<ServerModel> fresh);
+    // After a sign-out: no servers, nothing selected, no pings of this run.
+    void reset();
     // Not persisted: after a restart the first stored server is selected.
     void selectServer(ServerModel server);
     QCoro::Task<> measurePingForAllServers();
     // Measures first when no server has a ping.
     QCoro::Task<> selectFastestServer();
-    // Servers with a ping by ping, then the others in stored order.
-    QList<ServerModel> getSortedByPing() const;
-    // Favourites first; within each group by ping, servers without one last.
-    QList<ServerModel> getSortedWithFavorites() const;
-    // By region, compared by character code.
-    QList<ServerModel> getSortedByName() const;
     // Flips the mark of the listed server with the same id and stores the list.
     void toggleFavorite(const ServerModel &server);
     void dispose() { _disposed = true; }
@@ -63,6 +69,7 @@ private:
     PingService _ping;
     QList<ServerModel> _servers;
     std::optional<ServerModel> _selectedServer;
+    QHash<QString, int> _measuredPings; // this run's, by server id
     bool _isLoading = false;
     bool _isPinging = false;
     bool _loaded = false;

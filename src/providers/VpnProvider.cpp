@@ -22,13 +22,9 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     , _options(options)
 {
     _statsTimer.setInterval(_options.redrawInterval);
-    QObject::connect(&_statsTimer, &QTimer::timeout, this, [this] {
-        if (isConnected())
-            notify();
-        else if (_stats && _stats->isRunning()) // the core stopped on its own
-            _stats->stop();
-    });
-    _statsTimer.start();
+    QObject::connect(&_statsTimer, &QTimer::timeout, this, &VpnProvider::notify);
+    _shownStatus = _xrayService.status();
+    QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
     // Once the current step of the event loop is over, not inside the constructor.
     QTimer::singleShot(0, this, [this] {
         DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
@@ -59,6 +55,35 @@ void VpnProvider::notify()
 {
     if (!_isDisposed)
         emit changed();
+}
+
+QString VpnProvider::lostReason(const QString &error)
+{
+    if (error.isEmpty() || error == XrayService::terminatedMessage)
+        return QStringLiteral("Ядро Xray неожиданно завершило работу");
+    return QStringLiteral("Ядро Xray сообщило об ошибке: ") + error;
+}
+
+void VpnProvider::onStatusChanged()
+{
+    const VpnStatus previous = _shownStatus;
+    const VpnStatus now = _xrayService.status();
+    _shownStatus = now;
+    if (now == VpnStatus::connected) {
+        _statsTimer.start();
+    } else {
+        _statsTimer.stop();
+        if (_stats && _stats->isRunning())
+            _stats->stop();
+    }
+    notify();
+    // Only the supervisor moves a standing connection to error by itself: every
+    // disconnect of ours passes through disconnecting first.
+    if (previous == VpnStatus::connected && now == VpnStatus::error && !_isDisposed) {
+        const QString reason = lostReason(_xrayService.lastError().value_or(QString()));
+        Logger::warning(QStringLiteral("VPN: the connection ended by itself"));
+        emit connectionLost(reason);
+    }
 }
 
 bool VpnProvider::beginAction(const QString &refusal)

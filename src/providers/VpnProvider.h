@@ -21,10 +21,12 @@ class XrayService;
 // The observable connection holder every screen connects, disconnects and watches
 // through. One connect or disconnect runs at a time: a second request from a screen is
 // refused, not queued; sign-out, expiry and exit wait for it (disconnectWhenIdle). Reads
-// the routing settings when connecting, records the last server, keeps the public IP
-// (looked up again 3 s after a connect) and notifies once a second while connected.
-// changed() is the listener list; after dispose() nobody is notified. Runs on the event
-// loop; the services must outlive it.
+// the routing settings when connecting, records the last server and keeps the public IP
+// (looked up again 3 s after a connect). Every change of the supervisor's status is
+// announced at once; while connected, changed() also comes once a second so that
+// durations advance. When the connection ends without being asked to (the core died),
+// connectionLost() says why. changed() is the listener list; after dispose() nobody is
+// notified. Runs on the event loop; the services must outlive it.
 class VpnProvider : public QObject, public ConnectionHolder
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ class VpnProvider : public QObject, public ConnectionHolder
 public:
     struct Options
     {
-        std::chrono::milliseconds redrawInterval{1000};
+        std::chrono::milliseconds redrawInterval{1000}; // while connected: durations advance
         std::chrono::milliseconds switchPause{1000};     // between the old server's stop and the new start
         std::chrono::milliseconds ipRefreshDelay{3000};  // after a connect
     };
@@ -69,14 +71,20 @@ public:
     void attachTrafficStats(TrafficStatsService *stats) { _stats = stats; }
     TrafficStatsService *trafficStats() const { return _stats; }
 
+    // The user's words for the supervisor's error of a connection that ended by itself.
+    static QString lostReason(const QString &error);
+
 signals:
     void changed();
     void actionFinished();
+    // The connection ended without a disconnect being asked for; `reason` in the user's words.
+    void connectionLost(const QString &reason);
 
 private:
     // The supervisor's disconnect and what follows it; its result.
     QCoro::Task<bool> _disconnectSteps();
     void notify();
+    void onStatusChanged();
     bool beginAction(const QString &refusal);
     void finishAction();
 
@@ -89,6 +97,7 @@ private:
     IpInfo _ipInfo = IpInfo::empty();
     bool _isLoadingIpInfo = false;
     QTimer _statsTimer;
+    VpnStatus _shownStatus = VpnStatus::disconnected;
     bool _isDisposed = false;
     TrafficStatsService *_stats = nullptr;
 };

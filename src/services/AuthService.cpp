@@ -61,6 +61,8 @@ QCoro::Task<AuthState> AuthService::login(QString key)
             }
             if (stored) {
                 qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
+                emit userStored(response.user());
+                emit serversStored(servers);
                 co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
             }
             // A key without its user and servers would sign the next start in silently.
@@ -128,6 +130,8 @@ QCoro::Task<std::optional<SubscriptionResponse>> AuthService::refreshSubscriptio
         const QList<ServerModel> servers = serversOf(response);
         co_await _storage.saveUserData(response.user());
         co_await _storage.saveServers(servers);
+        emit userStored(response.user());
+        emit serversStored(servers);
         co_return response;
     } catch (const std::exception &e) {
         qCCritical(lcAuth) << "Failed to refresh subscription:" << e.what();

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QObject>
 
 #include "models/AuthState.h"
 #include "models/SubscriptionResponse.h"
@@ -11,12 +12,20 @@ class ApiService;
 class StorageService;
 
 // Decides who is signed in. Keeps nothing of its own: the key lives in the credential
-// store, the user and the servers in the key-value store. No operation throws.
-// `api` and `storage` must outlive it.
-class AuthService
+// store, the user and the servers in the key-value store. Every user and server list it
+// stores (sign-in, refresh) is also announced as a value, so that holders never re-read
+// the store to learn it. No operation throws. `api` and `storage` must outlive it.
+class AuthService : public QObject
 {
+    Q_OBJECT
+
 public:
-    AuthService(ApiService &api, StorageService &storage) : _api(api), _storage(storage) {}
+    AuthService(ApiService &api, StorageService &storage, QObject *parent = nullptr)
+        : QObject(parent)
+        , _api(api)
+        , _storage(storage)
+    {
+    }
 
     // `key` as typed, already trimmed by the caller.
     QCoro::Task<AuthState> login(QString key);
@@ -33,6 +42,11 @@ public:
     // The servers of a fresh answer (with the built-in ones), keeping the favourite mark
     // and last latency of every server already stored under the same id.
     static QList<ServerModel> carryOverUserMarks(QList<ServerModel> fresh, const QList<ServerModel> &stored);
+
+signals:
+    // After the user and the servers of a fresh answer were stored.
+    void userStored(const UserModel &user);
+    void serversStored(const QList<ServerModel> &servers);
 
 private:
     QCoro::Task<> _forgetKey();

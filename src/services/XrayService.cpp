@@ -33,7 +33,6 @@ QString portBusyMessage(quint16 port)
     return QStringLiteral("Failed to free port %1. Please restart the application.").arg(port);
 }
 const QString timeoutMessage = QStringLiteral("Connection timeout: SOCKS proxy not available");
-const QString terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
 
 bool isFailureLine(const QString &line)
 {
@@ -83,6 +82,8 @@ QStringList XrayService::defaultExecutableCandidates(const QString &executableNa
         appDir.filePath(executableName),
     };
 }
+
+const QString XrayService::terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
 
 void XrayService::_setStatus(VpnStatus status)
 {
@@ -136,7 +137,7 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     co_await _startCore(*executable);
     const bool ready = co_await _waitForConnection();
     if (!ready) {
-        const QString reason = _lastError.value_or(terminatedMessage);
+        const QString reason = _lastError.value_or(XrayService::terminatedMessage);
         co_await _disconnectCore();
         throw CoreError(reason);
     }
@@ -148,7 +149,7 @@ QCoro::Task<> XrayService::_connectCore(Json config)
         qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
     // The core may have died while the proxy was being switched on.
     if (!_xrayProcess || _xrayProcess->state() != QProcess::Running) {
-        const QString reason = _failureLine.value_or(terminatedMessage);
+        const QString reason = _failureLine.value_or(XrayService::terminatedMessage);
         co_await _disconnectCore();
         throw CoreError(reason);
     }
@@ -296,7 +297,7 @@ QCoro::Task<bool> XrayService::_waitForConnection()
         if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
             co_await qCoro(process.data(), &QProcess::finished, _options.pollInterval);
         if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
-            _lastError = _failureLine.value_or(terminatedMessage);
+            _lastError = _failureLine.value_or(XrayService::terminatedMessage);
             co_return false;
         }
         if (_lastError && isFailureLine(*_lastError))
@@ -361,7 +362,7 @@ void XrayService::_onCoreFinished()
 
 QCoro::Task<> XrayService::_handleUnexpectedExit()
 {
-    const QString reason = _failureLine.value_or(terminatedMessage);
+    const QString reason = _failureLine.value_or(XrayService::terminatedMessage);
     qCWarning(lcXray).noquote() << "the core stopped unexpectedly:" << reason;
     _releaseProcess();
     _record.clear();

@@ -37,6 +37,8 @@ class XrayService : public QObject
 
 public:
     static constexpr quint16 socksPort = 10808;
+    // The error of a core that ended without a failure line of its own.
+    static const QString terminatedMessage;
     // Every port the configuration opens on 127.0.0.1: SOCKS, HTTP, statistics.
     static constexpr std::array<quint16, 3> localPorts{10808, 10809, 10085};
 

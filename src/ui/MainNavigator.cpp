@@ -10,12 +10,11 @@
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
-#include "providers/ServerProvider.h"
+#include "providers/Session.h"
 #include "providers/VpnProvider.h"
-#include "services/SettingsService.h"
 #include "ui/ExitDialog.h"
 #include "ui/MainWindow.h"
-#include "ui/MyApp.h"
+#include "ui/Pages.h"
 #include "ui/ScreenBuilder.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/ServersScreen.h"
@@ -36,17 +35,29 @@ const QStringList tabNames = {QStringLiteral("home"), QStringLiteral("servers"),
                               QStringLiteral("settings")};
 } // namespace
 
-MainNavigator::MainNavigator(MyApp &app, QWidget *parent)
+MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &pages, MainWindow &window,
+                             TrayService &tray, Options options, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
-    , _context(app.contextFor(this))
+    , _session(session)
+    , _pages(pages)
+    , _window(window)
+    , _tray(tray)
+    , _options(options)
     , _stack(new QStackedWidget)
 {
     setObjectName(QStringLiteral("mainNavigator"));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("home"), [this] { return new HomeScreen(_app, _context); }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("servers"), [this] { return new ServersScreen(_app, _context); }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("status"), [this] { return new StatusScreen(_app, _context); }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("settings"), [this] { return new SettingsScreen(_app, _context); }));
+    _stack->addWidget(ScreenBuilder::build(QStringLiteral("home"), [&] {
+        return new HomeScreen(session.connection(), session.servers(), session.settings(), pages);
+    }));
+    _stack->addWidget(ScreenBuilder::build(QStringLiteral("servers"), [&] {
+        return new ServersScreen(session.servers(), session.connection());
+    }));
+    _stack->addWidget(ScreenBuilder::build(QStringLiteral("status"), [&] {
+        return new StatusScreen(session.auth(), session.connection(), session.servers());
+    }));
+    _stack->addWidget(ScreenBuilder::build(QStringLiteral("settings"), [&] {
+        return new SettingsScreen(session.auth(), session.connection(), session.settings(), fileManager, pages);
+    }));
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
@@ -91,8 +102,8 @@ MainNavigator::MainNavigator(MyApp &app, QWidget *parent)
 MainNavigator::~MainNavigator()
 {
     // Tray clicks no longer reach this navigator.
-    _app.tray().onExit = nullptr;
-    _app.tray().onShowServers = nullptr;
+    _tray.onExit = nullptr;
+    _tray.onShowServers = nullptr;
 }
 
 void MainNavigator::setCurrentTab(int index)
@@ -124,7 +135,17 @@ void MainNavigator::refreshButtons()
 
 bool MainNavigator::isShownInApp() const
 {
-    return _app.isPageShown(this);
+    return _pages.isPageShown(this);
+}
+
+MainNavigator::Shell MainNavigator::shell() const
+{
+    return {&_session, &_window, &_tray, _options.exitPause};
+}
+
+QCoro::Task<> MainNavigator::exitApplication()
+{
+    return _handleExit(QPointer(this), shell());
 }
 
 void MainNavigator::showEvent(QShowEvent *event)
@@ -133,20 +154,21 @@ void MainNavigator::showEvent(QShowEvent *event)
     if (_started)
         return;
     _started = true;
-    _app.window().setPreventClose(true);
-    DetachedTask::start(_startDesktopFeatures(QPointer(this), &_app), QStringLiteral("[Tray] Ошибка запуска"));
+    _window.setPreventClose(true);
+    DetachedTask::start(_startDesktopFeatures(QPointer(this)), QStringLiteral("[Tray] Ошибка запуска"));
     // After the first frame has been drawn.
     QTimer::singleShot(0, this, [this] {
-        DetachedTask::start(_afterFirstFrame(QPointer(this), &_app), QStringLiteral("[App] Ошибка запуска навигатора"));
+        if (isShownInApp())
+            DetachedTask::start(_session.startSignedInPeriod(), QStringLiteral("[App] Ошибка запуска навигатора"));
     });
 }
 
-QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self, MyApp *app)
+QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self)
 {
-    co_await QCoro::sleepFor(app->options().trayDelay);
+    co_await QCoro::sleepFor(self->_options.trayDelay);
     if (!self)
         co_return;
-    TrayService &tray = app->tray();
+    TrayService &tray = self->_tray;
     try {
         Logger::info(QStringLiteral("[Tray] Initializing..."));
         tray.initialize();
@@ -156,102 +178,77 @@ QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self,
         // Logged by the tray. The close handler is registered all the same: without it a
         // window whose closing is prevented could not be closed at all.
     }
-    tray.onExit = [self, app]() -> QCoro::Task<> {
+    tray.onExit = [self, shell = self->shell()]() -> QCoro::Task<> {
         Logger::info(QStringLiteral("[Tray] Exit requested from menu"));
-        return _handleExit(self, app);
+        return _handleExit(self, shell);
     };
     tray.onShowServers = [self] {
         if (self && self->isShownInApp())
             self->setCurrentTab(1);
     };
-    VpnProvider &vpn = app->vpnProvider();
-    connect(&vpn, &VpnProvider::changed, self.data(), [app] {
-        app->tray().updateConnectionStatus(app->vpnProvider().status() == VpnStatus::connected);
-    });
+    VpnProvider &vpn = self->_session.connection();
+    tray.updateConnectionStatus(vpn.isConnected());
+    connect(&vpn, &VpnProvider::changed, self.data(), [&tray, &vpn] { tray.updateConnectionStatus(vpn.isConnected()); });
     self->registerCloseHandler();
 }
 
 void MainNavigator::registerCloseHandler()
 {
     _closeHandlerRegistered = true;
-    connect(&_app.window(), &MainWindow::closeRequested, this, [this] {
-        DetachedTask::start(_onCloseRequested(QPointer(this), &_app), QStringLiteral("[App] Ошибка закрытия окна"));
+    connect(&_window, &MainWindow::closeRequested, this, [this] {
+        DetachedTask::start(_onCloseRequested(QPointer(this)), QStringLiteral("[App] Ошибка закрытия окна"));
     });
 }
 
-QCoro::Task<> MainNavigator::_onCloseRequested(QPointer<MainNavigator> self, MyApp *app)
+QCoro::Task<> MainNavigator::_onCloseRequested(QPointer<MainNavigator> self)
 {
-    if (!self || !self->isShownInApp()) {
-        app->window().setPreventClose(false);
-        app->window().destroyWindow();
+    const Shell shell = self->shell();
+    if (!self->isShownInApp()) {
+        shell.window->setPreventClose(false);
+        shell.window->destroyWindow();
         co_return;
     }
     if (self->_closing)
         co_return;
-    if (!app->authProvider().isAuthenticated()) {
-        co_await _handleExit(self, app);
+    if (!shell.session->auth().isAuthenticated()) {
+        co_await _handleExit(self, shell);
         co_return;
     }
     self->_closing = true;
-    app->window().showAndFocus();
-    const ExitDialog::Answer answer = co_await ExitDialog::ask(&app->window());
+    shell.window->showAndFocus();
+    const ExitDialog::Answer answer = co_await ExitDialog::ask(shell.window);
     if (self)
         self->_closing = false;
     if (answer == ExitDialog::Answer::exit) {
-        co_await _handleExit(self, app);
+        co_await _handleExit(self, shell);
         co_return;
     }
     // Without a tray to come back from, minimise to the taskbar instead of hiding.
-    if (app->tray().isInitialized() && QSystemTrayIcon::isSystemTrayAvailable())
-        app->window().hide();
+    if (shell.tray->isInitialized() && QSystemTrayIcon::isSystemTrayAvailable())
+        shell.window->hide();
     else
-        app->window().showMinimized();
+        shell.window->showMinimized();
 }
 
-QCoro::Task<> MainNavigator::_handleExit(QPointer<MainNavigator> navigator, MyApp *app)
+QCoro::Task<> MainNavigator::_handleExit(QPointer<MainNavigator> navigator, Shell shell)
 {
     Logger::info(QStringLiteral("[App] Выход из приложения..."));
     if (!navigator || !navigator->isShownInApp()) {
         Logger::info(QStringLiteral("[App] _handleExit вызван при !mounted, выполняю принудительный выход"));
     } else {
         try {
-            VpnProvider &vpn = app->vpnProvider();
+            VpnProvider &vpn = shell.session->connection();
             if (vpn.status() == VpnStatus::connected) {
                 co_await vpn.disconnect();
-                co_await QCoro::sleepFor(app->options().exitPause);
+                co_await QCoro::sleepFor(shell.exitPause);
             }
         } catch (const std::exception &e) {
             Logger::error(QStringLiteral("[App] Ошибка при выходе"), e);
         }
     }
-    app->tray().dispose();
-    app->window().setPreventClose(false);
+    shell.tray->dispose();
+    shell.window->setPreventClose(false);
     // Anything still running (a connect under way) is stopped on the way out of the
     // process, before the user's proxy settings are put back.
-    app->window().destroyWindow();
-}
-
-QCoro::Task<> MainNavigator::_afterFirstFrame(QPointer<MainNavigator> self, MyApp *app)
-{
-    if (!self || !self->isShownInApp())
-        co_return;
-    ServerProvider &servers = app->serverProvider();
-    VpnProvider &vpn = app->vpnProvider();
-    SettingsService &settings = app->settings();
-    AuthProvider &auth = app->authProvider();
-    co_await auth.startMonitoringIfAuthenticated(self->_context);
-    co_await servers.refreshServers();
-    const AppSettings current = settings.settings();
-    if (!current.autoConnect() || !current.lastConnectedServerId())
-        co_return;
-    for (const ServerModel &server : servers.servers()) {
-        if (server.id() != *current.lastConnectedServerId())
-            continue;
-        Logger::info(QStringLiteral("🔄 Автоподключение к серверу: ") + server.region());
-        co_await QCoro::sleepFor(app->options().autoConnectDelay);
-        DetachedTask::start([](VpnProvider *holder, ServerModel chosen) -> QCoro::Task<> {
-            co_await holder->connect(std::move(chosen));
-        }(&vpn, server), QStringLiteral("Автоподключение"));
-        co_return;
-    }
+    shell.window->destroyWindow();
 }

@@ -1,27 +1,36 @@
 #pragma once
 
-#include <memory>
+#include <chrono>
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class MyApp;
+class FileManager;
+class MainWindow;
+class Pages;
 class QStackedWidget;
 class QToolButton;
-class ScreenContext;
+class Session;
+class TrayService;
 
 // Where a signed-in user lives: four tabs kept alive (home, servers, status, settings)
-// with a bottom bar, the close button turned into the exit dialog, the tray, and the
-// work at the start of each signed-in period: monitoring, a server refresh and the
-// automatic connection to the last server.
+// with a bottom bar, the close button turned into the exit dialog, the tray, and, after
+// its first frame, the session's work at the start of a signed-in period.
 class MainNavigator : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MainNavigator(MyApp &app, QWidget *parent = nullptr);
+    struct Options
+    {
+        std::chrono::milliseconds trayDelay{1500};
+        std::chrono::milliseconds exitPause{2000}; // after the disconnect of the exit procedure
+    };
+
+    MainNavigator(Session &session, FileManager *fileManager, Pages &pages, MainWindow &window, TrayService &tray,
+                  Options options, QWidget *parent = nullptr);
     ~MainNavigator() override;
 
     int currentTab() const { return _currentTab; }
@@ -30,11 +39,10 @@ public:
     QToolButton *tabButton(int index) const { return _buttons.value(index); }
     bool isTrayReady() const { return _trayReady; }
     bool isCloseHandlerRegistered() const { return _closeHandlerRegistered; }
-    std::shared_ptr<ScreenContext> context() const { return _context; }
 
     // The exit procedure: disconnect when connected (then a pause), remove the tray icon,
-    // destroy the window. Always reaches the end; `navigator` may be gone already.
-    static QCoro::Task<> _handleExit(QPointer<MainNavigator> navigator, MyApp *app);
+    // destroy the window. Always reaches the end, even when the navigator goes meanwhile.
+    QCoro::Task<> exitApplication();
 
     static const QStringList tabLabels;
 
@@ -42,15 +50,27 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<> _startDesktopFeatures(QPointer<MainNavigator> self, MyApp *app);
-    static QCoro::Task<> _afterFirstFrame(QPointer<MainNavigator> self, MyApp *app);
-    static QCoro::Task<> _onCloseRequested(QPointer<MainNavigator> self, MyApp *app);
+    // What the exit procedure needs, all of which outlives the navigator.
+    struct Shell
+    {
+        Session *session;
+        MainWindow *window;
+        TrayService *tray;
+        std::chrono::milliseconds exitPause;
+    };
+    static QCoro::Task<> _handleExit(QPointer<MainNavigator> navigator, Shell shell);
+    static QCoro::Task<> _startDesktopFeatures(QPointer<MainNavigator> self);
+    static QCoro::Task<> _onCloseRequested(QPointer<MainNavigator> self);
     void registerCloseHandler();
     void refreshButtons();
     bool isShownInApp() const;
+    Shell shell() const;
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    Session &_session;
+    Pages &_pages;
+    MainWindow &_window;
+    TrayService &_tray;
+    Options _options;
     QStackedWidget *_stack;
     QList<QToolButton *> _buttons;
     int _currentTab = 0;

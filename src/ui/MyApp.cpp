@@ -5,83 +5,52 @@
 #include <QResizeEvent>
 
 #include "providers/AuthProvider.h"
-#include "providers/ServerProvider.h"
-#include "providers/SubscriptionProvider.h"
+#include "providers/Session.h"
 #include "providers/VpnProvider.h"
-#include "ui/MainNavigator.h"
 #include "ui/MainWindow.h"
-#include "ui/PageContext.h"
 #include "ui/ScreenBuilder.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/LoadingScreen.h"
+#include "ui/screens/ServerListScreen.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/screens/SplitTunnelingScreen.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/utils/PageTransitions.h"
 #include "ui/widgets/NoticeBar.h"
 #include "utils/LogCategories.h"
 
-MyApp::MyApp(Services services, MainWindow &window, TrayService &tray, Options options, QWidget *parent)
+using namespace std::chrono_literals;
+
+MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, TrayService &tray, Options options,
+             QWidget *parent)
     : QWidget(parent)
-    , _services(services)
+    , _session(session)
+    , _fileManager(fileManager)
     , _window(window)
     , _tray(tray)
     , _options(options)
     , _notice(new NoticeBar(this))
 {
     setObjectName(QStringLiteral("appRoot"));
-    // The root listens to the authentication holder, so it exists from the first frame.
-    connect(&authProvider(), &AuthProvider::changed, this, &MyApp::_onAuthChanged);
+    connect(&_session.auth(), &AuthProvider::changed, this, &MyApp::_onAuthChanged);
+    // The colour the expiry notice always had.
+    connect(&_session, &Session::alert, this, [this](const QString &text) { showNotice(text, QColor(0xF4, 0x43, 0x36), 5s); });
+    connect(&_session.connection(), &VpnProvider::connectionLost, this, [this](const QString &reason) {
+        showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::danger, 4s);
+    });
     _onAuthChanged();
 }
 
 MyApp::~MyApp()
 {
-    // Pages go first: they hold the holders' signals.
+    // Pages go first: they listen to the holders.
     for (const QPointer<QWidget> &page : std::as_const(_pages))
         delete page.data();
-    if (_servers)
-        _servers->dispose();
-    if (_vpn)
-        _vpn->dispose();
-    if (_subscription)
-        _subscription->dispose();
-    if (_auth)
-        _auth->dispose();
-}
-
-AuthProvider &MyApp::authProvider()
-{
-    if (!_auth)
-        _auth = std::make_unique<AuthProvider>(_services.auth, _services.storage, _services.monitor);
-    return *_auth;
-}
-
-SubscriptionProvider &MyApp::subscriptionProvider()
-{
-    if (!_subscription)
-        _subscription = std::make_unique<SubscriptionProvider>();
-    return *_subscription;
-}
-
-VpnProvider &MyApp::vpnProvider()
-{
-    if (!_vpn) {
-        _vpn = std::make_unique<VpnProvider>(_services.xray, _services.settings, _services.splitTunneling,
-                                             _services.ipInfo);
-        _vpn->attachTrafficStats(_services.trafficStats);
-    }
-    return *_vpn;
-}
-
-ServerProvider &MyApp::serverProvider()
-{
-    if (!_servers)
-        _servers = std::make_unique<ServerProvider>(_services.storage, _services.auth);
-    return *_servers;
 }
 
 void MyApp::_onAuthChanged()
 {
-    const AuthProvider &auth = authProvider();
+    const AuthProvider &auth = _session.auth();
     _window.setPreventClose(auth.isAuthenticated());
     QWidget *base = _pages.isEmpty() ? nullptr : _pages.first().data();
     if (auth.isLoading()) {
@@ -100,12 +69,19 @@ void MyApp::_onAuthChanged()
 
 QWidget *MyApp::buildRoute(const QString &route)
 {
+    Session &session = _session;
     if (route == QLatin1String("/auth"))
-        return ScreenBuilder::build(route, [this] { return new KeyInputScreen(*this); });
+        return ScreenBuilder::build(route, [&] { return new KeyInputScreen(session.auth(), *this); });
     if (route == QLatin1String("/home"))
-        return ScreenBuilder::build(route, [this] { return new MainNavigator(*this); });
+        return ScreenBuilder::build(route, [&] { return new MainNavigator(session, _fileManager, *this, _window, _tray, _options); });
     if (route == QLatin1String("/split-tunneling"))
-        return ScreenBuilder::build(route, [this] { return new SplitTunnelingScreen(*this); });
+        return ScreenBuilder::build(route, [&] { return new SplitTunnelingScreen(session.settings(), *this); });
+    if (route == QLatin1String("/servers"))
+        return ScreenBuilder::build(route, [&] { return new ServerListScreen(session.servers(), *this); });
+    if (route == QLatin1String("/settings"))
+        return ScreenBuilder::build(route, [&] {
+            return new SettingsScreen(session.auth(), session.connection(), session.settings(), _fileManager, *this, true);
+        });
     return nullptr;
 }
 
@@ -116,10 +92,10 @@ void MyApp::openRoute(const QString &route)
         qCWarning(lcUi).noquote() << "no such route:" << route;
         return;
     }
-    if (route == QLatin1String("/split-tunneling"))
-        pushPage(page);
-    else
+    if (route == QLatin1String("/auth") || route == QLatin1String("/home"))
         replacePages(page);
+    else
+        pushPage(page);
 }
 
 void MyApp::replacePages(QWidget *page)
@@ -162,11 +138,12 @@ void MyApp::popPage()
     leaving->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool MyApp::isPageShown(const QWidget *page) const
+bool MyApp::isPageShown(const QWidget *widget) const
 {
-    for (const QPointer<QWidget> &shown : _pages)
-        if (shown == page)
-            return true;
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        for (const QPointer<QWidget> &shown : _pages)
+            if (shown == w)
+                return true;
     return false;
 }
 
@@ -178,11 +155,6 @@ QWidget *MyApp::currentPage() const
 MainNavigator *MyApp::navigator() const
 {
     return _pages.isEmpty() ? nullptr : qobject_cast<MainNavigator *>(_pages.first().data());
-}
-
-std::shared_ptr<ScreenContext> MyApp::contextFor(QWidget *page)
-{
-    return std::make_shared<PageContext>(*this, page);
 }
 
 void MyApp::showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,

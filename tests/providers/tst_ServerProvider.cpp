@@ -84,26 +84,50 @@ private slots:
         QVERIFY(!f->storage.getServers()[0].ping());
     }
 
-    void orderings()
+    void pingQualityBands_data()
     {
-        const auto s = [](const char *user, const char *name) {
-            return ServerModel::fromVlessLink(QStringLiteral("vless://%1@h.example:1#%2").arg(user, name));
-        };
-        await(f->storage.saveServers({withPing(s("1", "Beta"), std::nullopt), withPing(s("2", "alpha"), std::nullopt, true),
-                                      withPing(s("3", "Gamma"), 80), withPing(s("4", "Delta"), std::nullopt),
-                                      withPing(s("5", "Eps"), 30, true), withPing(s("6", "Zeta"), 20)}));
-        auto holder = std::make_unique<ServerProvider>(f->storage, *f->auth, PingService(PingService::Options{1ms, 1}));
-        await(holder->loaded());
-        QTRY_VERIFY(!holder->isPinging()); // every probe fails: the stored pings stay
-        QCOMPARE(regions(holder->getSortedByPing()), QStringList({"Zeta", "Eps", "Gamma", "Beta", "alpha", "Delta"}));
-        QCOMPARE(regions(holder->getSortedWithFavorites()), QStringList({"Eps", "alpha", "Zeta", "Gamma", "Beta", "Delta"}));
-        QCOMPARE(regions(holder->getSortedByName()), QStringList({"Beta", "Delta", "Eps", "Gamma", "Zeta", "alpha"}));
-        QCOMPARE(regions(holder->servers()), QStringList({"Beta", "alpha", "Gamma", "Delta", "Eps", "Zeta"}));
-        QCOMPARE(pingQuality(holder->servers()[2].ping()), PingQuality::good);
-        QCOMPARE(pingQuality(199), PingQuality::fair);
-        QCOMPARE(pingQuality(200), PingQuality::poor);
-        QCOMPARE(pingQuality(49), PingQuality::excellent);
-        QCOMPARE(pingQuality(std::nullopt), PingQuality::unknown);
+        QTest::addColumn<std::optional<int>>("ping");
+        QTest::addColumn<PingQuality>("quality");
+        QTest::newRow("49") << std::optional<int>(49) << PingQuality::excellent;
+        QTest::newRow("80") << std::optional<int>(80) << PingQuality::good;
+        QTest::newRow("199") << std::optional<int>(199) << PingQuality::fair;
+        QTest::newRow("200") << std::optional<int>(200) << PingQuality::poor;
+        QTest::newRow("none") << std::optional<int>() << PingQuality::unknown;
+    }
+    void pingQualityBands()
+    {
+        QFETCH(std::optional<int>, ping);
+        QFETCH(PingQuality, quality);
+        QCOMPARE(pingQuality(ping), quality);
+    }
+
+    // A new list keeps what the user did and what this run measured, by server id.
+    void acceptedListKeepsMarksPingsAndSelection()
+    {
+        const ServerModel open1 = ServerModel::fromVlessLink(link("a", open.serverPort(), "Open"));
+        const ServerModel refused = ServerModel::fromVlessLink(link("b", closed, "Refused"));
+        await(f->storage.saveServers({open1, refused}));
+        auto holder = provider();
+        QTRY_VERIFY(!holder->isPinging());
+        const std::optional<int> measured = holder->servers()[0].ping();
+        QVERIFY(measured);
+        holder->toggleFavorite(holder->servers()[1]);
+        holder->selectServer(holder->servers()[1]);
+
+        const ServerModel added = ServerModel::fromVlessLink(link("c", closed, "Added"));
+        QSignalSpy changes(holder.get(), &ServerProvider::changed);
+        holder->acceptServers({withPing(added, 90), open1, refused}); // as the service sends them: no marks
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(regions(holder->servers()), QStringList({"Added", "Open", "Refused"}));
+        QCOMPARE(holder->servers()[0].ping(), 90);
+        QCOMPARE(holder->servers()[1].ping(), measured);
+        QVERIFY(holder->servers()[2].is_favorite());
+        QCOMPARE(holder->selectedServer()->region(), "Refused");
+
+        holder->acceptServers({added});
+        QCOMPARE(holder->selectedServer()->region(), "Added"); // gone: the first instead
+        holder->reset();
+        QVERIFY(!holder->hasServers() && !holder->selectedServer());
     }
 
     void favouriteToggledTwiceIsStoredBothTimes()
@@ -132,6 +156,7 @@ private slots:
         auto holder = provider();
         holder->selectServer(holder->servers()[1]);
 
+        connect(f->auth.get(), &AuthService::serversStored, holder.get(), &ServerProvider::acceptServers);
         await(holder->refreshServers());
         QCOMPARE(holder->selectedServer()->region(), "Two"); // still listed
 

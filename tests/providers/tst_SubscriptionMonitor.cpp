@@ -3,7 +3,6 @@
 
 #include "providers/AuthProvider.h"
 #include "providers/ConnectionHolder.h"
-#include "providers/ScreenContext.h"
 #include "providers/SubscriptionProvider.h"
 #include "services/SubscriptionMonitorService.h"
 #include "support/AccountFixture.h"
@@ -25,24 +24,6 @@ public:
     }
 };
 
-class FakeScreen : public ScreenContext
-{
-public:
-    bool shown = true;
-    FakeConnection *connection = nullptr;
-    SubscriptionProvider *subscription = nullptr;
-    QStringList notices;
-    QStringList routes;
-
-    bool isShown() const override { return shown; }
-    ConnectionHolder *connectionHolder() override { return connection; }
-    SubscriptionProvider *subscriptionProvider() override { return subscription; }
-    void showNotice(const QString &text, const QString &color, std::chrono::milliseconds duration) override
-    {
-        notices << QStringLiteral("%1|%2|%3").arg(text, color).arg(duration.count());
-    }
-    void openRoute(const QString &route) override { routes << route; }
-};
 } // namespace
 
 // The account holders with short monitor intervals, against the fake service.
@@ -55,7 +36,6 @@ class TestSubscriptionMonitor : public QObject
     std::unique_ptr<AuthProvider> provider;
     FakeConnection connection;
     SubscriptionProvider subscription;
-    std::shared_ptr<FakeScreen> screen;
 
     int subscriptionRequests() const
     {
@@ -70,12 +50,9 @@ private slots:
     {
         f = std::make_unique<AccountFixture>();
         monitor = std::make_unique<SubscriptionMonitorService>(*f->auth, 50ms, 150ms);
-        provider = std::make_unique<AuthProvider>(*f->auth, f->storage, *monitor);
-        await(provider->initialized());
         connection = FakeConnection();
-        screen = std::make_shared<FakeScreen>();
-        screen->connection = &connection;
-        screen->subscription = &subscription;
+        provider = std::make_unique<AuthProvider>(*f->auth, f->storage, *monitor, connection, subscription);
+        await(provider->initialized());
     }
 
     void cleanup()
@@ -87,50 +64,20 @@ private slots:
         f.reset();
     }
 
-    void expiryWhileConnectedDisconnectsAndSignsOut()
-    {
-        QVERIFY(await(provider->login(QStringLiteral("  ") + AccountFixture::activeKey + "\n", screen)));
-        QVERIFY(provider->isAuthenticated());
-        QCOMPARE(provider->user()->username(), "demo-user");
-        QVERIFY(monitor->isMonitoring());
-        QSignalSpy reset(&subscription, &SubscriptionProvider::changed);
-
-        f->setActive(true, QStringLiteral("expired")); // any letter case
-        QTRY_COMPARE_WITH_TIMEOUT(screen->routes, QStringList{"/auth"}, 5000);
-        QCOMPARE(connection.disconnects, 1);
-        QCOMPARE(screen->notices, QStringList{SubscriptionMonitorService::expiredNotice + "|#F44336|5000"});
-        QCOMPARE(provider->authState(), AuthState::unauthenticatedState());
-        QVERIFY(!provider->user());
-        QVERIFY(!await(f->storage.getShortUuid()));
-        QVERIFY(f->storage.getServers().isEmpty());
-        QVERIFY(!monitor->isMonitoring());
-        QCOMPARE(reset.count(), 1);
-    }
-
-    void inactiveWhileDisconnectedOnlySignsOut()
-    {
-        connection.current = VpnStatus::disconnected;
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
-        f->setActive(false, QStringLiteral("ACTIVE"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->routes, QStringList{"/auth"}, 5000);
-        QCOMPARE(connection.disconnects, 0);
-    }
-
     void unreachableServiceKeepsTheUserSignedIn()
     {
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
+        QVERIFY(await(provider->login(AccountFixture::activeKey)));
         f->service.setAnswer(AccountFixture::activeKey, {503, {}, "text/plain", 0ms, false});
         const int before = subscriptionRequests();
         QTRY_VERIFY_WITH_TIMEOUT(subscriptionRequests() >= before + 3, 5000);
         QVERIFY(provider->isAuthenticated());
         QVERIFY(monitor->isMonitoring());
-        QVERIFY(screen->routes.isEmpty());
         QVERIFY(await(f->storage.getShortUuid()).has_value());
     }
 
     void checkOfAnEarlierSessionChangesNothing()
     {
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
+        QVERIFY(await(provider->login(AccountFixture::activeKey)));
         const QString nextKey = QStringLiteral("next-user-key-5678");
         f->service.setAccount(nextKey, FakeVexloraService::subscription(true, true, "ACTIVE", {AccountFixture::secondLink}));
         // The first user's check is under way when the user signs out; it answers "expired".
@@ -139,13 +86,12 @@ private slots:
                               "application/json", 400ms, false});
         const int before = subscriptionRequests();
         QTRY_VERIFY_WITH_TIMEOUT(subscriptionRequests() > before, 5000);
-        await(provider->logout(screen));
-        QVERIFY(await(provider->login(nextKey, screen)));
+        await(provider->logout());
+        QVERIFY(await(provider->login(nextKey)));
         QTest::qWait(600);
         QVERIFY(provider->isAuthenticated());
         QCOMPARE(await(f->storage.getShortUuid()), nextKey);
         QCOMPARE(f->storage.getServers().first().region(), "Two");
-        QVERIFY(screen->routes.isEmpty());
         QVERIFY(monitor->isMonitoring());
     }
 
@@ -164,38 +110,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!slow.isChecking(), 5000);
     }
 
-    void goneScreenOnlyStopsTheMonitor()
-    {
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
-        screen->shown = false;
-        f->setActive(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!monitor->isMonitoring(), 5000);
-        QTest::qWait(100);
-        QVERIFY(screen->notices.isEmpty() && screen->routes.isEmpty());
-        QVERIFY(provider->isAuthenticated());
-    }
-
     void offlineStartWithAStoredKey()
     {
         await(f->auth->login(AccountFixture::activeKey));
         f->service.setAnswer(AccountFixture::activeKey, {503, {}, "text/plain", 0ms, false});
-        AuthProvider restarted(*f->auth, f->storage, *monitor);
+        AuthProvider restarted(*f->auth, f->storage, *monitor, connection, subscription);
         QVERIFY(restarted.isLoading());
         await(restarted.initialized());
         QVERIFY(!restarted.isLoading());
         QVERIFY(restarted.isAuthenticated());
         QCOMPARE(restarted.user()->username(), "demo-user");
-        await(restarted.startMonitoringIfAuthenticated(screen));
+        await(restarted.startMonitoringIfAuthenticated());
         QVERIFY(monitor->isMonitoring());
     }
 
-    void logoutWithoutAConnectionHolderStillSignsOut()
+    void logoutDisconnectsResetsAndSignsOut()
     {
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
-        auto bare = std::make_shared<FakeScreen>();
+        QVERIFY(await(provider->login(QStringLiteral("  ") + AccountFixture::activeKey + "\n")));
+        QCOMPARE(provider->user()->username(), "demo-user");
         QSignalSpy changes(provider.get(), &AuthProvider::changed);
-        await(provider->logout(bare));
+        QSignalSpy reset(&subscription, &SubscriptionProvider::changed);
+        await(provider->logout());
         QCOMPARE(changes.count(), 2); // loading on, loading off
+        QCOMPARE(connection.disconnects, 1);
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(!provider->user());
+        QVERIFY(f->storage.getServers().isEmpty());
         QVERIFY(!provider->isAuthenticated());
         QVERIFY(!await(f->storage.getShortUuid()));
         QVERIFY(!monitor->isMonitoring());
@@ -203,7 +143,7 @@ private slots:
 
     void failedSignInShowsWhy()
     {
-        QVERIFY(!await(provider->login(QStringLiteral("unknown-key"), screen)));
+        QVERIFY(!await(provider->login(QStringLiteral("unknown-key"))));
         QCOMPARE(provider->authState().errorMessage, "Invalid access key");
         QVERIFY(!monitor->isMonitoring());
     }
@@ -212,7 +152,7 @@ private slots:
     {
         QSignalSpy changes(provider.get(), &AuthProvider::changed);
         provider->dispose();
-        QVERIFY(await(provider->login(AccountFixture::activeKey, screen)));
+        QVERIFY(await(provider->login(AccountFixture::activeKey)));
         QVERIFY(provider->isAuthenticated());
         QCOMPARE(changes.count(), 0);
     }

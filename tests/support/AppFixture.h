@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "providers/AuthProvider.h"
+#include "providers/Session.h"
 #include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
@@ -23,6 +24,7 @@
 #include "services/SubscriptionMonitorService.h"
 #include "services/XrayService.h"
 #include "support/AccountFixture.h"
+#include "support/CoreEnvironment.h"
 #include "support/ServerCore.h"
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
@@ -44,20 +46,16 @@ public:
 
 // The whole client as the start-up builds it, on the fake service, the test keyring, GNOME's
 // proxy settings in a keyfile and a real core (Debian's v2ray) against a server core.
-class AppEnvironment
+class AppEnvironment : public CoreEnvironment
 {
 public:
-    QTemporaryDir work;
-    std::unique_ptr<ServerCore> server;
-    ProcessCommandRunner runner;
-    std::unique_ptr<LinuxProxyService> proxy;
-    LinuxCoreProcess control;
-
     static inline const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
 
     bool start()
     {
-        if (!work.isValid() || !prepareCoreEnvironment(work.path()))
+        if (!startCore({userId, QStringLiteral("9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"),
+                        QStringLiteral("5e8f2a61-3c7d-4b9e-a1f0-6d2c8b4e7a13"), QStringLiteral("c4a7d1e9-8b2f-4e6a-9d3c-1f5b7a2e8c60"),
+                        QStringLiteral("7b3e9c2d-5a1f-4d8e-b6c4-0e2a9f7d3b51"), QStringLiteral("2f6d8a4c-9e1b-4c7f-8a5d-3b0e6c9f2a17")}))
             return false;
         // A temporary folder of this test's own: clearing the cache must not reach the
         // core folders of tests running beside it.
@@ -66,13 +64,7 @@ public:
         AssetPaths::setBaseDir(QStringLiteral(VEXLORA_SOURCE_DIR));
         AppTheme::apply(*qApp);
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
-        server = std::make_unique<ServerCore>(work.path(), QStringList{userId, QStringLiteral("9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"),
-                                                                      QStringLiteral("5e8f2a61-3c7d-4b9e-a1f0-6d2c8b4e7a13"),
-                                                                      QStringLiteral("c4a7d1e9-8b2f-4e6a-9d3c-1f5b7a2e8c60"),
-                                                                      QStringLiteral("7b3e9c2d-5a1f-4d8e-b6c4-0e2a9f7d3b51"),
-                                                                      QStringLiteral("2f6d8a4c-9e1b-4c7f-8a5d-3b0e6c9f2a17")});
-        return server->start();
+        return true;
     }
 
     struct Client
@@ -86,6 +78,7 @@ public:
         RecordingFileManager files;
         MainWindow window;
         TrayService tray{window};
+        std::unique_ptr<Session> session;
         std::unique_ptr<MyApp> app;
         QSignalSpy destroyed{&window, &MainWindow::destroyRequested};
         QList<QUrl> opened;
@@ -93,11 +86,12 @@ public:
         ~Client()
         {
             // The lookups and the connection finish before the services they run on go.
-            if (VpnProvider *vpn = app ? app->existingVpnProvider() : nullptr) {
+            if (VpnProvider *vpn = session ? &session->connection() : nullptr) {
                 [[maybe_unused]] const bool idle = QTest::qWaitFor([vpn] { return !vpn->isLoadingIpInfo(); }, 20000);
                 await(vpn->disconnectWhenIdle());
             }
             app.reset();
+            session.reset();
             tray.dispose();
             // Keyring and settings operations the holders started finish before the
             // storage they run on goes.
@@ -114,19 +108,16 @@ public:
             await(c->account.auth->login(AccountFixture::activeKey));
         if (before)
             before(*c);
-        XrayService::Options xrayOptions;
-        xrayOptions.coreRecordPath = work.filePath("record/core.json");
-        xrayOptions.proxyBackupPath = work.filePath("record/proxy.json");
-        c->xray = std::make_unique<XrayService>(*proxy, control, xrayOptions);
-        IpInfoService::Options ipOptions;
-        ipOptions.ipifyUrl = ipOptions.ipEchoUrl = ipOptions.geolocationUrl = c->account.service.baseUrl();
-        c->ipInfo = std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(), ipOptions);
+        c->xray = supervisor();
+        c->ipInfo = ipInfo(c->account.service.baseUrl());
         c->window.show();
-        c->app = std::make_unique<MyApp>(MyApp::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
-                                                         c->splitTunneling, *c->ipInfo, c->monitor, nullptr, &c->files},
-                                         c->window, c->tray, MyApp::Options{std::chrono::milliseconds(100),
-                                                                            std::chrono::milliseconds(100),
-                                                                            std::chrono::milliseconds(300)});
+        Session::Options sessionOptions;
+        sessionOptions.autoConnectDelay = std::chrono::milliseconds(100);
+        c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
+                                                                 c->splitTunneling, *c->ipInfo, c->monitor, nullptr},
+                                               sessionOptions);
+        c->app = std::make_unique<MyApp>(*c->session, &c->files, c->window, c->tray,
+                                         MyApp::Options{std::chrono::milliseconds(100), std::chrono::milliseconds(300)});
         Client *raw = c.get();
         c->app->setUrlOpener([raw](const QUrl &url) {
             raw->opened << url;
@@ -147,10 +138,6 @@ public:
 
     QHash<QString, int> _users;
 
-    QString proxyMode() const
-    {
-        return await(ProcessCommandRunner().run("gsettings", {"get", "org.gnome.system.proxy", "mode"})).standardOutput.trimmed();
-    }
 };
 
 // Whether `widget` shows when `root` does: nothing between them was hidden on purpose. (A

@@ -50,16 +50,16 @@ private slots:
         auto c = env.client(true, {env.link("🇳🇱 Amsterdam"), env.link("🇩🇪 Frankfurt"), env.link("🇫🇮 Helsinki")});
         QTRY_VERIFY(c->app->navigator());
         MainNavigator *navigator = c->app->navigator();
-        QTRY_VERIFY(c->app->serverProvider().selectedServer() && !c->app->serverProvider().isPinging());
-        QTRY_VERIFY(!c->app->vpnProvider().isLoadingIpInfo());
+        QTRY_VERIFY(c->session->servers().selectedServer() && !c->session->servers().isPinging());
+        QTRY_VERIFY(!c->session->connection().isLoadingIpInfo());
         shot(c->window, "home-disconnected");
         if (c->window.devicePixelRatioF() > 1)
             return; // at scale 2 only the home screen
         navigator->setCurrentTab(2);
         shot(c->window, "status-disconnected");
 
-        VpnProvider &vpn = c->app->vpnProvider();
-        auto connecting = vpn.connect(*c->app->serverProvider().selectedServer());
+        VpnProvider &vpn = c->session->connection();
+        auto connecting = vpn.connect(*c->session->servers().selectedServer());
         navigator->setCurrentTab(0);
         QTRY_COMPARE(vpn.status(), VpnStatus::connecting);
         shot(c->window, "home-connecting");
@@ -89,12 +89,12 @@ private slots:
                                    env.link("🇺🇸 New York")});
         QTRY_VERIFY(c->app->navigator());
         // Measured, so that the page shows latencies.
-        QTRY_VERIFY(c->app->serverProvider().hasServers() && c->app->serverProvider().servers().at(0).ping());
-        QTRY_VERIFY(!c->app->serverProvider().isPinging());
+        QTRY_VERIFY(c->session->servers().hasServers() && c->session->servers().servers().at(0).ping());
+        QTRY_VERIFY(!c->session->servers().isPinging());
         c->app->navigator()->setCurrentTab(1);
         shot(c->window, "servers-list");
-        c->app->serverProvider().toggleFavorite(c->app->serverProvider().servers().at(2));
-        c->app->pushPage(new ServerListScreen(*c->app));
+        c->session->servers().toggleFavorite(c->session->servers().servers().at(2));
+        c->app->openRoute("/servers");
         QTest::qWait(1000); // the slide and the rows' entrance done
         shot(c->window, "server-list-page");
         c->app->popPage();
@@ -103,7 +103,7 @@ private slots:
         FakeVexloraService::Answer slow{200, {}, "application/json", 3000ms, false};
         slow.body = QByteArray::fromStdString(FakeVexloraService::subscription(true, true, "ACTIVE", {}).dump());
         c->account.service.setAnswer(AccountFixture::activeKey, slow);
-        auto refreshing = c->app->serverProvider().refreshServers();
+        auto refreshing = c->session->servers().refreshServers();
         auto *servers = qobject_cast<ServersScreen *>(c->app->navigator()->tab(1));
         QTRY_COMPARE(servers->body(), ServersScreen::Body::loading);
         QTest::qWait(300);
@@ -124,7 +124,7 @@ private slots:
         c->app->openRoute("/split-tunneling");
         QTest::qWait(400);
         shot(c->window, "routing");
-        c->app->pushPage(new CustomRoutingRulesScreen(*c->app));
+        c->app->pushPage(new CustomRoutingRulesScreen(c->settings, *c->app));
         QTest::qWait(400);
         shot(c->window, "rules-empty");
         CustomRouteRule rule;

@@ -50,7 +50,7 @@ private slots:
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(home(*c));
         HomeScreen *screen = home(*c);
-        QTRY_VERIFY(c->app->serverProvider().selectedServer());
+        QTRY_VERIFY(c->session->servers().selectedServer());
         QTRY_COMPARE(textOf(screen, "serverRegion"), "A");
         QCOMPARE(textOf(screen, "statusText"), "Не подключено");
         QCOMPARE(screen->findChild<ConnectButton *>()->label(), "Подключиться");
@@ -85,12 +85,12 @@ private slots:
         auto c = env.client(true, {});
         QTRY_VERIFY(home(*c));
         HomeScreen *screen = home(*c);
-        QTRY_VERIFY(!c->app->serverProvider().isLoading());
-        QVERIFY(!c->app->serverProvider().selectedServer());
+        QTRY_VERIFY(!c->session->servers().isLoading());
+        QVERIFY(!c->session->servers().selectedServer());
         QVERIFY(!screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
         pressConnect(screen);
         QVERIFY(appLog().contains("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
-        QCOMPARE(c->app->vpnProvider().status(), VpnStatus::disconnected);
+        QCOMPARE(c->session->connection().status(), VpnStatus::disconnected);
     }
 
     void ipRefreshReportsItsOutcome()
@@ -123,10 +123,10 @@ private slots:
         HomeScreen *screen = home(*c);
         QTRY_VERIFY(screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
         QPushButton *fastest = screen->findChild<QPushButton *>("fastestButton");
-        QTRY_VERIFY(!c->app->serverProvider().isPinging());
+        QTRY_VERIFY(!c->session->servers().isPinging());
         QCOMPARE(fastest->text(), "Оптимальный сервер");
         QVERIFY(fastest->isEnabled());
-        auto measuring = c->app->serverProvider().measurePingForAllServers();
+        auto measuring = c->session->servers().measurePingForAllServers();
         QTRY_VERIFY(!fastest->isEnabled());
         QCOMPARE(fastest->text(), "Измерение пинга...");
         await(std::move(measuring));

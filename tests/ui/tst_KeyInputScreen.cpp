@@ -89,7 +89,7 @@ private slots:
         QTest::keyClicks(screenOf(*c)->field(), AccountFixture::activeKey);
         QTest::keyClick(screenOf(*c)->field(), Qt::Key_Enter);
         QTRY_VERIFY(c->app->navigator());
-        QVERIFY(c->app->authProvider().isAuthenticated());
+        QVERIFY(c->session->auth().isAuthenticated());
     }
 
     void helpExplainsWhereKeysComeFrom()

@@ -75,7 +75,7 @@ private slots:
         QVERIFY(c->tray.isInitialized());
         QVERIFY(appLog().contains("[INFO] [Tray] Initialized"));
         // The servers were refreshed and monitoring started after the first frame.
-        QTRY_VERIFY(c->app->serverProvider().hasServers());
+        QTRY_VERIFY(c->session->servers().hasServers());
         QTRY_VERIFY_WITH_TIMEOUT(c->monitor.isMonitoring(), 20000); // slow under the sanitizers
 
         QTRY_VERIFY(entrancesDone(&c->window));
@@ -123,14 +123,14 @@ private slots:
     {
         auto c = client(true);
         QTRY_VERIFY(c->app->navigator() && c->app->navigator()->isTrayReady());
-        VpnProvider &vpn = c->app->vpnProvider();
+        VpnProvider &vpn = c->session->connection();
         QVERIFY(await(vpn.connect(ServerModel::fromVlessLink(env.link("A")))));
         QTRY_COMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
         QCOMPARE(proxyMode(), "'manual'");
 
         QElapsedTimer timer;
         timer.start();
-        await(MainNavigator::_handleExit(c->app->navigator(), c->app.get()));
+        await(c->app->navigator()->exitApplication());
         QVERIFY(timer.elapsed() >= 250); // the pause after the disconnect (coarse timers)
         QCOMPARE(vpn.status(), VpnStatus::disconnected);
         QCOMPARE(proxyMode(), "'none'");
@@ -142,10 +142,10 @@ private slots:
     {
         auto c = client(true);
         QTRY_VERIFY(c->app->navigator());
-        VpnProvider &vpn = c->app->vpnProvider();
+        VpnProvider &vpn = c->session->connection();
         auto connecting = vpn.connect(ServerModel::fromVlessLink(env.link("A")));
         QCOMPARE(vpn.status(), VpnStatus::connecting);
-        await(MainNavigator::_handleExit(c->app->navigator(), c->app.get()));
+        await(c->app->navigator()->exitApplication());
         QCOMPARE(c->destroyed.count(), 1);
         QVERIFY(vpn.status() != VpnStatus::disconnected); // not touched here
         // The process's way out stops it.
@@ -170,13 +170,13 @@ private slots:
         });
         QTRY_VERIFY(c->app->navigator());
         if (known) {
-            QTRY_COMPARE_WITH_TIMEOUT(c->app->vpnProvider().status(), VpnStatus::connected, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 15000);
             QVERIFY(appLog().contains("🔄 Автоподключение к серверу: A"));
-            QVERIFY(!c->app->serverProvider().selectedServer() || c->app->serverProvider().selectedServer()->id() == a.id());
+            QVERIFY(!c->session->servers().selectedServer() || c->session->servers().selectedServer()->id() == a.id());
         } else {
-            QTRY_VERIFY(c->app->serverProvider().hasServers());
+            QTRY_VERIFY(c->session->servers().hasServers());
             QTest::qWait(400);
-            QCOMPARE(c->app->vpnProvider().status(), VpnStatus::disconnected);
+            QCOMPARE(c->session->connection().status(), VpnStatus::disconnected);
         }
     }
 
@@ -203,7 +203,7 @@ private slots:
     {
         auto c = client(true);
         QTRY_VERIFY(c->app->navigator());
-        await(c->app->authProvider().logout(c->app->navigator()->context()));
+        await(c->session->auth().logout());
         QTRY_VERIFY(qobject_cast<KeyInputScreen *>(c->app->currentPage()));
         QVERIFY(!c->window.preventClose());
     }

@@ -67,7 +67,7 @@ private slots:
     {
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(c->app->navigator());
-        c->app->pushPage(new CustomRoutingRulesScreen(*c->app));
+        c->app->pushPage(new CustomRoutingRulesScreen(c->settings, *c->app));
         auto *editor = qobject_cast<CustomRoutingRulesScreen *>(c->app->currentPage());
         QVERIFY(visibleTexts(editor).contains("Пока нет ни одного правила"));
         QCOMPARE(editor->typeMenu()->currentText(), "Домен");

@@ -1,5 +1,6 @@
-#include <QGraphicsOpacityEffect>
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -7,42 +8,60 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "providers/ServerListModel.h"
 #include "providers/ServerProvider.h"
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/ServerListScreen.h"
 #include "ui/screens/ServersScreen.h"
-#include "ui/widgets/ClickableFrame.h"
-#include "ui/widgets/CountryFlagIcon.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/ServerItemDelegate.h"
+#include "ui/widgets/ServerListView.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-QList<ClickableFrame *> rows(QWidget *screen)
+QModelIndex rowOf(ServerListView *list, const QString &region)
 {
-    QList<ClickableFrame *> result;
-    for (ClickableFrame *row : screen->findChildren<ClickableFrame *>("serverRow"))
-        if (shownUnder(row, screen))
-            result << row;
-    std::sort(result.begin(), result.end(), [screen](QWidget *a, QWidget *b) {
-        return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
-    });
-    return result;
+    QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(ServerListModel::RegionRole).toString() == region)
+            return model->index(row, 0);
+    return {};
 }
 
-ClickableFrame *row(QWidget *screen, const QString &region)
+bool has(ServerListView *list, const QString &region, int role)
 {
-    for (ClickableFrame *candidate : rows(screen))
-        if (candidate->property("region").toString() == region)
-            return candidate;
-    return nullptr;
+    return rowOf(list, region).data(role).toBool();
 }
 
-qreal opacity(QWidget *widget)
+void clickRow(ServerListView *list, const QString &region)
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    const QModelIndex index = rowOf(list, region);
+    QVERIFY(index.isValid());
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ServerItemDelegate::cardRect(list->visualRect(index)).center());
+}
+
+void clickStar(ServerListView *list, const QString &region)
+{
+    const QModelIndex index = rowOf(list, region);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->serverDelegate()->starRect(list->visualRect(index)).center());
+}
+
+// The rows as assistive technology lists them.
+QStringList accessibleRows(ServerListView *list)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    if (!view || view->role() != QAccessible::List)
+        return {QStringLiteral("not a list")};
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface *item = view->child(i);
+        names << (item->role() == QAccessible::ListItem ? item->text(QAccessible::Name) : QStringLiteral("not an item"));
+    }
+    return names;
 }
 } // namespace
 
@@ -54,7 +73,7 @@ class TestServerScreens : public QObject
 
     ServerListScreen *openList(AppEnvironment::Client &c)
     {
-        c.app->pushPage(new ServerListScreen(*c.app));
+        c.app->openRoute(QStringLiteral("/servers"));
         return qobject_cast<ServerListScreen *>(c.app->currentPage());
     }
     static ServersScreen *tab(AppEnvironment::Client &c)
@@ -70,7 +89,7 @@ private slots:
         // "b" and "B" and a Cyrillic name: code-unit order puts capitals first, Latin before Cyrillic.
         auto c = env.client(true, {env.link("b"), env.link("Б"), env.link("B")});
         QTRY_VERIFY(c->app->navigator());
-        QTRY_VERIFY(c->app->serverProvider().hasServers() && !c->app->serverProvider().isPinging());
+        QTRY_VERIFY(c->session->servers().hasServers() && !c->session->servers().isPinging());
         ServerListScreen *list = openList(*c);
         QCOMPARE(list->sortMode(), ServerSortMode::favorites);
         QCOMPARE(list->sortButton()->text(), "Избранные");
@@ -80,12 +99,13 @@ private slots:
 
         // A star changes only the mark and the place in the favourites order.
         list->setSortMode(ServerSortMode::favorites);
-        const std::optional<ServerModel> selected = c->app->serverProvider().selectedServer();
-        QTest::mouseClick(row(list, "Б")->findChild<IconButton *>("favoriteButton"), Qt::LeftButton);
-        QTRY_COMPARE(row(list, "Б")->findChild<IconButton *>("favoriteButton")->toolTip(), "Удалить из избранного");
+        const std::optional<ServerModel> selected = c->session->servers().selectedServer();
+        clickStar(list->list(), "Б");
+        QTRY_VERIFY(has(list->list(), "Б", ServerListModel::FavoriteRole));
         QCOMPARE(list->rowRegions().first(), "Б");
         QCOMPARE(c->app->currentPage(), list);
-        QCOMPARE(c->app->serverProvider().selectedServer()->id(), selected->id());
+        QCOMPARE(c->session->servers().selectedServer()->id(), selected->id());
+        QTRY_VERIFY(c->account.storage.getServers()[1].is_favorite());
 
         // A new opening starts with favourites again.
         c->app->popPage();
@@ -96,38 +116,97 @@ private slots:
     void pickingAServerSelectsItAndCloses()
     {
         auto c = env.client(true, {env.link("A"), env.link("B")});
-        QTRY_VERIFY(c->app->navigator() && c->app->serverProvider().hasServers());
+        QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
         ServerListScreen *list = openList(*c);
-        QTRY_VERIFY(row(list, "B"));
-        QVERIFY(row(list, "A")->findChild<QLabel *>("selectedMark")); // the first server is selected at start
-        QVERIFY(!row(list, "B")->findChild<QLabel *>("selectedMark"));
-        QTest::mouseClick(row(list, "B"), Qt::LeftButton);
-        QCOMPARE(c->app->serverProvider().selectedServer()->region(), "B");
+        QVERIFY(has(list->list(), "A", ServerListModel::SelectedRole)); // the first server is selected at start
+        QVERIFY(!has(list->list(), "B", ServerListModel::SelectedRole));
+        clickRow(list->list(), "B");
+        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
         QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
+    }
+
+    // Typing narrows the list; arrows move, Ctrl+D marks, Enter picks.
+    void searchAndKeyboard()
+    {
+        auto c = env.client(true, {env.link("Amsterdam"), env.link("Berlin"), env.link("Ёшкар-Ола")});
+        QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
+        ServerListScreen *list = openList(*c);
+        QCOMPARE(list->searchField()->placeholderText(), "Поиск сервера");
+        list->searchField()->insert("ЕШК"); // typed through an input method: keyClicks knows ASCII only
+        QCOMPARE(list->rowRegions(), QStringList{"Ёшкар-Ола"});
+        list->searchField()->clear();
+        QTest::keyClicks(list->searchField(), "zzz");
+        QVERIFY(list->rowRegions().isEmpty());
+        QTRY_VERIFY(visibleTexts(list).contains("Ничего не найдено"));
+        list->searchField()->clear();
+        QCOMPARE(list->rowRegions().size(), 3);
+
+        ServerListView *view = list->list();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().data(ServerListModel::RegionRole).toString(), list->rowRegions()[1]);
+        const QString picked = list->rowRegions()[1];
+        QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(c->session->servers().server(rowOf(view, picked).data(ServerListModel::IdRole).toString())->is_favorite());
+        view->setCurrentIndex(rowOf(view, picked)); // favourites first: the row moved to the top
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(c->session->servers().selectedServer()->region(), picked);
+        QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
+    }
+
+    // Screen readers see a list of items named with their latency, with press and favourite actions.
+    void rowsReachAssistiveTechnology()
+    {
+        auto c = env.client(true, {env.link("A"), env.link("B")});
+        QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
+        QTRY_VERIFY(!c->session->servers().isPinging());
+        ServerListScreen *list = openList(*c);
+        list->setSortMode(ServerSortMode::name);
+        const QStringList names = accessibleRows(list->list());
+        QCOMPARE(names.size(), 2);
+        QVERIFY2(names[0].startsWith("A, ") && names[0].endsWith(" ms"), qPrintable(names[0]));
+        QVERIFY(names[1].startsWith("B, "));
+        QAccessibleInterface *b = QAccessible::queryAccessibleInterface(list->list())->child(1);
+        QAccessibleActionInterface *actions = b->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "favorite"}));
+        QCOMPARE(actions->localizedActionName("favorite"), "Добавить в избранное");
+        actions->doAction("favorite");
+        QTRY_VERIFY(c->session->servers().servers()[1].is_favorite());
+        QCOMPARE(accessibleRows(list->list()).size(), 2);
+        QAccessibleInterface *again = QAccessible::queryAccessibleInterface(list->list())->child(1);
+        again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
+        QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
+
+        // The tab's list: the same items, a press action only.
+        QAccessibleInterface *tabList = QAccessible::queryAccessibleInterface(tab(*c)->list());
+        QCOMPARE(tabList->childCount(), 2);
+        QCOMPARE(tabList->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     }
 
     void latencyButtonFollowsAnyMeasurement()
     {
         auto c = env.client(true, {env.link("A")});
-        QTRY_VERIFY(c->app->navigator() && c->app->serverProvider().hasServers());
-        QTRY_VERIFY(!c->app->serverProvider().isPinging());
+        QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
+        QTRY_VERIFY(!c->session->servers().isPinging());
         ServerListScreen *list = openList(*c);
         auto *ping = list->findChild<IconButton *>("pingButton");
         QVERIFY(ping->isVisibleTo(list));
         QCOMPARE(ping->toolTip(), "Обновить пинг");
-        auto measuring = c->app->serverProvider().measurePingForAllServers(); // started elsewhere
+        auto measuring = c->session->servers().measurePingForAllServers(); // started elsewhere
         QTRY_VERIFY(!ping->isVisibleTo(list));
         await(std::move(measuring));
         QTRY_VERIFY(ping->isVisibleTo(list));
-        QTRY_VERIFY(row(list, "A")->findChild<QLabel *>("rowPing"));
-        QVERIFY(row(list, "A")->findChild<QLabel *>("rowPing")->text().endsWith("ms"));
+        QVERIFY(rowOf(list->list(), "A").data(ServerListModel::LatencyRole).isValid());
     }
 
     void emptyListSaysSo()
     {
         auto c = env.client(true, {});
         QTRY_VERIFY(c->app->navigator());
-        QTRY_VERIFY(!c->app->serverProvider().isLoading());
+        QTRY_VERIFY(!c->session->servers().isLoading());
         ServerListScreen *list = openList(*c);
         QTRY_VERIFY(visibleTexts(list).contains("Нет доступных серверов"));
         QCOMPARE(tab(*c)->body(), ServersScreen::Body::empty);
@@ -140,7 +219,6 @@ private slots:
         QTRY_VERIFY(c->app->navigator());
         ServersScreen *servers = tab(*c);
         QTRY_COMPARE(servers->body(), ServersScreen::Body::list);
-        c->account.service.setAccount(AccountFixture::activeKey, FakeVexloraService::subscription(true, true, "ACTIVE", {env.link("A")}));
         FakeVexloraService::Answer slow{200, {}, "application/json", 500ms, false};
         slow.body = QByteArray::fromStdString(FakeVexloraService::subscription(true, true, "ACTIVE", {env.link("A"), env.link("C")}).dump());
         c->account.service.setAnswer(AccountFixture::activeKey, slow);
@@ -148,25 +226,8 @@ private slots:
         QTRY_COMPARE(servers->body(), ServersScreen::Body::loading);
         QVERIFY(!servers->refreshButton()->isEnabled());
         QTRY_COMPARE(servers->body(), ServersScreen::Body::list);
-        QTRY_COMPARE(rows(servers).size(), 2);
+        QTRY_COMPARE(servers->list()->model()->rowCount(), 2);
         QVERIFY(servers->refreshButton()->isEnabled());
-    }
-
-    void tabRowKeptOverAFavouriteMarkSelectsTheServerAsListed()
-    {
-        auto c = env.client(true, {env.link("A"), env.link("B")});
-        QTRY_VERIFY(c->app->navigator());
-        ServersScreen *servers = tab(*c);
-        ServerProvider &provider = c->app->serverProvider();
-        QTRY_VERIFY(!provider.isLoading() && !provider.isPinging());
-        QTRY_COMPARE(rows(servers).size(), 2);
-        const QPointer<ClickableFrame> b = row(servers, "B");
-        provider.toggleFavorite(provider.servers().at(1));
-        QCoreApplication::processEvents();
-        QCOMPARE(row(servers, "B"), b.data()); // the tab's rows show no favourite mark
-        QTest::mouseClick(b.data(), Qt::LeftButton);
-        QCOMPARE(provider.selectedServer()->region(), "B");
-        QVERIFY(provider.selectedServer()->is_favorite());
     }
 
     void tabRowsFollowTheConnection()
@@ -174,35 +235,36 @@ private slots:
         auto c = env.client(true, {env.link("A"), env.link("B")});
         QTRY_VERIFY(c->app->navigator());
         ServersScreen *servers = tab(*c);
-        QTRY_COMPARE(rows(servers).size(), 2);
-        QCOMPARE(row(servers, "A")->property("state").toString(), "selected");
-        QTest::mouseClick(row(servers, "B"), Qt::LeftButton);
-        QCOMPARE(c->app->serverProvider().selectedServer()->region(), "B");
-        QTRY_COMPARE(row(servers, "B")->property("state").toString(), "selected");
-        QCOMPARE(c->app->navigator()->currentTab(), 0); // the tab stays as it is
+        ServerListView *list = servers->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QVERIFY(has(list, "A", ServerListModel::SelectedRole));
+        c->app->navigator()->setCurrentTab(1);
+        clickRow(list, "B");
+        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
+        QVERIFY(has(list, "B", ServerListModel::SelectedRole));
+        QCOMPARE(c->app->navigator()->currentTab(), 1); // the tab stays as it is
 
-        VpnProvider &vpn = c->app->vpnProvider();
-        auto connecting = vpn.connect(c->app->serverProvider().selectedServer().value());
-        QTRY_VERIFY(!row(servers, "A")->isClickable()); // busy: every row dimmed, none reacts
-        QCOMPARE(opacity(row(servers, "A")), 0.6);
-        QCOMPARE(opacity(row(servers, "B")), 0.6);
+        VpnProvider &vpn = c->session->connection();
+        auto connecting = vpn.connect(c->session->servers().selectedServer().value());
+        QTRY_VERIFY(!list->isClickable()); // busy: rows dimmed, none reacts
+        QVERIFY(list->serverDelegate()->isDimmed());
         QVERIFY(await(std::move(connecting)));
-        QTRY_COMPARE(row(servers, "B")->property("state").toString(), "connected");
-        QCOMPARE(opacity(row(servers, "B")), 1.0);
-        QVERIFY(!row(servers, "B")->isClickable());
-        QCOMPARE(opacity(row(servers, "A")), 0.6);
-        // The connection speaks every second; rows that show nothing new stay as they are.
-        const QPointer<ClickableFrame> before = row(servers, "A");
+        QTRY_VERIFY(has(list, "B", ServerListModel::ConnectedRole));
+        QVERIFY(!has(list, "A", ServerListModel::ConnectedRole));
+        QVERIFY(!list->isClickable());
+        // The connection speaks every second; the rows are not rebuilt for it.
+        QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(list->model(), &QAbstractItemModel::dataChanged);
         QSignalSpy ticks(&vpn, &VpnProvider::changed);
         QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 5000);
-        QCoreApplication::processEvents();
-        QVERIFY(before);
-        QCOMPARE(row(servers, "A"), before.data());
-        QTest::mouseClick(row(servers, "A"), Qt::LeftButton);
-        QCOMPARE(c->app->serverProvider().selectedServer()->region(), "B");
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rowChanges.count(), 0);
+        clickRow(list, "A");
+        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
         QVERIFY(await(vpn.disconnect()));
-        QTRY_VERIFY(row(servers, "A")->isClickable());
-        QCOMPARE(opacity(row(servers, "A")), 1.0);
+        QTRY_VERIFY(list->isClickable());
+        QVERIFY(!list->serverDelegate()->isDimmed());
+        QVERIFY(!has(list, "B", ServerListModel::ConnectedRole));
     }
 };
 

@@ -148,15 +148,15 @@ private slots:
         QVERIFY(!QDir(leftover).exists());
         QVERIFY(QFile::exists(settingsFile));
         QVERIFY(QFile::exists(LogPaths::getAppLogFile()));
-        QVERIFY(c->app->authProvider().isAuthenticated());
+        QVERIFY(c->session->auth().isAuthenticated());
 
         // The folder of a running core stays.
-        QTRY_VERIFY(c->app->serverProvider().selectedServer());
-        QVERIFY(await(c->app->vpnProvider().connect(*c->app->serverProvider().selectedServer())));
+        QTRY_VERIFY(c->session->servers().selectedServer());
+        QVERIFY(await(c->session->connection().connect(*c->session->servers().selectedServer())));
         const QString inUse = CoreRecord(env.work.filePath("record/core.json")).read()->configFolder;
         QVERIFY(QDir(inUse).exists());
         QVERIFY(QDir().mkpath(leftover));
-        QCOMPARE(c->app->vpnProvider().clearCache(), 1);
+        QCOMPARE(c->session->connection().clearCache(), 1);
         QVERIFY(QDir(inUse).exists());
         QVERIFY(!QDir(leftover).exists());
     }
@@ -178,19 +178,19 @@ private slots:
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(c->app->navigator());
         // From the settings page opened over the home screen.
-        c->app->pushPage(new SettingsScreen(*c->app, nullptr, true));
+        c->app->openRoute("/settings");
         auto *page = qobject_cast<SettingsScreen *>(c->app->currentPage());
         click(page, "signOutButton");
         QTRY_VERIFY(openDialog<MessageDialog>());
         QCOMPARE(openDialog<MessageDialog>()->windowTitle(), "Выйти из аккаунта?");
         QTest::keyClick(openDialog<MessageDialog>(), Qt::Key_Escape); // no answer: nothing
         QTRY_VERIFY(!openDialog<MessageDialog>());
-        QVERIFY(c->app->authProvider().isAuthenticated());
+        QVERIFY(c->session->auth().isAuthenticated());
         click(page, "signOutButton");
         answer(1);
         QTRY_VERIFY(qobject_cast<KeyInputScreen *>(c->app->currentPage()));
         QCOMPARE(c->app->currentPage(), c->app->findChild<KeyInputScreen *>());
-        QVERIFY(!c->app->authProvider().isAuthenticated());
+        QVERIFY(!c->session->auth().isAuthenticated());
         QVERIFY(!await(c->account.storage.getShortUuid()));
     }
 };

@@ -54,9 +54,9 @@ private slots:
         QCOMPARE(detail(status), "Подключитесь к серверу, чтобы увидеть статистику");
         QVERIFY(visibleTexts(status).contains("Подключитесь к серверу для просмотра статистики"));
 
-        VpnProvider &vpn = c->app->vpnProvider();
-        QTRY_VERIFY(c->app->serverProvider().selectedServer());
-        auto connecting = vpn.connect(*c->app->serverProvider().selectedServer());
+        VpnProvider &vpn = c->session->connection();
+        QTRY_VERIFY(c->session->servers().selectedServer());
+        auto connecting = vpn.connect(*c->session->servers().selectedServer());
         QTRY_COMPARE(heading(status), "Подключение...");
         QCOMPARE(detail(status), "Устанавливаем защищённое соединение");
         QVERIFY(visibleTexts(status).contains("VPN не подключен")); // not the information cards yet
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(values[0], "Сервер=A");
         QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
         QVERIFY(values[2] == "Пинг=—" || values[2].endsWith(" ms"));
-        QCOMPARE(values[3], "Использованный трафик=" + c->app->authProvider().user()->trafficUsed());
+        QCOMPARE(values[3], "Использованный трафик=" + c->session->auth().user()->trafficUsed());
         QVERIFY(values[4].startsWith("Длительность сессии=0:0"));
         // The session time counts on in the card it has (nothing is rebuilt each second).
         const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(4);
@@ -100,15 +100,15 @@ private slots:
         auto c = env.client(true, {dead});
         QTRY_VERIFY(c->app->navigator());
         StatusScreen *status = tab(*c);
-        QTRY_VERIFY(c->app->serverProvider().selectedServer());
-        const bool connected = await(c->app->vpnProvider().connect(*c->app->serverProvider().selectedServer()));
-        if (c->app->vpnProvider().status() == VpnStatus::error) {
+        QTRY_VERIFY(c->session->servers().selectedServer());
+        const bool connected = await(c->session->connection().connect(*c->session->servers().selectedServer()));
+        if (c->session->connection().status() == VpnStatus::error) {
             QVERIFY(!connected);
             QCOMPARE(heading(status), "Ошибка подключения");
             QVERIFY(!detail(status).isEmpty());
         } else {
             // The core may accept locally and fail only per request: then it is connected.
-            QCOMPARE(c->app->vpnProvider().status(), VpnStatus::connected);
+            QCOMPARE(c->session->connection().status(), VpnStatus::connected);
         }
     }
 };

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "services/SettingsService.h"
-#include "ui/MyApp.h"
+#include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
@@ -66,9 +66,10 @@ QString CustomRoutingRulesScreen::actionChipText(CustomRuleAction action)
     return action == CustomRuleAction::proxy ? QStringLiteral("Всегда через VPN") : QStringLiteral("Обходить VPN (напрямую)");
 }
 
-CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
+CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pages &pages, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
+    , _settings(settings)
+    , _pages(pages)
     , _rulesArea(new QStackedWidget)
     , _rules(nullptr)
     , _type(new QComboBox)
@@ -80,7 +81,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
     setObjectName(QStringLiteral("CustomRoutingRulesScreen"));
     setAutoFillBackground(true);
     auto *bar = new AppBar(QStringLiteral("Пользовательские правила"));
-    bar->setBack([this] { _app.popPage(); });
+    bar->setBack([this] { _pages.popPage(); });
 
     auto *banner = Widgets::infoBanner(QStringLiteral("Правила применяются сверху вниз и имеют приоритет над общими режимами "
                                                       "Split Tunneling. Доменные правила работают для HTTP/HTTPS запросов, "
@@ -175,13 +176,13 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(MyApp &app, QWidget *parent)
     layout->addWidget(bar);
     layout->addLayout(body, 1);
 
-    connect(&_app.settings(), &SettingsService::changed, this, &CustomRoutingRulesScreen::redraw, Qt::QueuedConnection);
+    connect(&_settings, &SettingsService::changed, this, &CustomRoutingRulesScreen::redraw, Qt::QueuedConnection);
     redraw();
 }
 
 void CustomRoutingRulesScreen::redraw()
 {
-    const QList<CustomRouteRule> &rules = _app.settings().settings().customRules();
+    const QList<CustomRouteRule> &rules = _settings.settings().customRules();
     while (QLayoutItem *item = _rules->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -218,7 +219,7 @@ void CustomRoutingRulesScreen::redraw()
                                       QStringLiteral("Удалить правило"), 20);
         remove->setObjectName(QStringLiteral("deleteRuleButton"));
         connect(remove, &QToolButton::clicked, this, [this, rule] {
-            DetachedTask::start(_app.settings().removeCustomRouteRule(rule), QStringLiteral("remove rule"));
+            DetachedTask::start(_settings.removeCustomRouteRule(rule), QStringLiteral("remove rule"));
         });
         line->addWidget(remove, 0, Qt::AlignVCenter);
         _rules->addWidget(row);
@@ -232,7 +233,7 @@ void CustomRoutingRulesScreen::addRule()
         return;
     const QString value = _value->text().trimmed();
     if (value.isEmpty()) {
-        _app.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::danger, 4s);
+        _pages.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::danger, 4s);
         return;
     }
     setAdding(true);
@@ -240,13 +241,13 @@ void CustomRoutingRulesScreen::addRule()
     rule.type = CustomRuleType(_type->currentData().toInt());
     rule.action = CustomRuleAction(_action->currentData().toInt());
     rule.value = value;
-    DetachedTask::start(_store(QPointer(this), &_app, rule), QStringLiteral("add rule"));
+    DetachedTask::start(_store(QPointer(this), rule), QStringLiteral("add rule"));
 }
 
-QCoro::Task<> CustomRoutingRulesScreen::_store(QPointer<CustomRoutingRulesScreen> self, MyApp *app, CustomRouteRule rule)
+QCoro::Task<> CustomRoutingRulesScreen::_store(QPointer<CustomRoutingRulesScreen> self, CustomRouteRule rule)
 {
     try {
-        co_await app->settings().addCustomRouteRule(rule);
+        co_await self->_settings.addCustomRouteRule(rule);
         if (self)
             self->_value->clear();
     } catch (...) {

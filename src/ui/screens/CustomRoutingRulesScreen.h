@@ -6,7 +6,8 @@
 
 #include "models/routing/CustomRouteRule.h"
 
-class MyApp;
+class Pages;
+class SettingsService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,7 @@ class CustomRoutingRulesScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit CustomRoutingRulesScreen(MyApp &app, QWidget *parent = nullptr);
+    CustomRoutingRulesScreen(SettingsService &settings, Pages &pages, QWidget *parent = nullptr);
 
     static QString typeText(CustomRuleType type);
     static QString fieldLabel(CustomRuleType type);
@@ -38,10 +39,11 @@ public:
     void redraw();
 
 private:
-    static QCoro::Task<> _store(QPointer<CustomRoutingRulesScreen> self, MyApp *app, CustomRouteRule rule);
+    static QCoro::Task<> _store(QPointer<CustomRoutingRulesScreen> self, CustomRouteRule rule);
     void setAdding(bool adding);
 
-    MyApp &_app;
+    SettingsService &_settings;
+    Pages &_pages;
     QStackedWidget *_rulesArea;
     QVBoxLayout *_rules;
     QComboBox *_type;

@@ -12,10 +12,7 @@
 #include "providers/VpnProvider.h"
 #include "services/SettingsService.h"
 #include "services/TrafficStatsService.h"
-#include "providers/ScreenContext.h"
-#include "ui/MyApp.h"
-#include "ui/screens/ServerListScreen.h"
-#include "ui/screens/SettingsScreen.h"
+#include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/AssetPaths.h"
@@ -75,10 +72,13 @@ void setColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-HomeScreen::HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)
+HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, Pages &pages,
+                       QWidget *parent)
     : QWidget(parent)
-    , _app(app)
-    , _context(std::move(context))
+    , _vpn(connection)
+    , _servers(servers)
+    , _settings(settings)
+    , _pages(pages)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     auto *content = new QWidget;
@@ -107,10 +107,10 @@ HomeScreen::HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    VpnProvider &vpn = _app.vpnProvider();
+    VpnProvider &vpn = _vpn;
     connect(&vpn, &VpnProvider::changed, this, &HomeScreen::redraw);
-    connect(&_app.serverProvider(), &ServerProvider::changed, this, &HomeScreen::redraw);
-    connect(&_app.settings(), &SettingsService::changed, this, &HomeScreen::redraw);
+    connect(&_servers, &ServerProvider::changed, this, &HomeScreen::redraw);
+    connect(&_settings, &SettingsService::changed, this, &HomeScreen::redraw);
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
     _ticker.start();
@@ -136,7 +136,7 @@ QString HomeScreen::formatSpeed(qint64 bytesPerSecond)
 
 void HomeScreen::tick()
 {
-    VpnProvider &vpn = _app.vpnProvider();
+    VpnProvider &vpn = _vpn;
     if (vpn.status() != VpnStatus::connected) {
         _connectionTime = 0s;
         return;
@@ -252,7 +252,7 @@ QWidget *HomeScreen::buildServerCard()
                                 .arg(VpnColors::primary.name(), VpnColors::withOpacity(VpnColors::primary, 0.06).name(QColor::HexArgb),
                                      VpnColors::textSecondary.name(), VpnColors::border.name()));
     connect(_fastest, &QPushButton::clicked, this, [this] {
-        DetachedTask::start(_app.serverProvider().selectFastestServer(), QStringLiteral("Оптимальный сервер"));
+        DetachedTask::start(_servers.selectFastestServer(), QStringLiteral("Оптимальный сервер"));
     });
     layout->addWidget(row);
     layout->addWidget(_fastest);
@@ -302,7 +302,7 @@ QWidget *HomeScreen::buildIpCard()
                                    QStringLiteral("Обновить IP адрес"), 20);
     refresh->setObjectName(QStringLiteral("ipRefreshButton"));
     connect(refresh, &QToolButton::clicked, this, [this] {
-        DetachedTask::start(_refreshIp(QPointer(this), &_app, _context), QStringLiteral("IP"));
+        DetachedTask::start(_refreshIp(QPointer(this)), QStringLiteral("IP"));
     });
     _ipRefresh = refresh;
     _ipSpinner = new ProgressRing(20, VpnColors::primary);
@@ -401,8 +401,8 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, boo
 
 void HomeScreen::redraw()
 {
-    VpnProvider &vpn = _app.vpnProvider();
-    ServerProvider &servers = _app.serverProvider();
+    VpnProvider &vpn = _vpn;
+    ServerProvider &servers = _servers;
     const VpnStatus status = vpn.status();
     const bool connected = status == VpnStatus::connected;
     const bool connecting = status == VpnStatus::connecting;
@@ -441,7 +441,7 @@ void HomeScreen::redraw()
     _fastest->setIcon(pinging ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primary, 18));
 
     // Statistics.
-    _statistics->parentWidget()->setVisible(connected && _app.settings().settings().showStatistics());
+    _statistics->parentWidget()->setVisible(connected && _settings.settings().showStatistics());
     _timeValue->setText(formatDuration(_connectionTime));
     _speedValue->setText(QStringLiteral("↓ ") + _speedText);
 
@@ -467,7 +467,7 @@ void HomeScreen::redraw()
 
 void HomeScreen::onConnectPressed()
 {
-    VpnProvider &vpn = _app.vpnProvider();
+    VpnProvider &vpn = _vpn;
     const bool connected = vpn.status() == VpnStatus::connected;
     const bool connecting = vpn.status() == VpnStatus::connecting;
     Logger::info(QStringLiteral("🔵 [HomeScreen] Кнопка подключения нажата"));
@@ -479,7 +479,7 @@ void HomeScreen::onConnectPressed()
                             QStringLiteral("disconnect"));
         return;
     }
-    const std::optional<ServerModel> selected = _app.serverProvider().selectedServer();
+    const std::optional<ServerModel> selected = _servers.selectedServer();
     Logger::info(QStringLiteral("🔵 [HomeScreen] Выбранный сервер: %1").arg(selected ? selected->region() : QStringLiteral("NULL")));
     if (!selected) {
         Logger::error(QStringLiteral("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
@@ -491,29 +491,31 @@ void HomeScreen::onConnectPressed()
     }(&vpn, *selected), QStringLiteral("connect"));
 }
 
-QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self)
 {
     Logger::info(QStringLiteral("🔄 [HomeScreen] Нажата кнопка обновления IP"));
-    co_await app->vpnProvider().updateIpInfo();
-    if (!self || !context->isShown())
+    VpnProvider *vpn = &self->_vpn;
+    co_await vpn->updateIpInfo();
+    if (!self || !self->_pages.isPageShown(self))
         co_return;
-    const QString ip = app->vpnProvider().ipInfo().ip();
+    const QString ip = vpn->ipInfo().ip();
     if (ip == IpInfo::error().ip()) {
-        app->showNotice(QStringLiteral("Не удалось обновить IP адрес. Проверьте подключение к интернету."), VpnColors::danger,
-                        3s, QString(), QStringLiteral("Повторить"), [app] {
-                            DetachedTask::start(app->vpnProvider().updateIpInfo(), QStringLiteral("IP"));
-                        });
+        self->_pages.showNotice(QStringLiteral("Не удалось обновить IP адрес. Проверьте подключение к интернету."),
+                                VpnColors::danger, 3s, QString(), QStringLiteral("Повторить"), [vpn = QPointer(vpn)] {
+                                    if (vpn)
+                                        DetachedTask::start(vpn->updateIpInfo(), QStringLiteral("IP"));
+                                });
     } else {
-        app->showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::success, 2s);
+        self->_pages.showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::success, 2s);
     }
 }
 
 void HomeScreen::openServerList()
 {
-    _app.pushPage(new ServerListScreen(_app));
+    _pages.openRoute(QStringLiteral("/servers"));
 }
 
 void HomeScreen::openSettings()
 {
-    _app.pushPage(new SettingsScreen(_app, nullptr, true));
+    _pages.openRoute(QStringLiteral("/settings"));
 }

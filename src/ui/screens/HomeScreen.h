@@ -10,15 +10,17 @@
 #include <QWidget>
 
 class ConnectButton;
-class MyApp;
+class Pages;
 class QBoxLayout;
 class QFrame;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class ScreenContext;
 class ServerModel;
+class ServerProvider;
+class SettingsService;
+class VpnProvider;
 
 // The one-button connect tab: connection state, the connect button, the chosen server
 // with a shortcut to the fastest one, time and real download speed while connected, the
@@ -30,7 +32,8 @@ class HomeScreen : public QWidget
     Q_OBJECT
 
 public:
-    HomeScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+    HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, Pages &pages,
+               QWidget *parent = nullptr);
 
     // Whole hours (two digits at least), minutes and seconds: 01:02:05, 100:00:00.
     static QString formatDuration(std::chrono::seconds duration);
@@ -46,7 +49,7 @@ public:
     void openSettings();
 
 private:
-    static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
+    static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self);
     QWidget *buildHeader();
     QWidget *buildStatusCard();
     // The connected look for `current`, else the idle or connecting one.
@@ -56,8 +59,10 @@ private:
     QWidget *buildIpCard();
     QWidget *buildQuickActions();
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    VpnProvider &_vpn;
+    ServerProvider &_servers;
+    SettingsService &_settings;
+    Pages &_pages;
     QTimer _ticker;
     std::chrono::seconds _connectionTime{0};
     QString _speedText = QStringLiteral("0 KB/s");

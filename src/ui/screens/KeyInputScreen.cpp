@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
-#include "providers/ScreenContext.h"
-#include "ui/MyApp.h"
+#include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
@@ -29,10 +28,10 @@ const QString helpIcon = QStringLiteral("assets/icons/circle-help.svg");
 const QString infoIcon = QStringLiteral("assets/icons/info.svg");
 } // namespace
 
-KeyInputScreen::KeyInputScreen(MyApp &app, QWidget *parent)
+KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
-    , _context(app.contextFor(this))
+    , _auth(auth)
+    , _pages(pages)
     , _field(new QLineEdit)
     , _fieldError(new QLabel)
     , _submit(new QPushButton)
@@ -138,7 +137,7 @@ KeyInputScreen::KeyInputScreen(MyApp &app, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(&_app.authProvider(), &AuthProvider::changed, this, &KeyInputScreen::redraw);
+    connect(&_auth, &AuthProvider::changed, this, &KeyInputScreen::redraw);
     redraw();
 }
 
@@ -161,12 +160,12 @@ void KeyInputScreen::showEvent(QShowEvent *event)
     _field->setFocus();
     // After the first frame: a signed-in state takes the user on.
     QTimer::singleShot(0, this, [this] {
-        connect(&_app.authProvider(), &AuthProvider::changed, this, [this] {
-            if (!_context->isShown() || !_app.authProvider().isAuthenticated())
+        connect(&_auth, &AuthProvider::changed, this, [this] {
+            if (!isShown() || !_auth.isAuthenticated())
                 return;
             QTimer::singleShot(0, this, [this] {
-                if (_context->isShown())
-                    _app.openRoute(QStringLiteral("/home"));
+                if (isShown())
+                    _pages.openRoute(QStringLiteral("/home"));
             });
         });
     });
@@ -182,30 +181,36 @@ void KeyInputScreen::_handleSubmit()
     _field->setProperty("error", !error.isEmpty());
     _field->style()->unpolish(_field);
     _field->style()->polish(_field);
-    if (!error.isEmpty() || !_context->isShown())
+    if (!error.isEmpty() || !isShown())
         return;
     setSubmitting(true);
-    DetachedTask::start(_signIn(QPointer(this), &_app, _field->text().trimmed()), QStringLiteral("sign-in"));
+    DetachedTask::start(_signIn(QPointer(this), _field->text().trimmed()), QStringLiteral("sign-in"));
 }
 
-QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, MyApp *app, QString key)
+bool KeyInputScreen::isShown() const
 {
-    std::shared_ptr<ScreenContext> context = self->_context;
+    return _pages.isPageShown(this);
+}
+
+QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, QString key)
+{
+    AuthProvider *auth = &self->_auth;
+    Pages *pages = &self->_pages;
     try {
-        const bool signedIn = co_await app->authProvider().login(key, context);
-        if (!self || !context->isShown())
+        const bool signedIn = co_await auth->login(key);
+        if (!self || !self->isShown())
             co_return;
         if (!signedIn) {
-            const AuthState &state = app->authProvider().authState();
+            const AuthState &state = auth->authState();
             const QString message = state.errorMessage.value_or(QString());
-            app->showNotice(message.isEmpty() ? QStringLiteral("Неверный ключ доступа") : message, VpnColors::danger, 4s,
+            pages->showNotice(message.isEmpty() ? QStringLiteral("Неверный ключ доступа") : message, VpnColors::danger, 4s,
                             QStringLiteral("Осталось попыток: %1").arg(attemptLimit - state.attempts));
         }
     } catch (const std::exception &) {
-        if (self && context->isShown())
-            app->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::danger, 4s);
+        if (self && self->isShown())
+            pages->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::danger, 4s);
     }
-    if (self && context->isShown())
+    if (self && self->isShown())
         self->setSubmitting(false);
 }
 
@@ -229,7 +234,7 @@ void KeyInputScreen::setSubmitting(bool submitting)
 
 void KeyInputScreen::redraw()
 {
-    const int failed = _app.authProvider().authState().attempts;
+    const int failed = _auth.authState().attempts;
     _attempts->setText(QStringLiteral("Осталось попыток: %1").arg(attemptLimit - failed));
     _attempts->setVisible(failed > 0);
 }

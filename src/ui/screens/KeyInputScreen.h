@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class MyApp;
+class AuthProvider;
+class Pages;
 class ProgressRing;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ScreenContext;
 
 // Where a signed-out user types the access key: whitespace is dropped as it is typed or
 // pasted, the form is checked on submit only, the attempts left show under the button,
@@ -24,7 +24,7 @@ public:
     static constexpr int attemptLimit = 3;
     static inline const QString sampleKey = QStringLiteral("Rm7tWz2bLq_Hy4Ds");
 
-    explicit KeyInputScreen(MyApp &app, QWidget *parent = nullptr);
+    KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent = nullptr);
 
     // Empty when the key may be sent.
     static QString validate(const QString &text);
@@ -38,13 +38,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<> _signIn(QPointer<KeyInputScreen> self, MyApp *app, QString key);
+    static QCoro::Task<> _signIn(QPointer<KeyInputScreen> self, QString key);
+    bool isShown() const;
     static QCoro::Task<> _showHelp(QWidget *parent);
     void setSubmitting(bool submitting);
     void redraw();
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    AuthProvider &_auth;
+    Pages &_pages;
     QLineEdit *_field;
     QLabel *_fieldError;
     QPushButton *_submit;

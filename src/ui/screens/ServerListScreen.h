@@ -1,49 +1,52 @@
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
 
 #include "models/ServerSortMode.h"
-#include "utils/DeferredCall.h"
 
 class IconButton;
-class MyApp;
+class Pages;
 class ProgressRing;
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
-class ScreenContext;
+class ServerListModel;
+class ServerListView;
+class ServerProvider;
+class ServerSortFilterModel;
 
-// The page the home screen opens to choose a server: three orders (favourites first,
-// by latency, by name; favourites each time it opens), favourite stars, a latency
-// re-measure, and it closes as soon as a server is picked.
+// The page the home screen opens to choose a server: a search over region and country,
+// three orders (favourites first, by latency, by name; favourites each time it opens),
+// favourite stars, a latency re-measure, and it closes as soon as a server is picked.
 class ServerListScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ServerListScreen(MyApp &app, QWidget *parent = nullptr);
+    ServerListScreen(ServerProvider &servers, Pages &pages, QWidget *parent = nullptr);
 
-    ServerSortMode sortMode() const { return _sortMode; }
+    ServerSortMode sortMode() const;
     void setSortMode(ServerSortMode mode);
-    // The regions of the rows, top to bottom (for tests and the accessibility tree).
+    // The regions of the rows, top to bottom.
     QStringList rowRegions() const;
     QToolButton *sortButton() const { return _sortButton; }
+    QLineEdit *searchField() const { return _search; }
+    ServerListView *list() const { return _list; }
     void redraw();
 
 private:
-    QWidget *buildRow(const class ServerModel &server, bool selected);
+    void choose(const QString &id);
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
-    ServerSortMode _sortMode = ServerSortMode::favorites;
+    ServerProvider &_servers;
+    Pages &_pages;
+    ServerListModel *_model;
+    ServerSortFilterModel *_ordered;
     IconButton *_pingButton;
     ProgressRing *_pingSpinner;
     QToolButton *_sortButton;
+    QLineEdit *_search;
     QStackedWidget *_body;
-    QVBoxLayout *_rows;
-    bool _entered = false;
-    DeferredCall _deferredRedraw{this, [this] { redraw(); }};
+    QLabel *_emptyText;
+    ServerListView *_list;
 };

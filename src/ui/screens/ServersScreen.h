@@ -1,19 +1,13 @@
 #pragma once
 
-#include <memory>
-
-#include <QList>
 #include <QWidget>
 
-#include "ui/widgets/ServerRow.h"
-#include "utils/DeferredCall.h"
-
 class IconButton;
-class MyApp;
 class QStackedWidget;
-class QVBoxLayout;
-class ScreenContext;
-class ServerModel;
+class ServerListModel;
+class ServerListView;
+class ServerProvider;
+class VpnProvider;
 
 // The servers tab: the list in stored order, which server is selected and which is
 // connected; placeholders while loading, an empty state, refresh from the subscription
@@ -24,26 +18,19 @@ class ServersScreen : public QWidget
     Q_OBJECT
 
 public:
-    ServersScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+    ServersScreen(ServerProvider &servers, VpnProvider &connection, QWidget *parent = nullptr);
 
     enum class Body { loading, empty, list };
     Body body() const;
     IconButton *refreshButton() const { return _refresh; }
+    ServerListView *list() const { return _list; }
     void redraw();
 
 private:
-    void scheduleRedraw();
-    ServerRow *buildRow(const ServerModel &server, ServerRow::Look look);
-    // Rows of other servers are dimmed and no row takes taps while a connection is up or
-    // being set up.
-    static void applyBusy(ServerRow *row, bool busy);
-
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    ServerProvider &_servers;
+    VpnProvider &_vpn;
+    ServerListModel *_model;
     IconButton *_refresh;
     QStackedWidget *_body;
-    QVBoxLayout *_rows;
-    DeferredCall _deferredRedraw{this, [this] { redraw(); }};
-    QByteArray _shownServers; // what the rows show of each server, to tell a new list
-    QList<ServerRow *> _rowWidgets;
+    ServerListView *_list;
 };

@@ -13,9 +13,8 @@
 #include "providers/AuthProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/SettingsService.h"
-#include "providers/ScreenContext.h"
 #include "ui/MainWindow.h"
-#include "ui/MyApp.h"
+#include "ui/Pages.h"
 #include "ui/screens/DnsDialog.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
@@ -109,10 +108,14 @@ QPushButton *actionButton(const QString &iconPath, const QColor &color, const QS
 }
 } // namespace
 
-SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> context, bool asPage, QWidget *parent)
+SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, SettingsService &settings,
+                               FileManager *fileManager, Pages &pages, bool asPage, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
-    , _context(context ? std::move(context) : app.contextFor(this))
+    , _auth(auth)
+    , _vpn(connection)
+    , _settings(settings)
+    , _fileManager(fileManager)
+    , _pages(pages)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);
@@ -120,7 +123,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
     if (asPage)
         bar->setBack([this] {
             Logger::info(QStringLiteral("🔙 Кнопка назад нажата в настройках"));
-            _app.popPage();
+            _pages.popPage();
         });
 
     _autoConnect = new ToggleSwitch;
@@ -146,7 +149,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
              [this] { openDnsDialog(); }, QStringLiteral("dnsTile")),
         tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Раздельное туннелирование"),
              label(QStringLiteral("Выбор режима маршрутизации"), VpnText::bodySmall), nullptr,
-             [this] { _app.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
+             [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
     const QList<QWidget *> interfaceTiles{
         tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
@@ -197,7 +200,7 @@ SettingsScreen::SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> contex
     column->addStretch();
     Widgets::fillPage(this, bar, content);
 
-    connect(&_app.settings(), &SettingsService::changed, this, &SettingsScreen::redraw);
+    connect(&_settings, &SettingsService::changed, this, &SettingsScreen::redraw);
     redraw();
     // The version is read once per screen, after it is built.
     QTimer::singleShot(0, this, [this] {
@@ -220,53 +223,58 @@ QString SettingsScreen::versionText() const
 
 void SettingsScreen::redraw()
 {
-    const AppSettings &settings = _app.settings().settings();
+    const AppSettings &settings = _settings.settings();
     _autoConnect->setChecked(settings.autoConnect());
     _statistics->setChecked(settings.showStatistics());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _version->setText(versionText());
 }
 
-void SettingsScreen::setAutoConnect(bool on)
+bool SettingsScreen::isShown() const
 {
-    DetachedTask::start(_setAutoConnect(QPointer(this), &_app, _context, on), QStringLiteral("Автоподключение"));
+    return _pages.isPageShown(this);
 }
 
-QCoro::Task<> SettingsScreen::_setAutoConnect(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context,
-                                              bool on)
+void SettingsScreen::setAutoConnect(bool on)
+{
+    DetachedTask::start(_setAutoConnect(QPointer(this), on), QStringLiteral("Автоподключение"));
+}
+
+QCoro::Task<> SettingsScreen::_setAutoConnect(QPointer<SettingsScreen> self, bool on)
 {
     Logger::info(QStringLiteral("⚙️ Автоподключение: %1").arg(on ? "true" : "false"));
-    co_await app->settings().setAutoConnect(on);
-    if (self && context->isShown())
-        app->showNotice(on ? QStringLiteral("Автоподключение включено") : QStringLiteral("Автоподключение выключено"),
-                        VpnColors::success, 2s);
+    co_await self->_settings.setAutoConnect(on);
+    if (self && self->isShown())
+        self->_pages.showNotice(on ? QStringLiteral("Автоподключение включено") : QStringLiteral("Автоподключение выключено"),
+                                VpnColors::success, 2s);
 }
 
 void SettingsScreen::setShowStatistics(bool on)
 {
     Logger::info(QStringLiteral("⚙️ Показывать статистику: %1").arg(on ? "true" : "false"));
-    DetachedTask::start(_app.settings().setShowStatistics(on), QStringLiteral("Показывать статистику"));
+    DetachedTask::start(_settings.setShowStatistics(on), QStringLiteral("Показывать статистику"));
 }
 
 void SettingsScreen::openDnsDialog()
 {
-    DetachedTask::start(_chooseDns(QPointer(this), &_app, _context), QStringLiteral("DNS"));
+    DetachedTask::start(_chooseDns(QPointer(this)), QStringLiteral("DNS"));
 }
 
-QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self)
 {
-    const std::optional<QString> value = co_await DnsDialog::ask(&app->window(), app->settings().settings().dnsServer());
-    if (!value || !self || !context->isShown())
+    SettingsService *settings = &self->_settings;
+    const std::optional<QString> value = co_await DnsDialog::ask(self->window(), settings->settings().dnsServer());
+    if (!value || !self || !self->isShown())
         co_return;
     Logger::info(QStringLiteral("⚙️ DNS сервер изменен на: ") + *value);
-    co_await app->settings().setDnsServer(*value);
-    if (self && context->isShown())
-        app->showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::success, 2s);
+    co_await settings->setDnsServer(*value);
+    if (self && self->isShown())
+        self->_pages.showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::success, 2s);
 }
 
 void SettingsScreen::openLanguage()
 {
-    _app.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::info, 2s);
+    _pages.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::info, 2s);
 }
 
 void SettingsScreen::openWebsite(const QString &path)
@@ -274,75 +282,75 @@ void SettingsScreen::openWebsite(const QString &path)
     QUrl url(fromBuild(BuildSettings::websiteUrl));
     url.setPath(path.isEmpty() ? QStringLiteral("/") : path);
     // An address that cannot be opened is silently left alone.
-    _app.openUrl(url);
+    _pages.openUrl(url);
 }
 
 void SettingsScreen::clearCache()
 {
-    DetachedTask::start(_clearCache(QPointer(this), &_app, _context), QStringLiteral("Очистить кэш"));
+    DetachedTask::start(_clearCache(QPointer(this)), QStringLiteral("Очистить кэш"));
 }
 
-QCoro::Task<> SettingsScreen::_clearCache(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+QCoro::Task<> SettingsScreen::_clearCache(QPointer<SettingsScreen> self)
 {
-    const int answer = co_await MessageDialog::ask(&app->window(), QStringLiteral("Очистить кэш?"),
+    const int answer = co_await MessageDialog::ask(self->window(), QStringLiteral("Очистить кэш?"),
                                                    QStringLiteral("Это удалит временные файлы и может освободить место на устройстве."),
                                                    {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Очистить"), QString()}});
-    if (answer != 1 || !self || !context->isShown())
+    if (answer != 1 || !self || !self->isShown())
         co_return;
-    app->vpnProvider().clearCache();
-    app->showNotice(QStringLiteral("Кэш очищен"), VpnColors::success, 2s);
+    self->_vpn.clearCache();
+    self->_pages.showNotice(QStringLiteral("Кэш очищен"), VpnColors::success, 2s);
 }
 
 void SettingsScreen::exportLogs()
 {
-    DetachedTask::start(_exportLogs(&_app, _context), QStringLiteral("Экспорт логов"));
+    DetachedTask::start(_exportLogs(QPointer(this)), QStringLiteral("Экспорт логов"));
 }
 
-QCoro::Task<> SettingsScreen::_exportLogs(MyApp *app, std::shared_ptr<ScreenContext> context)
+QCoro::Task<> SettingsScreen::_exportLogs(QPointer<SettingsScreen> self)
 {
     Logger::info(QStringLiteral("📋 Экспорт логов..."));
     try {
         const QString path = LogPaths::getAppLogFile();
         if (!QFileInfo(path).isFile()) {
-            if (context->isShown())
-                app->showNotice(QStringLiteral("Файл логов не найден"), VpnColors::danger, 2s);
+            if (self->isShown())
+                self->_pages.showNotice(QStringLiteral("Файл логов не найден"), VpnColors::danger, 2s);
             co_return;
         }
-        if (!app->fileManager())
+        if (!self->_fileManager)
             throw std::runtime_error("no file manager");
-        co_await app->fileManager()->revealFile(path);
-        if (context->isShown())
-            app->showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::success, 3s, path);
+        co_await self->_fileManager->revealFile(path);
+        if (self && self->isShown())
+            self->_pages.showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::success, 3s, path);
         Logger::info(QStringLiteral("✅ Логи экспортированы: ") + path);
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка экспорта логов"), e);
-        if (context->isShown())
-            app->showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+        if (self && self->isShown())
+            self->_pages.showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
     }
 }
 
 void SettingsScreen::signOut()
 {
-    DetachedTask::start(_signOut(QPointer(this), &_app, _context), QStringLiteral("Выход из аккаунта"));
+    DetachedTask::start(_signOut(QPointer(this)), QStringLiteral("Выход из аккаунта"));
 }
 
-QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context)
+QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self)
 {
+    AuthProvider *auth = &self->_auth;
     const int answer = co_await MessageDialog::ask(
-        &app->window(), QStringLiteral("Выйти из аккаунта?"),
+        self->window(), QStringLiteral("Выйти из аккаунта?"),
         QStringLiteral("Ключ доступа будет удалён с этого устройства. VPN соединение будет отключено."),
         {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Выйти"), QStringLiteral("danger")}});
-    if (answer != 1 || !self || !context->isShown())
+    if (answer != 1 || !self || !self->isShown())
         co_return;
     try {
         Logger::info(QStringLiteral("🚪 Выход из аккаунта..."));
-        co_await app->authProvider().logout(context);
+        // The signed-out state takes the window to the access key screen.
+        co_await auth->logout();
         Logger::info(QStringLiteral("✅ Выход выполнен успешно"));
-        if (context->isShown())
-            app->openRoute(QStringLiteral("/auth"));
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка при выходе: ") + QString::fromUtf8(e.what()));
-        if (context->isShown())
-            app->showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+        if (self && self->isShown())
+            self->_pages.showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
     }
 }

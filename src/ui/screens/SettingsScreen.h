@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class MyApp;
+class AuthProvider;
+class FileManager;
+class Pages;
 class QLabel;
-class ScreenContext;
+class SettingsService;
 class ToggleSwitch;
+class VpnProvider;
 
 // The user's choices and the account actions: auto-connect, DNS server, routing mode,
 // language, statistics, the version and the website's pages, clearing the cache,
@@ -20,8 +23,9 @@ class SettingsScreen : public QWidget
     Q_OBJECT
 
 public:
-    // `context` null: the screen is a page of its own.
-    SettingsScreen(MyApp &app, std::shared_ptr<ScreenContext> context, bool asPage = false, QWidget *parent = nullptr);
+    // `fileManager` may be null (showing the log then fails with a notice).
+    SettingsScreen(AuthProvider &auth, VpnProvider &connection, SettingsService &settings, FileManager *fileManager,
+                   Pages &pages, bool asPage = false, QWidget *parent = nullptr);
 
     QString versionText() const;
     void redraw();
@@ -36,14 +40,19 @@ public:
     void signOut();
 
 private:
-    static QCoro::Task<> _setAutoConnect(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context, bool on);
-    static QCoro::Task<> _chooseDns(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
-    static QCoro::Task<> _clearCache(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
-    static QCoro::Task<> _exportLogs(MyApp *app, std::shared_ptr<ScreenContext> context);
-    static QCoro::Task<> _signOut(QPointer<SettingsScreen> self, MyApp *app, std::shared_ptr<ScreenContext> context);
+    // Each takes what it needs from `self` before its first wait, and checks `self` after.
+    static QCoro::Task<> _setAutoConnect(QPointer<SettingsScreen> self, bool on);
+    static QCoro::Task<> _chooseDns(QPointer<SettingsScreen> self);
+    static QCoro::Task<> _clearCache(QPointer<SettingsScreen> self);
+    static QCoro::Task<> _exportLogs(QPointer<SettingsScreen> self);
+    static QCoro::Task<> _signOut(QPointer<SettingsScreen> self);
+    bool isShown() const;
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    AuthProvider &_auth;
+    VpnProvider &_vpn;
+    SettingsService &_settings;
+    FileManager *_fileManager;
+    Pages &_pages;
     ToggleSwitch *_autoConnect = nullptr;
     ToggleSwitch *_statistics = nullptr;
     QLabel *_dnsSubtitle = nullptr;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "services/SettingsService.h"
-#include "ui/MyApp.h"
+#include "ui/Pages.h"
 #include "ui/screens/CustomRoutingRulesScreen.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
@@ -39,9 +39,10 @@ const QList<ModeText> modes = {
 
 } // namespace
 
-SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
+SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pages, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
+    , _settings(settings)
+    , _pages(pages)
     , _cards(new QVBoxLayout)
     , _editRules(new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/route.svg"), VpnColors::primary, 18),
                                  QStringLiteral("Редактировать правила")))
@@ -49,7 +50,7 @@ SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
     setObjectName(QStringLiteral("SplitTunnelingScreen"));
     setAutoFillBackground(true);
     auto *bar = new AppBar(QStringLiteral("Split Tunneling"));
-    bar->setBack([this] { _app.popPage(); });
+    bar->setBack([this] { _pages.popPage(); });
 
     auto *banner = Widgets::infoBanner(QStringLiteral("Выберите, как маршрутизировать трафик через VPN. Эти настройки "
                                                       "применяются на Android и Windows через routing Xray Core."),
@@ -72,25 +73,25 @@ SplitTunnelingScreen::SplitTunnelingScreen(MyApp &app, QWidget *parent)
     column->addStretch();
     Widgets::fillPage(this, bar, content);
 
-    connect(&_app.settings(), &SettingsService::changed, this, &SplitTunnelingScreen::redraw, Qt::QueuedConnection);
+    connect(&_settings, &SettingsService::changed, this, &SplitTunnelingScreen::redraw, Qt::QueuedConnection);
     redraw();
 }
 
 void SplitTunnelingScreen::chooseMode(SplitMode mode)
 {
-    if (mode == _app.settings().settings().splitModeValue())
+    if (mode == _settings.settings().splitModeValue())
         return;
-    DetachedTask::start(_app.settings().setSplitMode(mode), QStringLiteral("routing mode"));
+    DetachedTask::start(_settings.setSplitMode(mode), QStringLiteral("routing mode"));
 }
 
 void SplitTunnelingScreen::openRulesEditor()
 {
-    _app.pushPage(new CustomRoutingRulesScreen(_app));
+    _pages.pushPage(new CustomRoutingRulesScreen(_settings, _pages));
 }
 
 void SplitTunnelingScreen::redraw()
 {
-    const SplitMode current = _app.settings().settings().splitModeValue();
+    const SplitMode current = _settings.settings().splitModeValue();
     while (QLayoutItem *item = _cards->takeAt(0)) {
         delete item->widget();
         delete item;

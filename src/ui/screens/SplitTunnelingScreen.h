@@ -4,7 +4,8 @@
 
 #include "models/routing/SplitMode.h"
 
-class MyApp;
+class Pages;
+class SettingsService;
 class QPushButton;
 class QVBoxLayout;
 
@@ -16,7 +17,7 @@ class SplitTunnelingScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit SplitTunnelingScreen(MyApp &app, QWidget *parent = nullptr);
+    SplitTunnelingScreen(SettingsService &settings, Pages &pages, QWidget *parent = nullptr);
 
     void chooseMode(SplitMode mode);
     void openRulesEditor();
@@ -24,7 +25,8 @@ public:
     void redraw();
 
 private:
-    MyApp &_app;
+    SettingsService &_settings;
+    Pages &_pages;
     QVBoxLayout *_cards;
     QPushButton *_editRules;
 };

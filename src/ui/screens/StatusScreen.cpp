@@ -8,8 +8,6 @@
 #include "providers/AuthProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
-#include "providers/ScreenContext.h"
-#include "ui/MyApp.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
@@ -45,10 +43,11 @@ struct Look
 };
 } // namespace
 
-StatusScreen::StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent)
+StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, QWidget *parent)
     : QWidget(parent)
-    , _app(app)
-    , _context(std::move(context))
+    , _auth(auth)
+    , _vpn(connection)
+    , _servers(servers)
     , _card(new QFrame)
     , _cardIcon(new QLabel)
     , _heading(label(QString(), VpnText::headlineSmall))
@@ -113,9 +112,9 @@ StatusScreen::StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, Q
     column->addStretch();
     Widgets::fillPage(this, new AppBar(QStringLiteral("Статус")), content);
 
-    connect(&_app.vpnProvider(), &VpnProvider::changed, this, &StatusScreen::redraw);
-    connect(&_app.authProvider(), &AuthProvider::changed, this, &StatusScreen::redraw);
-    connect(&_app.serverProvider(), &ServerProvider::changed, this, &StatusScreen::redraw);
+    connect(&_vpn, &VpnProvider::changed, this, &StatusScreen::redraw);
+    connect(&_auth, &AuthProvider::changed, this, &StatusScreen::redraw);
+    connect(&_servers, &ServerProvider::changed, this, &StatusScreen::redraw);
     redraw();
 }
 
@@ -139,7 +138,7 @@ QString StatusScreen::pingText(const std::optional<ServerModel> &server)
 
 void StatusScreen::redraw()
 {
-    VpnProvider &vpn = _app.vpnProvider();
+    VpnProvider &vpn = _vpn;
     const std::optional<ServerModel> server = vpn.currentServer();
     Look look;
     switch (vpn.status()) {
@@ -182,7 +181,7 @@ void StatusScreen::redraw()
     _below->setCurrentIndex(connected ? 1 : 0);
     QList<InfoCard> cards;
     if (connected) {
-        const std::optional<UserModel> &user = _app.authProvider().user();
+        const std::optional<UserModel> &user = _auth.user();
         const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
         cards.append({QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary,
                       server ? server->region() : QStringLiteral("Не выбран"), QString()});
@@ -191,7 +190,7 @@ void StatusScreen::redraw()
         // The latest measurement of the server, which the list holds.
         std::optional<ServerModel> measured = server;
         if (server)
-            for (const ServerModel &listed : _app.serverProvider().servers())
+            for (const ServerModel &listed : _servers.servers())
                 if (listed.id() == server->id() && listed.ping())
                     measured = listed;
         cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary,

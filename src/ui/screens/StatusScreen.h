@@ -9,13 +9,14 @@
 #include <QStringList>
 #include <QWidget>
 
-class MyApp;
+class AuthProvider;
 class QFrame;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
-class ScreenContext;
 class ServerModel;
+class ServerProvider;
+class VpnProvider;
 
 // The status tab: one card for the connection's state and, while connected, the server,
 // the public address, the measured latency, the account's traffic and the session time.
@@ -25,7 +26,7 @@ class StatusScreen : public QWidget
     Q_OBJECT
 
 public:
-    StatusScreen(MyApp &app, std::shared_ptr<ScreenContext> context, QWidget *parent = nullptr);
+    StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, QWidget *parent = nullptr);
 
     // "m:ss" under an hour, "h:mm:ss" from one hour.
     static QString _formatDuration(std::chrono::milliseconds duration);
@@ -45,8 +46,9 @@ private:
     };
     QLabel *addInfoCard(const InfoCard &card);
 
-    MyApp &_app;
-    std::shared_ptr<ScreenContext> _context;
+    AuthProvider &_auth;
+    VpnProvider &_vpn;
+    ServerProvider &_servers;
     QFrame *_card;
     QLabel *_cardIcon;
     QLabel *_heading;

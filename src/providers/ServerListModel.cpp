@@ -1,0 +1,136 @@
+#include "providers/ServerListModel.h"
+
+#include <QLocale>
+
+#include "models/PingQuality.h"
+#include "providers/ServerProvider.h"
+#include "providers/VpnProvider.h"
+#include "utils/country_flags.h"
+
+namespace {
+QString countryName(const QString &code)
+{
+    if (code.size() != 2)
+        return {};
+    const QLocale::Territory territory = QLocale::codeToTerritory(code.toUpper());
+    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
+}
+
+// What a row shows of a server, besides selection and connection.
+bool sameLook(const ServerModel &a, const ServerModel &b)
+{
+    return a.region() == b.region() && a.ping() == b.ping() && a.is_favorite() == b.is_favorite()
+           && a.address() == b.address() && a.flag_emoji() == b.flag_emoji() && a.country_code() == b.country_code();
+}
+} // namespace
+
+ServerListModel::ServerListModel(ServerProvider &servers, VpnProvider *connection, QObject *parent)
+    : QAbstractListModel(parent)
+    , _servers(servers)
+    , _connection(connection)
+    , _rows(servers.servers())
+    , _selectedId(servers.selectedServer() ? servers.selectedServer()->id() : QString())
+    , _connectedId(connectedNow())
+{
+    connect(&_servers, &ServerProvider::changed, this, &ServerListModel::follow);
+    if (_connection)
+        connect(_connection, &VpnProvider::changed, this, &ServerListModel::follow);
+}
+
+QString ServerListModel::connectedNow() const
+{
+    if (!_connection || !_connection->isConnected())
+        return {};
+    const std::optional<ServerModel> current = _connection->currentServer();
+    return current ? current->id() : QString();
+}
+
+void ServerListModel::follow()
+{
+    const QList<ServerModel> &fresh = _servers.servers();
+    const QString selected = _servers.selectedServer() ? _servers.selectedServer()->id() : QString();
+    const QString connected = connectedNow();
+    bool sameServers = fresh.size() == _rows.size();
+    for (qsizetype i = 0; sameServers && i < fresh.size(); ++i)
+        sameServers = fresh[i].id() == _rows[i].id();
+    if (!sameServers) {
+        beginResetModel();
+        _rows = fresh;
+        _selectedId = selected;
+        _connectedId = connected;
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        const QString &id = fresh[i].id();
+        const bool lookChanged = !sameLook(fresh[i], _rows[i]);
+        const bool markChanged = (id == selected) != (id == _selectedId) || (id == connected) != (id == _connectedId);
+        _rows[i] = fresh[i];
+        if (lookChanged || markChanged)
+            emit dataChanged(index(int(i)), index(int(i)));
+    }
+    _selectedId = selected;
+    _connectedId = connected;
+}
+
+int ServerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant ServerListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ServerModel &server = _rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case RegionRole:
+        return server.region();
+    case Qt::ToolTipRole:
+        return server.region();
+    case IdRole:
+        return server.id();
+    case FlagEmojiRole:
+        return server.flag_emoji().value_or(QString());
+    case CountryCodeRole:
+        return server.country_code().value_or(QString());
+    case CountryNameRole:
+        return countryName(server.country_code() ? *server.country_code()
+                                                 : country_flags::countryCodeFromFlagEmoji(server.flag_emoji()).value_or(QString()));
+    case HostRole:
+        return server.address();
+    case LatencyRole:
+        return server.ping() ? QVariant(*server.ping()) : QVariant();
+    case QualityRole:
+        return int(pingQuality(server.ping()));
+    case FavoriteRole:
+        return server.is_favorite();
+    case SelectedRole:
+        return server.id() == _selectedId;
+    case ConnectedRole:
+        return !_connectedId.isEmpty() && server.id() == _connectedId;
+    case StoredOrderRole:
+        return index.row();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ServerListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(QHash<int, QByteArray>{{IdRole, "id"},
+                  {RegionRole, "region"},
+                  {FlagEmojiRole, "flagEmoji"},
+                  {CountryCodeRole, "countryCode"},
+                  {CountryNameRole, "countryName"},
+                  {HostRole, "host"},
+                  {LatencyRole, "latency"},
+                  {QualityRole, "quality"},
+                  {FavoriteRole, "favorite"},
+                  {SelectedRole, "selected"},
+                  {ConnectedRole, "connected"},
+                  {StoredOrderRole, "storedOrder"}});
+    return names;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include "models/ServerModel.h"
+
+class ServerProvider;
+class VpnProvider;
+
+// The server holder's list as rows in stored order, for the views of the servers tab and
+// the server list page. Follows the holder's notices: a list with the same servers in
+// the same order changes only the rows whose look changed, any other list resets the
+// model. With a connection holder, the row of the connected server says so. The holders
+// must outlive the model.
+class ServerListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        RegionRole,      // QString, also Qt::DisplayRole
+        FlagEmojiRole,   // QString, empty when none
+        CountryCodeRole, // QString, empty when none
+        CountryNameRole, // QString: the English name of the country, empty when unknown
+        HostRole,        // QString: the server's address
+        LatencyRole,     // int milliseconds, invalid when not measured
+        QualityRole,     // int: PingQuality
+        FavoriteRole,    // bool
+        SelectedRole,    // bool
+        ConnectedRole,   // bool
+        StoredOrderRole, // int: the row in stored order
+    };
+
+    explicit ServerListModel(ServerProvider &servers, VpnProvider *connection = nullptr, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The listed server of a row, as the holder holds it now.
+    const ServerModel &server(int row) const { return _rows.at(row); }
+    ServerProvider &provider() const { return _servers; }
+
+    // The connection's state as the rows show it: which server is connected, if any.
+    QString connectedId() const { return _connectedId; }
+
+private:
+    void follow();
+    QString connectedNow() const;
+
+    ServerProvider &_servers;
+    VpnProvider *_connection;
+    QList<ServerModel> _rows;
+    QString _selectedId;
+    QString _connectedId;
+};

@@ -1,0 +1,89 @@
+#include "providers/Session.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+#include "providers/AuthProvider.h"
+#include "providers/ServerProvider.h"
+#include "providers/SubscriptionProvider.h"
+#include "services/AuthService.h"
+#include "services/SettingsService.h"
+#include "services/SubscriptionMonitorService.h"
+#include "utils/DetachedTask.h"
+#include "utils/LogCategories.h"
+#include "utils/Logger.h"
+
+Session::Session(Services services, Options options, QObject *parent)
+    : QObject(parent)
+    , _services(services)
+    , _options(options)
+    , _subscription(std::make_unique<SubscriptionProvider>())
+    , _connection(std::make_unique<VpnProvider>(services.xray, services.settings, services.splitTunneling,
+                                                services.ipInfo, options.connection))
+    , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
+                                           *_subscription))
+    , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping))
+{
+    _connection->attachTrafficStats(services.trafficStats);
+    connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
+    connect(_subscription.get(), &SubscriptionProvider::changed, _servers.get(), &ServerProvider::reset);
+    _services.monitor.onShowNotification = [this](const QString &text) { emit alert(text); };
+    // Not a coroutine itself: a lambda's captures would dangle once it is replaced.
+    _services.monitor.onSubscriptionExpired = [this] { return _signOutAfterExpiry(); };
+}
+
+Session::~Session()
+{
+    _services.monitor.stopMonitoring();
+    _services.monitor.onShowNotification = nullptr;
+    _services.monitor.onSubscriptionExpired = nullptr;
+    _servers->dispose();
+    _connection->dispose();
+    _subscription->dispose();
+    _auth->dispose();
+}
+
+QCoro::Task<> Session::startSignedInPeriod()
+{
+    if (!_auth->isAuthenticated())
+        co_return;
+    const QPointer<Session> self(this);
+    co_await _auth->startMonitoringIfAuthenticated();
+    if (!self)
+        co_return;
+    co_await _servers->refreshServers();
+    if (!self)
+        co_return;
+    co_await _autoConnect();
+}
+
+QCoro::Task<> Session::_autoConnect()
+{
+    const AppSettings current = _services.settings.settings();
+    if (!current.autoConnect() || !current.lastConnectedServerId())
+        co_return;
+    const QString id = *current.lastConnectedServerId();
+    const std::optional<ServerModel> server = _servers->server(id);
+    if (!server)
+        co_return;
+    Logger::info(QStringLiteral("🔄 Автоподключение к серверу: ") + server->region());
+    const QPointer<Session> self(this);
+    co_await QCoro::sleepFor(_options.autoConnectDelay);
+    // The list may have been replaced and the user may have signed out meanwhile.
+    if (!self || !_auth->isAuthenticated() || _auth->isLoading()) {
+        qCInfo(lcAuth) << "auto-connect dropped: signed out meanwhile";
+        co_return;
+    }
+    const std::optional<ServerModel> listed = _servers->server(id);
+    if (!listed) {
+        qCInfo(lcAuth) << "auto-connect dropped: the server is no longer listed";
+        co_return;
+    }
+    co_await _connection->connect(*listed);
+}
+
+QCoro::Task<> Session::_signOutAfterExpiry()
+{
+    qCInfo(lcAuth).noquote() << "🚪 Callback onSubscriptionExpired вызван";
+    co_await _auth->logout();
+}

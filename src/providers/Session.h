@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QCoroTask>
+#include <QObject>
+
+#include "services/PingService.h"
+#include "providers/VpnProvider.h"
+
+class AuthProvider;
+class AuthService;
+class IpInfoService;
+class ServerProvider;
+class SettingsService;
+class SplitTunnelingService;
+class StorageService;
+class SubscriptionMonitorService;
+class SubscriptionProvider;
+class TrafficStatsService;
+class XrayService;
+
+// One signed-in client's state: owns the holders, wires them to the services and to each
+// other at construction, and runs the sequences that span several of them. Who tells
+// whom:
+// - the account service announces every server list it stores; the server holder merges
+//   it (sign-in, manual refresh, the monitor's minute check);
+// - a sign-out resets the subscription holder, which empties the server holder;
+// - the monitor's expiry disconnects through the connection holder, then signs out here;
+// - the connection holder announces each change of the supervisor's status.
+// Everything runs on the event loop; the services must outlive the session.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        StorageService &storage;
+        SettingsService &settings;
+        AuthService &auth;
+        XrayService &xray;
+        SplitTunnelingService &splitTunneling;
+        IpInfoService &ipInfo;
+        SubscriptionMonitorService &monitor;
+        TrafficStatsService *trafficStats = nullptr;
+    };
+    struct Options
+    {
+        std::chrono::milliseconds autoConnectDelay{1000};
+        PingService ping;
+        VpnProvider::Options connection;
+    };
+
+    Session(Services services, Options options, QObject *parent = nullptr);
+    explicit Session(Services services, QObject *parent = nullptr) : Session(services, Options(), parent) {}
+    ~Session() override;
+
+    AuthProvider &auth() const { return *_auth; }
+    SubscriptionProvider &subscription() const { return *_subscription; }
+    VpnProvider &connection() const { return *_connection; }
+    ServerProvider &servers() const { return *_servers; }
+    SettingsService &settings() const { return _services.settings; }
+    SplitTunnelingService &splitTunneling() const { return _services.splitTunneling; }
+
+    // The work at the start of a signed-in period, once its window has shown: monitoring,
+    // a fresh server list, then the automatic connection to the last server when the
+    // setting asks for it. Nothing when signed out.
+    QCoro::Task<> startSignedInPeriod();
+
+signals:
+    // A notice for the user that no screen asked for (the subscription has expired).
+    void alert(const QString &text);
+
+private:
+    QCoro::Task<> _autoConnect();
+    QCoro::Task<> _signOutAfterExpiry();
+
+    Services _services;
+    Options _options;
+    std::unique_ptr<SubscriptionProvider> _subscription;
+    std::unique_ptr<VpnProvider> _connection;
+    std::unique_ptr<AuthProvider> _auth;
+    std::unique_ptr<ServerProvider> _servers;
+};
