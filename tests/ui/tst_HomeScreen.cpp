@@ -1,4 +1,7 @@
+#include <csignal>
+
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,6 +37,27 @@ class TestHomeScreen : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(env.start()); }
+
+    // The core ends from outside while connected: every part of the window says so at once.
+    void coreDeathShowsAtOnceEverywhere()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c) && c->app->navigator()->isTrayReady());
+        HomeScreen *screen = home(*c);
+        QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
+        QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Отключиться");
+        QTRY_COMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
+
+        ::kill(pid_t(CoreRecord(env.work.filePath("record/core.json")).read()->pid), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 900);
+        QCOMPARE(textOf(screen, "statusText"), "Не подключено");
+        QCOMPARE(c->tray.menu()->actions().at(3)->text(), "○ Отключено");
+        QCOMPARE(c->app->notice()->text(), "Соединение прервано: Ядро Xray неожиданно завершило работу");
+        QVERIFY(!screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
+        auto *status = c->app->navigator()->tab(2);
+        QVERIFY(visibleTexts(status).contains("Ошибка подключения"));
+        QTRY_COMPARE(env.proxyMode(), "'none'");
+    }
 
     void formatsDurationsAndSpeeds()
     {

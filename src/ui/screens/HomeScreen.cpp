@@ -369,7 +369,7 @@ QWidget *HomeScreen::buildQuickActions()
     return box;
 }
 
-void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, bool connecting)
+void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, VpnStatus status)
 {
     if (current) {
         _statusLooks->setCurrentIndex(1);
@@ -388,14 +388,18 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, boo
     } else {
         _statusLooks->setCurrentIndex(0);
         _statusCard->setStyleSheet(QString());
-        const QColor color = connecting ? VpnColors::warning : VpnColors::textSecondary;
-        _statusIdleIcon->setPixmap(SvgIcons::icon(connecting ? QStringLiteral("assets/icons/refresh-ccw.svg")
+        const bool connecting = status == VpnStatus::connecting;
+        const bool busy = connecting || status == VpnStatus::disconnecting;
+        const QColor color = busy ? VpnColors::warning : VpnColors::textSecondary;
+        _statusIdleIcon->setPixmap(SvgIcons::icon(busy ? QStringLiteral("assets/icons/refresh-ccw.svg")
                                                              : QStringLiteral("assets/icons/circle.svg"),
                                                   color, 26));
         _statusIdleIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
                                            .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb)));
-        _statusIdleText->setText(connecting ? QStringLiteral("Подключение...") : QStringLiteral("Не подключено"));
-        setColor(_statusIdleText, connecting ? VpnColors::warning : VpnColors::textSecondary);
+        _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
+                                 : busy     ? QStringLiteral("Отключение...")
+                                            : QStringLiteral("Не подключено"));
+        setColor(_statusIdleText, color);
     }
 }
 
@@ -406,22 +410,26 @@ void HomeScreen::redraw()
     const VpnStatus status = vpn.status();
     const bool connected = status == VpnStatus::connected;
     const bool connecting = status == VpnStatus::connecting;
+    const bool disconnecting = status == VpnStatus::disconnecting;
     const std::optional<ServerModel> current = vpn.currentServer();
 
     // Status card. The holder speaks every second while connected: the card (whose style
     // repolishes it) changes only when what it shows does.
     const QString statusKey = connected && current ? QStringLiteral("connected|") + current->region() + u'|' +
                                                          current->effectiveFlagEmoji().value_or(QString())
-                              : connecting ? QStringLiteral("connecting")
-                                           : QStringLiteral("idle");
+                              : connecting    ? QStringLiteral("connecting")
+                              : disconnecting ? QStringLiteral("disconnecting")
+                                              : QStringLiteral("idle");
     if (statusKey != _statusShown) {
         _statusShown = statusKey;
-        redrawStatusCard(connected ? current : std::nullopt, connecting);
+        redrawStatusCard(connected ? current : std::nullopt, status);
     }
 
     // Connect button.
-    _connect->setLook(connecting ? ConnectButton::Look::connecting
-                                 : connected ? ConnectButton::Look::connected : ConnectButton::Look::connect);
+    _connect->setLook(connecting      ? ConnectButton::Look::connecting
+                      : disconnecting ? ConnectButton::Look::disconnecting
+                      : connected     ? ConnectButton::Look::connected
+                                      : ConnectButton::Look::connect);
 
     // Server card.
     const std::optional<ServerModel> &selected = servers.selectedServer();

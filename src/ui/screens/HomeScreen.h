@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "models/VpnStatus.h"
+
 class ConnectButton;
 class Pages;
 class QBoxLayout;
@@ -53,7 +55,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildStatusCard();
     // The connected look for `current`, else the idle or connecting one.
-    void redrawStatusCard(const std::optional<ServerModel> &current, bool connecting);
+    void redrawStatusCard(const std::optional<ServerModel> &current, VpnStatus status);
     QWidget *buildServerCard();
     QWidget *buildStatistics();
     QWidget *buildIpCard();

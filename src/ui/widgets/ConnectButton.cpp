@@ -18,6 +18,8 @@ QString labelOf(ConnectButton::Look look)
         return QStringLiteral("Подключение...");
     case ConnectButton::Look::connected:
         return QStringLiteral("Отключиться");
+    case ConnectButton::Look::disconnecting:
+        return QStringLiteral("Отключение...");
     case ConnectButton::Look::connect:
         break;
     }
@@ -108,7 +110,7 @@ ConnectButton::ConnectButton(QWidget *parent)
 {
     setObjectName(QStringLiteral("connectButton"));
     _scale = new ScaleButton(_face, [this] {
-        if (_look != Look::connecting)
+        if (_look != Look::connecting && _look != Look::disconnecting)
             emit tapped();
     });
     _scale->setAccessibleName(label());
@@ -123,7 +125,7 @@ void ConnectButton::setLook(Look look)
     _look = look;
     _face->setLook(look);
     _scale->setAccessibleName(label());
-    _scale->setEnabled(look != Look::connecting);
+    _scale->setEnabled(look != Look::connecting && look != Look::disconnecting);
 }
 
 QString ConnectButton::label() const

@@ -14,7 +14,7 @@ class ConnectButton : public QWidget
     Q_OBJECT
 
 public:
-    enum class Look { connect, connecting, connected };
+    enum class Look { connect, connecting, connected, disconnecting };
 
     explicit ConnectButton(QWidget *parent = nullptr);
 
