@@ -110,7 +110,7 @@ void statsQuery(benchmark::State &state)
     XrayService xray(proxy, control, options);
     // No server is needed: the statistics answer whether or not traffic can flow.
     if (!await(xray.connect(ServerModel::fromVlessLink("vless://d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21@127.0.0.1:9?security=none"),
-                            {}, "1.1.1.1", "vpn_only"))) {
+                            {}, "1.1.1.1", SplitMode::vpnOnly))) {
         state.SkipWithError("the core did not start (is v2ray installed, and is this a network namespace of its own?)");
         return;
     }

@@ -1,9 +1,12 @@
 // connect() until connected and disconnect() of the core supervisor with a real core
 // (v2ray) against a local VLESS server core, compared with what a connect cannot avoid:
 // the core's own time from start to an open SOCKS port plus switching the desktop proxy
-// on (saving the user's settings first). Run it in a network namespace of its own, since
-// the client's ports are fixed:
+// on (saving the user's settings first); and how soon the connection holder announces a
+// core that was killed, against how soon the OS tells a parent of a killed child at all.
+// Run it in a network namespace of its own, since the client's ports are fixed:
 //   scripts/in-netns.sh build/bench/bench_xray
+#include <csignal>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +25,12 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "providers/VpnProvider.h"
+#include "services/IpInfoService.h"
 #include "services/ProxySwitch.h"
+#include "services/SettingsService.h"
+#include "services/SplitTunnelingService.h"
+#include "services/StorageService.h"
 #include "services/XrayService.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
@@ -98,7 +107,7 @@ void connectUntilConnected(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (!await(xray.connect(env->server(), {}, "1.1.1.1", "vpn_only")))
+        if (!await(xray.connect(env->server(), {}, "1.1.1.1", SplitMode::vpnOnly)))
             state.SkipWithError("connect failed");
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         await(xray.disconnect());
@@ -110,7 +119,7 @@ void disconnect(benchmark::State &state)
 {
     XrayService xray(*env->proxy, env->control, env->options());
     for (auto _ : state) {
-        await(xray.connect(env->server(), {}, "1.1.1.1", "vpn_only"));
+        await(xray.connect(env->server(), {}, "1.1.1.1", SplitMode::vpnOnly));
         QElapsedTimer timer;
         timer.start();
         if (!await(xray.disconnect()))
@@ -123,7 +132,7 @@ BENCHMARK(disconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 // The floor: the core itself, from start until its SOCKS port accepts (probed every 2 ms).
 void coreStartToPort(benchmark::State &state)
 {
-    const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", "vpn_only");
+    const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", SplitMode::vpnOnly);
     QFile file(env->work.filePath("client.json"));
     file.open(QIODevice::WriteOnly);
     file.write(JsonFields::toIndentedText(config));
@@ -156,6 +165,65 @@ void proxySwitchOn(benchmark::State &state)
     }
 }
 BENCHMARK(proxySwitchOn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// From SIGKILL of a running core until the connection holder says the tunnel is gone.
+void coreDeathToNotice(benchmark::State &state)
+{
+    StorageService storage(std::make_unique<QSettings>(env->work.filePath("store/Vexlora.conf"), QSettings::IniFormat),
+                           CredentialStore(QStringLiteral("VexloraBench")));
+    SettingsService settings(storage);
+    SplitTunnelingService splitTunneling(storage);
+    IpInfoService::Options lookups;
+    lookups.ipifyUrl = lookups.ipEchoUrl = lookups.geolocationUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    IpInfoService ipInfo(std::make_unique<ProxyHttpClient>(), lookups);
+    XrayService xray(*env->proxy, env->control, env->options());
+    VpnProvider holder(xray, settings, splitTunneling, ipInfo, VpnProvider::Options{1000ms, 0ms, 60s});
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!await(holder.connect(env->server()))) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        const qint64 pid = CoreRecord(env->options().coreRecordPath).read()->pid;
+        bool lost = false;
+        const auto connection = QObject::connect(&holder, &VpnProvider::connectionLost, [&] { lost = true; });
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(pid), SIGKILL);
+        while (!lost)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QObject::disconnect(connection);
+        await(holder.disconnect());
+    }
+    ipInfo.dispose();
+}
+BENCHMARK(coreDeathToNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The floor: the same core killed under a bare QProcess, until its finished() signal.
+void processDeathNotice(benchmark::State &state)
+{
+    const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", SplitMode::vpnOnly);
+    QFile file(env->work.filePath("client.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(JsonFields::toIndentedText(config));
+    file.close();
+    for (auto _ : state) {
+        QProcess core;
+        core.start("v2ray", {"-c", file.fileName()});
+        while (!await(TcpProbe::canConnect("127.0.0.1", 10808, 100ms)))
+            QThread::msleep(2);
+        bool finished = false;
+        QObject::connect(&core, &QProcess::finished, [&] { finished = true; });
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(core.processId()), SIGKILL);
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(processDeathNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,7 +233,9 @@ int main(int argc, char **argv)
     Environment environment;
     env = &environment;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"}, {"disconnect", "coreStartToPort"}});
+    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"},
+                            {"disconnect", "coreStartToPort"},
+                            {"coreDeathToNotice", "processDeathNotice"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

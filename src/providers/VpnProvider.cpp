@@ -123,7 +123,7 @@ QCoro::Task<bool> VpnProvider::connect(ServerModel server)
         const AppSettings settings = _settingsService.settings();
         Logger::debug(QStringLiteral("🟢 [VpnProvider] Настройки получены. SplitMode: %1, DNS: %2")
                           .arg(settings.splitMode(), settings.dnsServer()));
-        result = co_await _xrayService.connect(server, settings.customRules(), settings.dnsServer(), settings.splitMode());
+        result = co_await _xrayService.connect(server, settings.customRules(), settings.dnsServer(), settings.splitModeValue());
         Logger::info(QStringLiteral("🟢 [VpnProvider] _xrayService.connect() вернул: ") + (result ? "true" : "false"));
         if (result) {
             Logger::info(QStringLiteral("✅ [VpnProvider] Подключение успешно, сохраняем ID сервера"));

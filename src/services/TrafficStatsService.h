@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "models/LocalPorts.h"
+
 // Real traffic figures of the running core: while started, asks the core's StatsService
 // (gRPC over cleartext HTTP/2 on 127.0.0.1:10085) every second for the proxy outbound's
 // uplink and downlink counters, and derives the speeds. Xray's service name is tried
@@ -23,7 +25,7 @@ public:
     struct Options
     {
         QString host = QStringLiteral("127.0.0.1");
-        quint16 port = 10085;
+        quint16 port = LocalPorts::api;
         std::chrono::milliseconds interval{1000};
         std::chrono::milliseconds timeout{900};
     };

@@ -1,6 +1,7 @@
 #include "services/XrayConfigGenerator.h"
 
 #include "BuildSettings.h"
+#include "models/LocalPorts.h"
 #include "utils/JsonFields.h"
 
 namespace {
@@ -17,7 +18,7 @@ Json rule(const char *matcher, Json value, const char *outbound)
 } // namespace
 
 Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
-                                         const QString &dnsServer, const QString &splitMode)
+                                         const QString &dnsServer, SplitMode splitMode)
 {
     const std::string_view placeholder = BuildSettings::xhttpPlaceholderHost;
     return generateConfig(config, customRules, dnsServer, splitMode,
@@ -25,7 +26,7 @@ Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<
 }
 
 Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
-                                         const QString &dnsServer, const QString &splitMode,
+                                         const QString &dnsServer, SplitMode splitMode,
                                          const QString &placeholderHost)
 {
     Json document = Json::object();
@@ -36,12 +37,12 @@ Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<
     };
     document["stats"] = Json::object();
     document["inbounds"] = Json::array({
-        {{"tag", "socks-in"}, {"port", socksPort}, {"listen", "127.0.0.1"}, {"protocol", "socks"},
+        {{"tag", "socks-in"}, {"port", LocalPorts::socks}, {"listen", "127.0.0.1"}, {"protocol", "socks"},
          {"settings", {{"auth", "noauth"}, {"udp", true}, {"userLevel", 8}}},
          {"sniffing", {{"enabled", true}, {"destOverride", Json::array({"http", "tls"})}}}},
-        {{"tag", "http-in"}, {"port", httpPort}, {"listen", "127.0.0.1"}, {"protocol", "http"},
+        {{"tag", "http-in"}, {"port", LocalPorts::http}, {"listen", "127.0.0.1"}, {"protocol", "http"},
          {"settings", {{"timeout", 360}}}},
-        {{"tag", "api"}, {"port", apiPort}, {"listen", "127.0.0.1"}, {"protocol", "dokodemo-door"},
+        {{"tag", "api"}, {"port", LocalPorts::api}, {"listen", "127.0.0.1"}, {"protocol", "dokodemo-door"},
          {"settings", {{"address", "127.0.0.1"}}}},
     });
     document["outbounds"] = Json::array({
@@ -55,17 +56,17 @@ Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<
     return document;
 }
 
-Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules, const QString &splitMode)
+Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules, SplitMode splitMode)
 {
     Json rules = Json::array();
     rules.push_back(rule("inboundTag", Json::array({"api"}), "api"));
-    if (splitMode == u"custom") {
+    if (splitMode == SplitMode::custom) {
         for (const CustomRouteRule &custom : customRules) {
             const char *matcher = custom.type == CustomRuleType::cidr ? "ip" : "domain";
             const char *outbound = custom.action == CustomRuleAction::proxy ? "proxy" : "direct";
             rules.push_back(rule(matcher, Json::array({text(custom.value)}), outbound));
         }
-    } else if (splitMode == u"russian_direct") {
+    } else if (splitMode == SplitMode::russianDirect) {
         rules.push_back(rule("domain",
                              Json::array({"geosite:category-ru", "geosite:yandex", "geosite:vk", "geosite:mailru",
                                           "regexp:.*\\.ru$", "regexp:.*\\.рф$"}),

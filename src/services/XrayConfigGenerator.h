@@ -5,6 +5,7 @@
 
 #include "models/VlessConfig.h"
 #include "models/routing/CustomRouteRule.h"
+#include "models/routing/SplitMode.h"
 #include "utils/Json.h"
 
 // Builds the Xray core's configuration document for one server and the routing settings.
@@ -12,22 +13,17 @@
 class XrayConfigGenerator
 {
 public:
-    static constexpr int socksPort = 10808;
-    static constexpr int httpPort = 10809;
-    static constexpr int apiPort = 10085;
-
-    // splitMode is the stored text: "vpn_only", "russian_direct", "custom" (any other text
-    // routes as "vpn_only"). dnsServer and rule values are written as given.
+    // The inbounds listen on LocalPorts. dnsServer and rule values are written as given.
     static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
-                               const QString &dnsServer, const QString &splitMode);
+                               const QString &dnsServer, SplitMode splitMode);
 
     // The XHTTP host used when a server names none; `placeholderHost` is the build's.
     static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
-                               const QString &dnsServer, const QString &splitMode, const QString &placeholderHost);
+                               const QString &dnsServer, SplitMode splitMode, const QString &placeholderHost);
 
 private:
     static Json _generateOutbound(const VlessConfig &config, const QString &placeholderHost);
     static Json _generateStreamSettings(const VlessConfig &config, const QString &placeholderHost);
     static Json tlsObject(const VlessConfig &config);
-    static Json routingRules(const QList<CustomRouteRule> &customRules, const QString &splitMode);
+    static Json routingRules(const QList<CustomRouteRule> &customRules, SplitMode splitMode);
 };

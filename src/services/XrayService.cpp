@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include "models/LocalPorts.h"
 #include "platform/CoreProcessControl.h"
 #include "platform/SystemProxy.h"
 #include "utils/JsonFields.h"
@@ -92,7 +93,7 @@ void XrayService::_setStatus(VpnStatus status)
 }
 
 QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule> customRules, QString dnsServer,
-                                       QString splitMode)
+                                       SplitMode splitMode)
 {
     if (_status == VpnStatus::connected || _status == VpnStatus::connecting)
         co_return false;
@@ -157,14 +158,14 @@ QCoro::Task<> XrayService::_connectCore(Json config)
 
 QCoro::Task<bool> XrayService::_isSocksPortInUse() const
 {
-    co_return co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), socksPort, 500ms);
+    co_return co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), LocalPorts::socks, 500ms);
 }
 
 QCoro::Task<std::optional<quint16>> XrayService::_firstBusyPort() const
 {
     // The core binds with SO_REUSEPORT: a listener already on any of its ports would share
     // that port's connections with it, and traffic would bypass the tunnel.
-    for (const quint16 port : localPorts) {
+    for (const quint16 port : LocalPorts::all) {
         const bool inUse = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), port, 500ms);
         if (inUse)
             co_return port;
@@ -413,7 +414,7 @@ QCoro::Task<> XrayService::_disconnectCore()
             break;
         if (i == 9) {
             // Our core is gone (its record was cleared when it stopped): the port is someone else's.
-            qCWarning(lcXray) << "port" << socksPort << "is still in use after the core stopped";
+            qCWarning(lcXray) << "port" << LocalPorts::socks << "is still in use after the core stopped";
             break;
         }
         co_await QCoro::sleepFor(500ms);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <optional>
 
@@ -36,11 +35,8 @@ class XrayService : public QObject
     Q_OBJECT
 
 public:
-    static constexpr quint16 socksPort = 10808;
     // The error of a core that ended without a failure line of its own.
     static const QString terminatedMessage;
-    // Every port the configuration opens on 127.0.0.1: SOCKS, HTTP, statistics.
-    static constexpr std::array<quint16, 3> localPorts{10808, 10809, 10085};
 
     struct Options
     {
@@ -62,7 +58,7 @@ public:
 
     // True when connected. Refused (false, nothing changed) while connecting or connected.
     QCoro::Task<bool> connect(ServerModel server, QList<CustomRouteRule> customRules, QString dnsServer,
-                              QString splitMode);
+                              SplitMode splitMode);
     // True when disconnected, or already disconnected.
     QCoro::Task<bool> disconnect();
     // Start-up clean-up after a crashed run of this client: kills the core it left behind,

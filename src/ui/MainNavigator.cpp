@@ -22,6 +22,7 @@
 #include "ui/screens/StatusScreen.h"
 #include "ui/services/TrayService.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/utils/SvgIcons.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
@@ -64,7 +65,7 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     bar->setProperty("appBar", true);
     bar->setAttribute(Qt::WA_StyledBackground);
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 8, 6);
+    barLayout->setContentsMargins(VpnSpacing::sm, VpnSpacing::tight, VpnSpacing::sm, VpnSpacing::tight);
     barLayout->setSpacing(0);
     for (int index = 0; index < tabLabels.size(); ++index) {
         auto *button = new QToolButton;

@@ -77,7 +77,7 @@ class TestSession : public QObject
         c->ipInfo = CoreEnvironment::ipInfo(c->account.service.baseUrl());
         c->monitor = std::make_unique<SubscriptionMonitorService>(*c->account.auth, 50ms, monitorInterval);
         Session::Options options;
-        options.autoConnectDelay = 300ms;
+        options.autoConnectDelay = 1500ms; // room for a sign-out or a refresh inside the wait
         options.ping = PingService(PingService::Options{500ms, 64});
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
                                                                  c->splitTunneling, *c->ipInfo, *c->monitor, nullptr},

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     XrayService xray(proxy, control, options);
     await(xray.cleanupOrphanedCore());
     const bool connected = await(xray.connect(ServerModel::fromVlessLink(QString::fromLocal8Bit(argv[1])), {},
-                                              QStringLiteral("1.1.1.1"), QStringLiteral("vpn_only")));
+                                              QStringLiteral("1.1.1.1"), SplitMode::vpnOnly));
     if (!connected) {
         std::printf("failed: %s\n", qPrintable(xray.lastError().value_or(QString())));
         std::fflush(stdout);

@@ -74,7 +74,7 @@ private slots:
         options.coreRecordPath = work.filePath("record/core.json");
         options.proxyBackupPath = work.filePath("record/proxy.json");
         XrayService xray(*proxy, control, options);
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(server->link(0, "A")), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(server->link(0, "A")), {}, "1.1.1.1", SplitMode::vpnOnly)));
         TrafficStatsService stats(TrafficStatsService::Options{QStringLiteral("127.0.0.1"), 10085, 200ms, 900ms});
         const auto before = await(stats.query());
         QVERIFY(before); // no traffic yet: the counters read 0

@@ -111,27 +111,27 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, pointer);
         QFETCH(QString, fixture);
-        const Json document = XrayConfigGenerator::generateConfig(config, customRules(), QStringLiteral("1.1.1.1"), mode, placeholder);
+        const Json document = XrayConfigGenerator::generateConfig(config, customRules(), QStringLiteral("1.1.1.1"), splitModeFromText(mode), placeholder);
         const Json part = document.at(Json::json_pointer(pointer.toStdString()));
         QCOMPARE(JsonFields::toCompactText(part), ::fixture(fixture));
     }
 
     void dnsListAlwaysEndsWithCloudflare()
     {
-        const Json document = XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("8.8.8.8"), "vpn_only", placeholder);
+        const Json document = XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("8.8.8.8"), SplitMode::vpnOnly, placeholder);
         QCOMPARE(JsonFields::toCompactText(document["dns"]), QByteArray("{\"servers\":[\"8.8.8.8\",\"1.1.1.1\"]}"));
     }
 
     void customModeWithoutRulesHasTheDefaultRules()
     {
-        const Json document = XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("1.1.1.1"), "custom", placeholder);
+        const Json document = XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("1.1.1.1"), SplitMode::custom, placeholder);
         QCOMPARE(JsonFields::toCompactText(document["routing"]["rules"]), fixture("rules_default.json"));
     }
 
     void writtenIndentedWithCyrillicUnescaped()
     {
         const QByteArray text = JsonFields::toIndentedText(
-            XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("1.1.1.1"), "russian_direct", placeholder));
+            XrayConfigGenerator::generateConfig(reality(), {}, QStringLiteral("1.1.1.1"), SplitMode::russianDirect, placeholder));
         QVERIFY(text.contains("regexp:.*\\\\.рф$"));
         QVERIFY(text.startsWith("{\n  \"log\": {\n    \"loglevel\": \"warning\"\n  },"));
     }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "models/LocalPorts.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
@@ -195,7 +196,7 @@ private slots:
         setUserProxy();
         XrayService xray(*proxy, control, options());
         QSignalSpy statusChanges(&xray, &XrayService::statusChanged);
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.status(), VpnStatus::connected);
         QVERIFY2(!xray.lastError(), qPrintable(xray.lastError().value_or(QString())));
         QCOMPARE(xray.currentServer()->region(), "Test");
@@ -227,7 +228,7 @@ private slots:
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(xray.status(), VpnStatus::disconnected);
         QVERIFY(!xray.currentServer() && !xray.connectionDuration());
-        QVERIFY(!portOpen(XrayService::socksPort));
+        QVERIFY(!portOpen(LocalPorts::socks));
         QVERIFY(!QFileInfo::exists(QFileInfo(configPath).path()));
         QVERIFY(!CoreRecord(options().coreRecordPath).read());
         QCOMPARE(proxySettings(), userProxy());
@@ -240,7 +241,7 @@ private slots:
     {
         await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
         XrayService xray(*proxy, control, options());
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(isOurs(proxySettings()));
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(proxyMode(), "'none'");
@@ -248,7 +249,7 @@ private slots:
         // A proxy already pointing at our ports (left by a run whose copy was lost) is not
         // the user's: switching back does not put it on again.
         QVERIFY(await(proxy->enableHttpAndSocksProxy()));
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(proxyMode(), "'none'");
     }
@@ -258,11 +259,11 @@ private slots:
         XrayService xray(*proxy, control, options());
         const ServerModel first = ServerModel::fromVlessLink(link());
         const ServerModel other = ServerModel::fromVlessLink("vless://" + userId + "@127.0.0.1:1?security=none#Other");
-        auto connecting = xray.connect(first, {}, "1.1.1.1", "vpn_only");
+        auto connecting = xray.connect(first, {}, "1.1.1.1", SplitMode::vpnOnly);
         QCOMPARE(xray.status(), VpnStatus::connecting);
-        QVERIFY(!await(xray.connect(other, {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(xray.connect(other, {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(await(std::move(connecting)));
-        QVERIFY(!await(xray.connect(other, {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(xray.connect(other, {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.currentServer()->region(), "Test");
         QVERIFY(await(xray.disconnect()));
     }
@@ -273,7 +274,7 @@ private slots:
         slow.pollCount = 1000; // only the core's exit can end this wait in reasonable time
         XrayService xray(*proxy, control, slow);
         const ServerModel xhttp = ServerModel::fromVlessLink("vless://" + userId + "@127.0.0.1:1?security=none&type=xhttp#X");
-        QVERIFY(!await(xray.connect(xhttp, {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(xray.connect(xhttp, {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.status(), VpnStatus::error);
         const QString error = xray.lastError().value();
         QVERIFY2(error.startsWith("Connection failed: Exception: ") && error.contains("failed"), qPrintable(error));
@@ -281,14 +282,14 @@ private slots:
         QVERIFY(!xray.configPath());
         QCOMPARE(proxyMode(), "'none'");
         // From error a new attempt proceeds.
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(await(xray.disconnect()));
     }
 
     void foreignListenerOnAnyPortFailsTheAttemptAndLeavesTheProxy_data()
     {
         QTest::addColumn<quint16>("port");
-        for (const quint16 port : XrayService::localPorts)
+        for (const quint16 port : LocalPorts::all)
             QTest::newRow(qPrintable(QString::number(port))) << port;
     }
 
@@ -299,7 +300,7 @@ private slots:
         QTcpServer foreign;
         QVERIFY(foreign.listen(QHostAddress::LocalHost, port));
         XrayService xray(*proxy, control, options());
-        QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.lastError(),
                  QStringLiteral("Connection failed: Exception: Failed to free port %1. Please restart the application.").arg(port));
         QVERIFY(foreign.isListening());
@@ -315,7 +316,7 @@ private slots:
         XrayService::Options nowhere = options();
         nowhere.executableCandidates = {work.filePath("missing/xray")};
         XrayService xray(*proxy, control, nowhere);
-        QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.lastError(),
                  "Connection failed: Exception: xray не найден. Убедитесь что файл находится в assets/xray/xray");
     }
@@ -324,7 +325,7 @@ private slots:
     {
         setUserProxy();
         XrayService xray(*proxy, control, options());
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         const QString configPath = xray.configPath().value();
         QSignalSpy statusChanges(&xray, &XrayService::statusChanged);
         ::kill(pid_t(CoreRecord(options().coreRecordPath).read()->pid), SIGKILL);
@@ -334,7 +335,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(configPath).path()));
         // A new connect right away, while the proxy is still being switched back, ends
         // connected with the proxy pointing at the new core.
-        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.status(), VpnStatus::connected);
         QVERIFY(isOurs(proxySettings()));
         QCOMPARE(fetchThroughTunnel().second, QByteArray("tunnelled"));
@@ -404,7 +405,7 @@ private slots:
 
         XrayService second(*proxy, control, options());
         await(second.cleanupOrphanedCore());
-        QVERIFY(!await(second.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", "vpn_only")));
+        QVERIFY(!await(second.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(await(second.disconnect()));
         QVERIFY(control.isRunningExecutable(core.pid, core.executable));
         QVERIFY(isOurs(proxySettings()));

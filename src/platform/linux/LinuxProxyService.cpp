@@ -3,10 +3,22 @@
 #include <QHash>
 #include <QStandardPaths>
 
+#include "models/LocalPorts.h"
 #include "utils/JsonFields.h"
 #include "utils/Logger.h"
 
 namespace {
+// Plasma's way of writing a proxy: scheme and host, a space, the port.
+QString kdeHttpValue()
+{
+    return QStringLiteral("http://127.0.0.1 ") + LocalPorts::text(LocalPorts::http);
+}
+
+QString kdeSocksValue()
+{
+    return QStringLiteral("socks://127.0.0.1 ") + LocalPorts::text(LocalPorts::socks);
+}
+
 const QString schema = QStringLiteral("org.gnome.system.proxy");
 const QString kdeGroup = QStringLiteral("Proxy Settings");
 
@@ -126,21 +138,22 @@ QCoro::Task<bool> LinuxProxyService::runAll(QList<QStringList> commands, QString
 
 QCoro::Task<bool> LinuxProxyService::enableHttpAndSocksProxy()
 {
-    Logger::info(QStringLiteral("System proxy: enabling HTTP+SOCKS proxy (http=127.0.0.1:10809, socks=127.0.0.1:10808)..."));
+    Logger::info(QStringLiteral("System proxy: enabling HTTP+SOCKS proxy (http=127.0.0.1:%1, socks=127.0.0.1:%2)...")
+                     .arg(LocalPorts::http)
+                     .arg(LocalPorts::socks));
     const QString host = QStringLiteral("'127.0.0.1'");
     QList<QStringList> commands;
     if (!_gsettings.isEmpty()) {
         commands = {
-            gset(schema + ".http", "host", host),  gset(schema + ".http", "port", QStringLiteral("10809")),
-            gset(schema + ".https", "host", host), gset(schema + ".https", "port", QStringLiteral("10809")),
-            gset(schema + ".socks", "host", host), gset(schema + ".socks", "port", QStringLiteral("10808")),
+            gset(schema + ".http", "host", host),  gset(schema + ".http", "port", LocalPorts::text(LocalPorts::http)),
+            gset(schema + ".https", "host", host), gset(schema + ".https", "port", LocalPorts::text(LocalPorts::http)),
+            gset(schema + ".socks", "host", host), gset(schema + ".socks", "port", LocalPorts::text(LocalPorts::socks)),
             gset(schema, "mode", QStringLiteral("'manual'")),
         };
     }
     if (isPlasma()) {
-        commands << kdeWrite("httpProxy", QStringLiteral("http://127.0.0.1 10809"))
-                 << kdeWrite("httpsProxy", QStringLiteral("http://127.0.0.1 10809"))
-                 << kdeWrite("socksProxy", QStringLiteral("socks://127.0.0.1 10808"))
+        commands << kdeWrite("httpProxy", kdeHttpValue()) << kdeWrite("httpsProxy", kdeHttpValue())
+                 << kdeWrite("socksProxy", kdeSocksValue())
                  << kdeWrite("ProxyType", QStringLiteral("1"));
     }
     const bool enabled = co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to enable the proxy: "));
@@ -176,9 +189,9 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
             const QHash<QString, QString> values = co_await gnomeValues();
             co_return values.value(schema + QStringLiteral(" mode")) == u"'manual'"
                 && values.value(schema + QStringLiteral(".http host")) == u"'127.0.0.1'"
-                && values.value(schema + QStringLiteral(".http port")) == u"10809"
+                && values.value(schema + QStringLiteral(".http port")) == LocalPorts::text(LocalPorts::http)
                 && values.value(schema + QStringLiteral(".socks host")) == u"'127.0.0.1'"
-                && values.value(schema + QStringLiteral(".socks port")) == u"10808";
+                && values.value(schema + QStringLiteral(".socks port")) == LocalPorts::text(LocalPorts::socks);
         } catch (const CommandError &e) {
             Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
             co_return false;
@@ -188,8 +201,8 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
     if (isPlasma()) {
         expected = {
             {kdeRead("ProxyType"), QStringLiteral("1")},
-            {kdeRead("httpProxy"), QStringLiteral("http://127.0.0.1 10809")},
-            {kdeRead("socksProxy"), QStringLiteral("socks://127.0.0.1 10808")},
+            {kdeRead("httpProxy"), kdeHttpValue()},
+            {kdeRead("socksProxy"), kdeSocksValue()},
         };
     }
     if (expected.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "models/LocalPorts.h"
 #include "utils/JsonFields.h"
 #include "utils/Logger.h"
 
@@ -12,7 +13,7 @@ const QStringList savedValueNames = {"ProxyEnable", "ProxyServer", "AutoDetect"}
 const QString WindowsProxyService::registryKey =
     QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
 const QString WindowsProxyService::proxyServerValue =
-    QStringLiteral("http=127.0.0.1:10809;https=127.0.0.1:10809;socks=127.0.0.1:10808");
+    QStringLiteral("http=127.0.0.1:%1;https=127.0.0.1:%1;socks=127.0.0.1:%2").arg(LocalPorts::http).arg(LocalPorts::socks);
 
 // InternetSetOption(NULL, INTERNET_OPTION_SETTINGS_CHANGED = 39, ...), then
 // INTERNET_OPTION_REFRESH = 37.
@@ -31,7 +32,9 @@ QCoro::Task<CommandResult> WindowsProxyService::reg(QStringList arguments)
 QCoro::Task<bool> WindowsProxyService::enableHttpAndSocksProxy()
 {
     try {
-        Logger::info(QStringLiteral("Windows Proxy: Включение HTTP+SOCKS прокси (http=127.0.0.1:10809, socks=127.0.0.1:10808)..."));
+        Logger::info(QStringLiteral("Windows Proxy: Включение HTTP+SOCKS прокси (http=127.0.0.1:%1, socks=127.0.0.1:%2)...")
+                         .arg(LocalPorts::http)
+                         .arg(LocalPorts::socks));
         const CommandResult enable = co_await reg({"add", registryKey, "/v", "ProxyEnable", "/t", "REG_DWORD", "/d", "1", "/f"});
         if (enable.exitCode != 0) {
             Logger::error(QStringLiteral("Windows Proxy: Ошибка включения прокси: ") + enable.standardError);

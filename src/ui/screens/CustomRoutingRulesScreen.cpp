@@ -11,6 +11,8 @@
 #include "services/SettingsService.h"
 #include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
@@ -32,14 +34,15 @@ QLabel *chip(const QString &text, const QColor &foreground, const QColor &backgr
 {
     auto *result = new QLabel(text);
     result->setTextFormat(Qt::PlainText);
-    result->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
+    result->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
                                          "padding: 1px 6px; font-size: 11px; font-weight: 500; }")
-                              .arg(foreground.name(), background.name(QColor::HexArgb), outline.name(QColor::HexArgb)));
+                              .arg(foreground.name(), background.name(QColor::HexArgb), outline.name(QColor::HexArgb))
+                              .arg(VpnRadius::xsmall));
     return result;
 }
 
 const QString comboStyle = QStringLiteral(
-    "QComboBox { background: %1; border: none; border-radius: 12px; padding: 10px 8px; font-size: 13px; color: %2; }"
+    "QComboBox { background: %1; border: none; border-radius: %4px; padding: 10px 8px; font-size: 13px; color: %2; }"
     "QComboBox::drop-down { border: none; width: 24px; }"
     "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: %1; "
     "selection-color: %2; outline: none; }");
@@ -106,7 +109,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *list = new QWidget;
     _rules = new QVBoxLayout(list);
     _rules->setContentsMargins(0, 0, 0, 0);
-    _rules->setSpacing(8);
+    _rules->setSpacing(VpnSpacing::sm);
     auto *scroll = new ScrollPage(list);
     _rulesArea->addWidget(empty);
     _rulesArea->addWidget(scroll);
@@ -115,10 +118,11 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *editor = new QFrame;
     editor->setProperty("card", true);
     auto *form = new QVBoxLayout(editor);
-    form->setContentsMargins(16, 14, 16, 14);
-    form->setSpacing(8);
+    form->setContentsMargins(VpnSpacing::lg, VpnSpacing::inset, VpnSpacing::lg, VpnSpacing::inset);
+    form->setSpacing(VpnSpacing::sm);
     form->addWidget(label(QStringLiteral("Новое правило"), VpnText::titleSection));
-    const QString style = comboStyle.arg(VpnColors::surfaceMuted.name(), VpnColors::textPrimary.name(), VpnColors::border.name());
+    const QString style = comboStyle.arg(VpnColors::surfaceMuted.name(), VpnColors::textPrimary.name(), VpnColors::border.name())
+                              .arg(VpnRadius::small);
     _type->setObjectName(QStringLiteral("typeMenu"));
     _type->setAccessibleName(QStringLiteral("Тип"));
     _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));
@@ -130,10 +134,10 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     _action->addItem(actionMenuText(CustomRuleAction::direct), int(CustomRuleAction::direct));
     _action->setStyleSheet(style);
     auto *menus = new QHBoxLayout;
-    menus->setSpacing(10);
+    menus->setSpacing(VpnSpacing::row);
     const auto labelled = [](const QString &title, QWidget *field) {
         auto *column = new QVBoxLayout;
-        column->setSpacing(4);
+        column->setSpacing(VpnSpacing::xs);
         column->addWidget(label(title, VpnText::labelSmall));
         column->addWidget(field);
         return column;
@@ -157,7 +161,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *spinner = new ProgressRing(16, Qt::white);
     spinner->setObjectName(QStringLiteral("addSpinner"));
     auto *spinnerRow = new QHBoxLayout(_add);
-    spinnerRow->setContentsMargins(14, 0, 0, 0);
+    spinnerRow->setContentsMargins(VpnSpacing::inset, VpnSpacing::none, VpnSpacing::none, VpnSpacing::none);
     spinnerRow->addWidget(spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     spinner->hide();
     connect(_add, &QPushButton::clicked, this, &CustomRoutingRulesScreen::addRule);
@@ -165,8 +169,8 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     setAdding(false);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 16, 20, 16);
-    body->setSpacing(12);
+    body->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::lg);
+    body->setSpacing(VpnSpacing::md);
     body->addWidget(banner);
     body->addWidget(_rulesArea, 1);
     body->addWidget(editor);
@@ -192,23 +196,24 @@ void CustomRoutingRulesScreen::redraw()
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("ruleRow"));
         row->setProperty("value", rule.value);
-        row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: white; border: 1px solid %1; border-radius: 14px; }")
-                               .arg(VpnColors::border.name()));
+        row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: white; border: 1px solid %1; border-radius: %2px; }")
+                               .arg(VpnColors::border.name())
+                               .arg(VpnRadius::button));
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 10, 4, 10);
-        line->setSpacing(8);
+        line->setContentsMargins(VpnSpacing::row, VpnSpacing::row, VpnSpacing::xs, VpnSpacing::row);
+        line->setSpacing(VpnSpacing::sm);
         auto *typeIcon = new QLabel;
         typeIcon->setPixmap(SvgIcons::icon(rule.type == CustomRuleType::cidr ? QStringLiteral("assets/icons/grid-3x3.svg")
                                                                              : SvgIcons::globe,
                                            VpnColors::primary, 22));
         line->addWidget(typeIcon, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
-        lines->setSpacing(6);
+        lines->setSpacing(VpnSpacing::tight);
         auto *value = label(rule.value, VpnText::labelLarge);
         value->setObjectName(QStringLiteral("ruleValue"));
         lines->addWidget(value);
         auto *chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        chips->setSpacing(VpnSpacing::tight);
         chips->addWidget(chip(typeText(rule.type), VpnColors::textSecondary, VpnColors::surfaceMuted, VpnColors::surfaceMuted));
         const QColor color = rule.action == CustomRuleAction::proxy ? VpnColors::primary : VpnColors::info;
         chips->addWidget(chip(actionChipText(rule.action), color, VpnColors::withOpacity(color, 0.08), color));

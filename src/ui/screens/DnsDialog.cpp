@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/ClickableFrame.h"
@@ -34,12 +36,12 @@ DnsDialog::DnsDialog(const QString &current, QWidget *parent)
     setWindowTitle(QStringLiteral("Выбрать DNS сервер"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::md);
+    layout->setSpacing(VpnSpacing::tight);
     auto *title = new QLabel(QStringLiteral("Выбрать DNS сервер"));
     VpnText::apply(title, VpnText::headlineSmall);
     layout->addWidget(title);
-    layout->addSpacing(8);
+    layout->addSpacing(VpnSpacing::sm);
     for (const Choice &choice : choices) {
         const bool marked = choice.value == current;
         auto *row = new ClickableFrame([this, choice, marked] {
@@ -52,18 +54,19 @@ DnsDialog::DnsDialog(const QString &current, QWidget *parent)
         row->setProperty("value", choice.value);
         row->setProperty("marked", marked);
         row->setAccessibleName(choice.dialogText);
-        row->setStyleSheet(marked ? QStringLiteral("QFrame#dnsRow { background: %1; border-radius: 12px; }")
-                                        .arg(VpnColors::withOpacity(VpnColors::primary, 0.08).name(QColor::HexArgb))
-                                  : QStringLiteral("QFrame#dnsRow { border-radius: 12px; }"));
+        row->setStyleSheet(QStringLiteral("QFrame#dnsRow { background: %1; border-radius: %2px; }")
+                               .arg(marked ? VpnColors::withOpacity(VpnColors::primary, 0.08).name(QColor::HexArgb)
+                                           : QStringLiteral("transparent"))
+                               .arg(VpnRadius::small));
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 10, 12, 10);
+        line->setContentsMargins(VpnSpacing::md, VpnSpacing::row, VpnSpacing::md, VpnSpacing::row);
         auto *radio = new QLabel;
         radio->setPixmap(SvgIcons::icon(marked ? QStringLiteral("assets/icons/circle-dot.svg") : QStringLiteral("assets/icons/circle.svg"),
                                         marked ? VpnColors::primary : VpnColors::textSecondary, 22));
         auto *text = new QLabel(choice.dialogText);
         VpnText::apply(text, VpnText::bodyLarge);
         line->addWidget(radio);
-        line->addSpacing(8);
+        line->addSpacing(VpnSpacing::sm);
         line->addWidget(text, 1);
         layout->addWidget(row);
     }
@@ -74,7 +77,7 @@ DnsDialog::DnsDialog(const QString &current, QWidget *parent)
     cancel->setProperty("kind", "text");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    layout->addSpacing(4);
+    layout->addSpacing(VpnSpacing::xs);
     layout->addLayout(buttons);
     setFixedWidth(340);
 }

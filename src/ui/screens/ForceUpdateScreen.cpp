@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/NoticeBar.h"
@@ -23,7 +24,7 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     auto *column = new QWidget;
     column->setMaximumWidth(480);
     auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(16);
+    layout->setSpacing(VpnSpacing::lg);
 
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcons::icon(SvgIcons::systemUpdate, VpnColors::primary, 72, devicePixelRatioF()));
@@ -42,7 +43,7 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     explanation->setWordWrap(true);
 
     auto *versions = new QVBoxLayout;
-    versions->setSpacing(4);
+    versions->setSpacing(VpnSpacing::xs);
     const QStringList lines = {QStringLiteral("Текущая версия: ") + _info.currentVersion,
                                QStringLiteral("Минимально поддерживаемая: ") + _info.minSupportedVersion,
                                QStringLiteral("Последняя версия: ") + _info.latestVersion};
@@ -63,11 +64,11 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     layout->addWidget(heading);
     layout->addWidget(explanation);
     layout->addLayout(versions);
-    layout->addSpacing(8);
+    layout->addSpacing(VpnSpacing::sm);
     layout->addWidget(update);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(VpnSpacing::xxl, VpnSpacing::xxl, VpnSpacing::xxl, VpnSpacing::xxl);
     auto *centred = new QHBoxLayout;
     centred->addStretch();
     centred->addWidget(column, 100);

@@ -14,6 +14,8 @@
 #include "services/TrafficStatsService.h"
 #include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/utils/SvgIcons.h"
@@ -51,8 +53,9 @@ QLabel *iconTile(const QString &path, const QColor &color, int size = 44)
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SvgIcons::icon(path, color, size / 2));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(VpnColors::withOpacity(color, 0.1).name(QColor::HexArgb)));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg(VpnColors::withOpacity(color, 0.1).name(QColor::HexArgb))
+                            .arg(VpnRadius::small));
     return tile;
 }
 
@@ -83,8 +86,8 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     setObjectName(QStringLiteral("HomeScreen"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
+    column->setSpacing(VpnSpacing::lg);
     column->addWidget(buildHeader());
     const QList<QWidget *> cards{buildStatusCard(), nullptr, buildServerCard(), buildStatistics(), buildIpCard(),
                                  buildQuickActions()};
@@ -166,7 +169,7 @@ QWidget *HomeScreen::buildHeader()
     settings->setObjectName(QStringLiteral("headerSettingsButton"));
     connect(settings, &QToolButton::clicked, this, &HomeScreen::openSettings);
     row->addWidget(logo);
-    row->addSpacing(8);
+    row->addSpacing(VpnSpacing::sm);
     row->addWidget(title);
     row->addStretch();
     row->addWidget(settings);
@@ -178,7 +181,7 @@ QWidget *HomeScreen::buildStatusCard()
     _statusCard = card();
     _statusCard->setObjectName(QStringLiteral("statusCard"));
     auto *layout = new QVBoxLayout(_statusCard);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl);
     _statusLooks = new QStackedWidget;
 
     auto *idle = new QWidget;
@@ -190,7 +193,7 @@ QWidget *HomeScreen::buildStatusCard()
     _statusIdleText = text(QString(), VpnText::headlineSmall);
     _statusIdleText->setObjectName(QStringLiteral("statusText"));
     idleRow->addWidget(_statusIdleIcon);
-    idleRow->addSpacing(12);
+    idleRow->addSpacing(VpnSpacing::md);
     idleRow->addWidget(_statusIdleText, 1);
 
     auto *connected = new QWidget;
@@ -201,13 +204,13 @@ QWidget *HomeScreen::buildStatusCard()
     new QHBoxLayout(_statusFlagHolder);
     _statusFlagHolder->layout()->setContentsMargins(0, 0, 0, 0);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(VpnSpacing::xxs);
     lines->addWidget(text(QStringLiteral("Подключено к"), VpnText::bodySmall, VpnColors::success));
     _statusRegion = text(QString(), VpnText::headlineSmall);
     _statusRegion->setObjectName(QStringLiteral("statusRegion"));
     lines->addWidget(_statusRegion);
     connectedRow->addWidget(_statusFlagHolder);
-    connectedRow->addSpacing(12);
+    connectedRow->addSpacing(VpnSpacing::md);
     connectedRow->addLayout(lines, 1);
     connectedRow->addWidget(new PulseIndicator(VpnColors::success, 8));
 
@@ -222,8 +225,8 @@ QWidget *HomeScreen::buildServerCard()
     _serverCard = card();
     _serverCard->setObjectName(QStringLiteral("serverCard"));
     auto *layout = new QVBoxLayout(_serverCard);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
+    layout->setSpacing(VpnSpacing::md);
     auto *row = new ClickableFrame([this] { openServerList(); });
     row->setObjectName(QStringLiteral("serverRow"));
     row->setAccessibleName(QStringLiteral("Выбрать сервер"));
@@ -231,13 +234,13 @@ QWidget *HomeScreen::buildServerCard()
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(iconTile(SvgIcons::server, VpnColors::primary));
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(VpnSpacing::xxs);
     _serverCaption = text(QString(), VpnText::bodySmall);
     _serverRegion = text(QString(), VpnText::titleSection);
     _serverRegion->setObjectName(QStringLiteral("serverRegion"));
     lines->addWidget(_serverCaption);
     lines->addWidget(_serverRegion);
-    rowLayout->addSpacing(8);
+    rowLayout->addSpacing(VpnSpacing::sm);
     rowLayout->addLayout(lines, 1);
     _serverPing = text(QString(), VpnText::labelMedium);
     _serverPing->setObjectName(QStringLiteral("serverPing"));
@@ -246,11 +249,12 @@ QWidget *HomeScreen::buildServerCard()
     _fastest = new QPushButton;
     _fastest->setObjectName(QStringLiteral("fastestButton"));
     _fastest->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                           "border-radius: 12px; padding: 10px; font-size: 14px; font-weight: 600; }"
+                                           "border-radius: %5px; padding: 10px; font-size: 14px; font-weight: 600; }"
                                            "QPushButton:hover { background: %2; }"
                                            "QPushButton:disabled { color: %3; border-color: %4; }")
                                 .arg(VpnColors::primary.name(), VpnColors::withOpacity(VpnColors::primary, 0.06).name(QColor::HexArgb),
-                                     VpnColors::textSecondary.name(), VpnColors::border.name()));
+                                     VpnColors::textSecondary.name(), VpnColors::border.name())
+                                .arg(VpnRadius::small));
     connect(_fastest, &QPushButton::clicked, this, [this] {
         DetachedTask::start(_servers.selectFastestServer(), QStringLiteral("Оптимальный сервер"));
     });
@@ -265,12 +269,12 @@ QWidget *HomeScreen::buildStatistics()
     _statistics->setObjectName(QStringLiteral("statistics"));
     auto *row = new QHBoxLayout(_statistics);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(VpnSpacing::md);
     const auto statCard = [](const QString &iconPath, const QColor &color, const QString &title, QLabel *&value) {
         QFrame *frame = card();
         auto *layout = new QVBoxLayout(frame);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setSpacing(6);
+        layout->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
+        layout->setSpacing(VpnSpacing::tight);
         auto *head = new QHBoxLayout;
         head->addWidget(icon(iconPath, color, 20));
         head->addWidget(text(title, VpnText::bodySmall));
@@ -292,8 +296,8 @@ QWidget *HomeScreen::buildIpCard()
     QFrame *frame = card();
     frame->setObjectName(QStringLiteral("ipCard"));
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    layout->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
+    layout->setSpacing(VpnSpacing::row);
     auto *head = new QHBoxLayout;
     head->addWidget(icon(SvgIcons::globe, VpnColors::primary, 22));
     head->addWidget(text(QStringLiteral("Текущее подключение"), VpnText::labelLarge));
@@ -312,10 +316,10 @@ QWidget *HomeScreen::buildIpCard()
     auto *rows = new QWidget;
     auto *grid = new QVBoxLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
+    grid->setSpacing(VpnSpacing::sm);
     const auto pair = [&grid](const QString &label, QLabel *&value) {
         auto *line = new QHBoxLayout;
-        line->setSpacing(12);
+        line->setSpacing(VpnSpacing::md);
         line->addWidget(text(label, VpnText::bodySecondary), 0, Qt::AlignTop);
         value = new ElidedLabel;
         VpnText::apply(value, VpnText::labelMedium);
@@ -343,10 +347,10 @@ QWidget *HomeScreen::buildQuickActions()
     box->setObjectName(QStringLiteral("quickActions"));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(VpnSpacing::md);
     layout->addWidget(text(QStringLiteral("Быстрые действия"), VpnText::titleSection));
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(VpnSpacing::md);
     const auto tile = [](const QString &iconPath, const QColor &color, const QString &title, const QString &name,
                          std::function<void()> action) {
         auto *frame = new ClickableFrame(std::move(action));
@@ -354,7 +358,7 @@ QWidget *HomeScreen::buildQuickActions()
         frame->setProperty("card", true);
         frame->setAccessibleName(title);
         auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(16, 16, 16, 16);
+        column->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
         column->addWidget(iconTile(iconPath, color), 0, Qt::AlignHCenter);
         auto *label = text(title, VpnText::labelMedium);
         label->setAlignment(Qt::AlignCenter);
@@ -394,8 +398,9 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         _statusIdleIcon->setPixmap(SvgIcons::icon(busy ? QStringLiteral("assets/icons/refresh-ccw.svg")
                                                              : QStringLiteral("assets/icons/circle.svg"),
                                                   color, 26));
-        _statusIdleIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                                           .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb)));
+        _statusIdleIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                           .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb))
+                                           .arg(VpnRadius::small));
         _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
                                  : busy     ? QStringLiteral("Отключение...")
                                             : QStringLiteral("Не подключено"));

@@ -13,6 +13,7 @@
 #include "providers/AuthProvider.h"
 #include "ui/Pages.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/ScrollPage.h"
@@ -42,7 +43,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     auto *form = new QWidget;
     form->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(form);
-    layout->setSpacing(12);
+    layout->setSpacing(VpnSpacing::md);
 
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcons::icon(keyIcon, VpnColors::primary, 64));
@@ -112,14 +113,14 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     layout->addWidget(icon);
     layout->addWidget(heading);
     layout->addWidget(intro);
-    layout->addSpacing(16);
+    layout->addSpacing(VpnSpacing::lg);
     layout->addWidget(label);
     layout->addWidget(_field);
     layout->addWidget(_fieldError);
-    layout->addSpacing(4);
+    layout->addSpacing(VpnSpacing::xs);
     layout->addWidget(_submit);
     layout->addWidget(_attempts);
-    layout->addSpacing(8);
+    layout->addSpacing(VpnSpacing::sm);
     layout->addWidget(needHelp, 0, Qt::AlignCenter);
 
     auto *content = new QWidget;
@@ -128,7 +129,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     centred->addWidget(form, 100);
     centred->addStretch();
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(VpnSpacing::xxl, VpnSpacing::xxl, VpnSpacing::xxl, VpnSpacing::xxl);
     column->addStretch();
     column->addLayout(centred);
     column->addStretch();

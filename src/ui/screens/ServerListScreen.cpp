@@ -89,7 +89,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     _sortButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; "
                                               "background: white; font-size: 14px; }")
                                    .arg(VpnColors::border.name())
-                                   .arg(VpnRadius::small - 2));
+                                   .arg(VpnRadius::xsmall));
     connect(_sortButton, &QToolButton::clicked, this, [this] {
         QMenu menu(this);
         QAction *current = nullptr;

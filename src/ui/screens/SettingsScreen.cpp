@@ -17,6 +17,8 @@
 #include "ui/Pages.h"
 #include "ui/screens/DnsDialog.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
@@ -53,14 +55,14 @@ QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &t
     frame->setClickable(end == nullptr);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: transparent; border: none; }").arg(name));
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(14);
+    row->setContentsMargins(VpnSpacing::lg, VpnSpacing::md, VpnSpacing::md, VpnSpacing::md);
+    row->setSpacing(VpnSpacing::inset);
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcons::icon(iconPath, iconColor, 22));
     icon->setFixedSize(22, 22);
     row->addWidget(icon);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(VpnSpacing::xxs);
     lines->addWidget(label(title, VpnText::bodyLarge));
     if (subtitle)
         lines->addWidget(subtitle);
@@ -80,7 +82,7 @@ QFrame *group(const QList<QWidget *> &tiles)
     auto *card = new QFrame;
     card->setProperty("card", true);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 4, 0, 4);
+    column->setContentsMargins(VpnSpacing::none, VpnSpacing::xs, VpnSpacing::none, VpnSpacing::xs);
     column->setSpacing(0);
     for (int i = 0; i < tiles.size(); ++i) {
         if (i > 0) {
@@ -98,12 +100,13 @@ QPushButton *actionButton(const QString &iconPath, const QColor &color, const QS
     auto *button = new QPushButton(SvgIcons::qicon(iconPath, color, 20), text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; "
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %5px; "
                                          "padding: 14px; font-size: 15px; font-weight: 600; }"
                                          "QPushButton:hover { background: %4; }")
                               .arg(VpnColors::surface.name(), color.name(),
                                    VpnColors::withOpacity(color, 0.3).name(QColor::HexArgb),
-                                   VpnColors::withOpacity(color, 0.08).name(QColor::HexArgb)));
+                                   VpnColors::withOpacity(color, 0.08).name(QColor::HexArgb))
+                              .arg(VpnRadius::button));
     return button;
 }
 } // namespace
@@ -180,11 +183,11 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
+    column->setSpacing(VpnSpacing::row);
     const auto section = [column](const QString &title) {
         auto *heading = label(title, VpnText::labelSmall);
-        heading->setContentsMargins(4, 8, 0, 0);
+        heading->setContentsMargins(VpnSpacing::xs, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
         column->addWidget(heading);
     };
     section(QStringLiteral("VPN настройки"));
@@ -193,7 +196,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     column->addWidget(group(interfaceTiles));
     section(QStringLiteral("О приложении"));
     column->addWidget(group(aboutTiles));
-    column->addSpacing(12);
+    column->addSpacing(VpnSpacing::md);
     column->addWidget(clear);
     column->addWidget(exportLog);
     column->addWidget(signOutButton);

@@ -10,6 +10,8 @@
 #include "ui/Pages.h"
 #include "ui/screens/CustomRoutingRulesScreen.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
@@ -58,16 +60,17 @@ SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pag
 
     _editRules->setObjectName(QStringLiteral("editRulesButton"));
     _editRules->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                             "border-radius: 14px; padding: 12px; font-size: 15px; font-weight: 600; }")
-                                  .arg(VpnColors::primary.name()));
+                                             "border-radius: %2px; padding: 12px; font-size: 15px; font-weight: 600; }")
+                                  .arg(VpnColors::primary.name())
+                                  .arg(VpnRadius::button));
     connect(_editRules, &QPushButton::clicked, this, &SplitTunnelingScreen::openRulesEditor);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
+    column->setSpacing(VpnSpacing::md);
     column->addWidget(banner);
-    _cards->setSpacing(12);
+    _cards->setSpacing(VpnSpacing::md);
     column->addLayout(_cards);
     column->addWidget(_editRules);
     column->addStretch();
@@ -106,18 +109,19 @@ void SplitTunnelingScreen::redraw()
         card->setProperty("mode", splitModeText(mode.mode));
         card->setProperty("chosen", chosen);
         card->setAccessibleName(mode.title);
-        card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: white; border: %1px solid %2; border-radius: 16px; }")
+        card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: white; border: %1px solid %2; border-radius: %3px; }")
                                 .arg(chosen ? 2 : 1)
-                                .arg((chosen ? VpnColors::primary : VpnColors::border).name()));
+                                .arg((chosen ? VpnColors::primary : VpnColors::border).name())
+                                .arg(VpnRadius::medium));
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(12);
+        row->setContentsMargins(VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset);
+        row->setSpacing(VpnSpacing::md);
         auto *radio = new QLabel;
         radio->setPixmap(SvgIcons::icon(chosen ? QStringLiteral("assets/icons/circle-dot.svg") : QStringLiteral("assets/icons/circle.svg"),
                                         chosen ? VpnColors::primary : VpnColors::textSecondary, 22));
         row->addWidget(radio, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
-        lines->setSpacing(4);
+        lines->setSpacing(VpnSpacing::xs);
         lines->addWidget(label(mode.title, VpnText::labelLarge));
         lines->addWidget(label(mode.description, VpnText::bodySecondary));
         row->addLayout(lines, 1);

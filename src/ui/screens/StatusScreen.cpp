@@ -9,6 +9,8 @@
 #include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "ui/theme/VpnColors.h"
+#include "ui/theme/VpnRadius.h"
+#include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
@@ -58,12 +60,12 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     _card->setObjectName(QStringLiteral("statusCard"));
     _card->setProperty("card", true);
     auto *cardRow = new QHBoxLayout(_card);
-    cardRow->setContentsMargins(20, 20, 20, 20);
-    cardRow->setSpacing(16);
+    cardRow->setContentsMargins(VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl);
+    cardRow->setSpacing(VpnSpacing::lg);
     _cardIcon->setFixedSize(56, 56);
     _cardIcon->setAlignment(Qt::AlignCenter);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(VpnSpacing::xs);
     lines->addWidget(label(QStringLiteral("Статус подключения"), VpnText::bodySmall));
     QFont bold = _heading->font();
     bold.setWeight(QFont::Bold);
@@ -77,8 +79,8 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
 
     auto *notConnected = new QWidget;
     auto *message = new QVBoxLayout(notConnected);
-    message->setContentsMargins(0, 32, 0, 0);
-    message->setSpacing(8);
+    message->setContentsMargins(VpnSpacing::none, VpnSpacing::xxxl, VpnSpacing::none, VpnSpacing::none);
+    message->setSpacing(VpnSpacing::sm);
     auto *bigIcon = new QLabel;
     bigIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::textSecondary, 64));
     bigIcon->setAlignment(Qt::AlignCenter);
@@ -93,11 +95,11 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
 
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
-    infoColumn->setContentsMargins(0, 8, 0, 0);
-    infoColumn->setSpacing(10);
+    infoColumn->setContentsMargins(VpnSpacing::none, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
+    infoColumn->setSpacing(VpnSpacing::row);
     infoColumn->addWidget(label(QStringLiteral("Информация о подключении"), VpnText::titleSection));
     _infoCards = new QVBoxLayout;
-    _infoCards->setSpacing(10);
+    _infoCards->setSpacing(VpnSpacing::row);
     infoColumn->addLayout(_infoCards);
     infoColumn->addStretch();
     _below->addWidget(notConnected);
@@ -105,8 +107,8 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
+    column->setSpacing(VpnSpacing::lg);
     column->addWidget(_card);
     column->addWidget(_below);
     column->addStretch();
@@ -171,8 +173,9 @@ void StatusScreen::redraw()
         _shownLook = lookKey;
         _card->setStyleSheet(QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
         _cardIcon->setPixmap(SvgIcons::icon(look.icon, look.color, 28));
-        _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;")
-                                     .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb)));
+        _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;") // a circle
+                                     .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb))
+                                     .arg(_cardIcon->width() / 2));
     }
     _heading->setText(look.heading);
     _detail->setText(look.detail);
@@ -226,11 +229,11 @@ QLabel *StatusScreen::addInfoCard(const InfoCard &card)
     frame->setProperty("card", true);
     frame->setProperty("title", card.title);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
+    row->setContentsMargins(VpnSpacing::lg, VpnSpacing::inset, VpnSpacing::lg, VpnSpacing::inset);
+    row->setSpacing(VpnSpacing::inset);
     row->addWidget(roundIcon(card.icon, card.color, 40), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(VpnSpacing::xxs);
     lines->addWidget(label(card.title, VpnText::bodySmall));
     auto *valueLabel = label(card.value, VpnText::labelLarge);
     valueLabel->setObjectName(QStringLiteral("infoValue"));
