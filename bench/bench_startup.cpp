@@ -78,7 +78,10 @@ std::optional<Run> measure(const QString &program, const QString &screenClass, c
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
-                       QStringLiteral("vexloraprobe:screen=%1;idle=%2;count=%3").arg(screenClass).arg(idleMs).arg(countClass));
+                       QStringLiteral("vexloraprobe:screen=%1;idle=%2;count=%3;smaps=%4")
+                           .arg(screenClass)
+                           .arg(idleMs)
+                           .arg(countClass, qEnvironmentVariable("VEXLORA_BENCH_SMAPS")));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Run run;

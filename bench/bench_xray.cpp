@@ -22,6 +22,7 @@
 
 #include "../tests/support/Await.h"
 #include "RatioReporter.h"
+#include "models/LocalPorts.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
@@ -130,20 +131,32 @@ void disconnect(benchmark::State &state)
 BENCHMARK(disconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor: the core itself, from start until its SOCKS port accepts (probed every 2 ms).
-void coreStartToPort(benchmark::State &state)
+// The client's configuration written where a bare core can read it; its path.
+QString bareCoreConfig()
 {
     const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", SplitMode::vpnOnly);
     QFile file(env->work.filePath("client.json"));
     file.open(QIODevice::WriteOnly);
     file.write(JsonFields::toIndentedText(config));
-    file.close();
+    return file.fileName();
+}
+
+// Starts a core on `config` and waits until its SOCKS port accepts (probed every 2 ms).
+void startBareCore(QProcess &core, const QString &config)
+{
+    core.start("v2ray", {"-c", config});
+    while (!await(TcpProbe::canConnect("127.0.0.1", LocalPorts::socks, 100ms)))
+        QThread::msleep(2);
+}
+
+void coreStartToPort(benchmark::State &state)
+{
+    const QString config = bareCoreConfig();
     for (auto _ : state) {
         QProcess core;
         QElapsedTimer timer;
         timer.start();
-        core.start("v2ray", {"-c", file.fileName()});
-        while (!await(TcpProbe::canConnect("127.0.0.1", 10808, 100ms)))
-            QThread::msleep(2);
+        startBareCore(core, config);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         core.terminate();
         core.waitForFinished();
@@ -203,16 +216,10 @@ BENCHMARK(coreDeathToNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // The floor: the same core killed under a bare QProcess, until its finished() signal.
 void processDeathNotice(benchmark::State &state)
 {
-    const Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(env->server()), {}, "1.1.1.1", SplitMode::vpnOnly);
-    QFile file(env->work.filePath("client.json"));
-    file.open(QIODevice::WriteOnly);
-    file.write(JsonFields::toIndentedText(config));
-    file.close();
+    const QString config = bareCoreConfig();
     for (auto _ : state) {
         QProcess core;
-        core.start("v2ray", {"-c", file.fileName()});
-        while (!await(TcpProbe::canConnect("127.0.0.1", 10808, 100ms)))
-            QThread::msleep(2);
+        startBareCore(core, config);
         bool finished = false;
         QObject::connect(&core, &QProcess::finished, [&] { finished = true; });
         QElapsedTimer timer;

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 bash scripts/build-demo.sh
 export CC=clang CXX=clang++
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_startup
+cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_startup bench_server_list
 
 echo "== Parsing and storing a 10,000-link subscription"
 build/bench/bench_records
@@ -17,6 +17,10 @@ echo "== Connect and disconnect with the real core"
 scripts/in-netns.sh build/bench/bench_xray
 echo "== Pinging 1,000 servers; one statistics query"
 scripts/in-netns.sh build/bench/bench_ping
-echo "== Cold start and idle memory of the client program, signed in with 500 servers"
-scripts/in-netns.sh scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1280x800x24" \
-    build/bench/bench_startup build-demo/src/vexlora build-demo/tools/fake-vexlora-service
+echo "== Opening the server list page with 10,000 servers"
+scripts/in-netns.sh scripts/with-keyring.sh build/bench/bench_server_list
+for servers in 500 10000; do
+    echo "== Cold start and idle memory of the client program, signed in with $servers servers"
+    scripts/in-netns.sh scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1280x800x24" \
+        build/bench/bench_startup build-demo/src/vexlora build-demo/tools/fake-vexlora-service 7 "$servers"
+done

@@ -40,6 +40,8 @@ StartupProbe::StartupProbe(const QString &spec)
             _count = value;
         else if (name == QLatin1String("idle"))
             _idleMs = value.toInt();
+        else if (name == QLatin1String("smaps"))
+            _smapsCopy = value;
     }
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -73,6 +75,13 @@ void StartupProbe::reportIdle() const
     qsizetype counted = 0;
     for (const QWidget *widget : widgets)
         counted += widget->inherits(countClass.constData()) ? 1 : 0;
+    // For a look at where the memory went: the mappings as they are now.
+    if (!_smapsCopy.isEmpty()) {
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QFile copy(_smapsCopy);
+        if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(maps.readAll()); // proc files read as empty to a size-based copy
+    }
     say("idle " + QByteArray::number(residentKb()) + ' ' + QByteArray::number(widgets.size()) + ' ' +
         QByteArray::number(counted));
 }

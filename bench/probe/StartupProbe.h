@@ -25,6 +25,7 @@ private:
     QString _screen = QStringLiteral("QWidget");
     QString _count = QStringLiteral("QWidget");
     int _idleMs = -1;
+    QString _smapsCopy; // where to copy /proc/self/smaps at the idle report, if anywhere
     bool _windowSeen = false;
     bool _screenSeen = false;
 };

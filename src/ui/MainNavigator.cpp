@@ -47,18 +47,19 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     , _stack(new QStackedWidget)
 {
     setObjectName(QStringLiteral("mainNavigator"));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("home"), [&] {
-        return new HomeScreen(session.connection(), session.servers(), session.settings(), pages);
-    }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("servers"), [&] {
-        return new ServersScreen(session.servers(), session.connection());
-    }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("status"), [&] {
-        return new StatusScreen(session.auth(), session.connection(), session.servers());
-    }));
-    _stack->addWidget(ScreenBuilder::build(QStringLiteral("settings"), [&] {
-        return new SettingsScreen(session.auth(), session.connection(), session.settings(), fileManager, pages);
-    }));
+    // The navigator, session and pages outlive every tab.
+    _tabFactories = {
+        [this] { return new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _pages); },
+        [this] { return new ServersScreen(_session.servers(), _session.connection()); },
+        [this] { return new StatusScreen(_session.auth(), _session.connection(), _session.servers()); },
+        [this, fileManager] {
+            return new SettingsScreen(_session.auth(), _session.connection(), _session.settings(), fileManager, _pages);
+        },
+    };
+    for (int index = 0; index < _tabFactories.size(); ++index) {
+        _stack->addWidget(new QWidget); // the place of a tab not built yet
+        _tabs.append(nullptr);
+    }
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
@@ -112,13 +113,23 @@ void MainNavigator::setCurrentTab(int index)
     if (index < 0 || index >= _stack->count())
         return;
     _currentTab = index;
-    _stack->setCurrentIndex(index);
+    _stack->setCurrentWidget(tab(index));
     refreshButtons();
 }
 
-QWidget *MainNavigator::tab(int index) const
+QWidget *MainNavigator::tab(int index)
 {
-    return _stack->widget(index);
+    if (index < 0 || index >= _tabs.size())
+        return nullptr;
+    if (!_tabs[index]) {
+        QWidget *placeholder = _stack->widget(index);
+        QWidget *built = ScreenBuilder::build(tabNames[index], _tabFactories[index]);
+        _stack->insertWidget(index, built);
+        _stack->removeWidget(placeholder);
+        delete placeholder;
+        _tabs[index] = built;
+    }
+    return _tabs[index];
 }
 
 void MainNavigator::refreshButtons()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <QCoroTask>
 #include <QList>
@@ -15,7 +16,7 @@ class QToolButton;
 class Session;
 class TrayService;
 
-// Where a signed-in user lives: four tabs kept alive (home, servers, status, settings)
+// Where a signed-in user lives: four tabs kept alive once shown (home, servers, status, settings)
 // with a bottom bar, the close button turned into the exit dialog, the tray, and, after
 // its first frame, the session's work at the start of a signed-in period.
 class MainNavigator : public QWidget
@@ -35,7 +36,8 @@ public:
 
     int currentTab() const { return _currentTab; }
     void setCurrentTab(int index);
-    QWidget *tab(int index) const;
+    // The tab's screen, built on first use: only home is built with the navigator.
+    QWidget *tab(int index);
     QToolButton *tabButton(int index) const { return _buttons.value(index); }
     bool isTrayReady() const { return _trayReady; }
     bool isCloseHandlerRegistered() const { return _closeHandlerRegistered; }
@@ -72,6 +74,8 @@ private:
     TrayService &_tray;
     Options _options;
     QStackedWidget *_stack;
+    QList<std::function<QWidget *()>> _tabFactories;
+    QList<QWidget *> _tabs; // null until built
     QList<QToolButton *> _buttons;
     int _currentTab = 0;
     bool _started = false;
