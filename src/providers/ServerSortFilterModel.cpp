@@ -36,15 +36,15 @@ QString ServerSortFilterModel::folded(const QString &text)
 
 bool ServerSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const int leftRow = left.row();
-    const int rightRow = right.row();
+    // Straight from the records: thousands of rows are compared on every re-sort.
+    const auto *model = static_cast<const ServerListModel *>(sourceModel());
+    const ServerModel &a = model->server(left.row());
+    const ServerModel &b = model->server(right.row());
     const auto byPing = [&]() -> std::optional<bool> {
-        const QVariant a = left.data(ServerListModel::LatencyRole);
-        const QVariant b = right.data(ServerListModel::LatencyRole);
-        if (a.isValid() != b.isValid())
-            return a.isValid();
-        if (a.isValid() && a.toInt() != b.toInt())
-            return a.toInt() < b.toInt();
+        if (a.ping().has_value() != b.ping().has_value())
+            return a.ping().has_value();
+        if (a.ping() && *a.ping() != *b.ping())
+            return *a.ping() < *b.ping();
         return std::nullopt;
     };
     std::optional<bool> verdict;
@@ -54,21 +54,17 @@ bool ServerSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex 
     case ServerSortMode::ping:
         verdict = byPing();
         break;
-    case ServerSortMode::favorites: {
-        const bool a = left.data(ServerListModel::FavoriteRole).toBool();
-        const bool b = right.data(ServerListModel::FavoriteRole).toBool();
-        verdict = a != b ? std::optional<bool>(a) : byPing();
+    case ServerSortMode::favorites:
+        verdict = a.is_favorite() != b.is_favorite() ? std::optional<bool>(a.is_favorite()) : byPing();
         break;
-    }
     case ServerSortMode::name: {
-        const int order = QString::compare(left.data(ServerListModel::RegionRole).toString(),
-                                           right.data(ServerListModel::RegionRole).toString(), Qt::CaseSensitive);
+        const int order = QString::compare(a.region(), b.region(), Qt::CaseSensitive);
         if (order != 0)
             verdict = order < 0;
         break;
     }
     }
-    return verdict.value_or(leftRow < rightRow);
+    return verdict.value_or(left.row() < right.row());
 }
 
 bool ServerSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -4,7 +4,7 @@
 
 #include "models/ServerSortMode.h"
 
-// One ordering of a ServerListModel, narrowed by a search text:
+// One ordering of a ServerListModel (its only source), narrowed by a search text:
 // - stored: the subscription's order;
 // - ping: servers with a latency by latency, then the others;
 // - favorites: favourites first, each group as by ping;
