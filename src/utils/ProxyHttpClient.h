@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "models/LocalPorts.h"
+
 class QNetworkAccessManager;
 
 // HTTP GETs that go through the core's local HTTP inbound (127.0.0.1:10809, HTTPS
@@ -27,7 +29,7 @@ public:
         QString error; // empty when the exchange completed
     };
 
-    explicit ProxyHttpClient(QString proxyHost = QStringLiteral("127.0.0.1"), quint16 proxyPort = 10809);
+    explicit ProxyHttpClient(QString proxyHost = QStringLiteral("127.0.0.1"), quint16 proxyPort = LocalPorts::http);
     ~ProxyHttpClient();
 
     // One GET with no extra headers; `timeout` covers the port test and the exchange.

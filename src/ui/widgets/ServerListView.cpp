@@ -168,6 +168,11 @@ ServerListView::ServerListView(ServerItemDelegate *delegate, QWidget *parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 }
 
+ServerListView::~ServerListView()
+{
+    forgetRowAccessibles();
+}
+
 QSize ServerListView::sizeHint() const
 {
     return {360, 400};

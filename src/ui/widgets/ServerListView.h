@@ -17,6 +17,7 @@ class ServerListView : public QListView
 
 public:
     explicit ServerListView(ServerItemDelegate *delegate, QWidget *parent = nullptr);
+    ~ServerListView() override;
 
     void setModel(QAbstractItemModel *model) override;
     ServerItemDelegate *serverDelegate() const { return _delegate; }
