@@ -12,11 +12,13 @@
 #include "utils/Logger.h"
 
 
-ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, QObject *parent)
+ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, bool measureWhenLoaded,
+                               QObject *parent)
     : QObject(parent)
     , _storage(storage)
     , _auth(auth)
     , _ping(ping)
+    , _measureWhenLoaded(measureWhenLoaded)
 {
     DetachedTask::start(_loadServers(), QStringLiteral("Error loading servers"));
 }
@@ -41,7 +43,7 @@ QCoro::Task<> ServerProvider::_loadServers()
         _servers = _storage.getServers();
         if (!_servers.isEmpty() && !_selectedServer)
             _selectedServer = _servers.first();
-        if (!_servers.isEmpty())
+        if (!_servers.isEmpty() && _measureWhenLoaded)
             DetachedTask::start(measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
     } catch (const std::exception &e) {
         qCWarning(lcServers) << "Error loading servers:" << e.what();

@@ -25,9 +25,9 @@ class ServerProvider : public QObject
     Q_OBJECT
 
 public:
-    // Starts loading the stored list (and measuring it) without waiting.
+    // Starts loading the stored list without waiting, and measuring it when asked to.
     ServerProvider(StorageService &storage, AuthService &auth, PingService ping = PingService(),
-                   QObject *parent = nullptr);
+                   bool measureWhenLoaded = true, QObject *parent = nullptr);
 
     const QList<ServerModel> &servers() const { return _servers; }
     const std::optional<ServerModel> &selectedServer() const { return _selectedServer; }
@@ -73,5 +73,6 @@ private:
     bool _isLoading = false;
     bool _isPinging = false;
     bool _loaded = false;
+    bool _measureWhenLoaded;
     bool _disposed = false;
 };

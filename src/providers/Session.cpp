@@ -22,7 +22,8 @@ Session::Session(Services services, Options options, QObject *parent)
                                                 services.ipInfo, options.connection))
     , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
                                            *_subscription))
-    , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping))
+    // The stored list is measured once the signed-in window is up, not before its first frame.
+    , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping, false))
 {
     _connection->attachTrafficStats(services.trafficStats);
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
@@ -48,6 +49,8 @@ QCoro::Task<> Session::startSignedInPeriod()
     if (!_auth->isAuthenticated())
         co_return;
     const QPointer<Session> self(this);
+    if (_servers->hasServers() && !_servers->isPinging())
+        DetachedTask::start(_servers->measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
     co_await _auth->startMonitoringIfAuthenticated();
     if (!self)
         co_return;
