@@ -1,11 +1,7 @@
 #include <QAccessible>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "providers/ServerListModel.h"

@@ -16,9 +16,9 @@
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/AppBar.h"
+#include "ui/widgets/IconButton.h"
 #include "ui/widgets/ServerItemDelegate.h"
 #include "ui/widgets/ServerListView.h"
-#include "ui/widgets/IconButton.h"
 #include "ui/widgets/SkeletonServerCard.h"
 #include "utils/DetachedTask.h"
 

@@ -13,7 +13,6 @@
 #include "providers/AuthProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/SettingsService.h"
-#include "ui/MainWindow.h"
 #include "ui/Pages.h"
 #include "ui/screens/DnsDialog.h"
 #include "ui/theme/VpnColors.h"
