@@ -1,6 +1,7 @@
 #include "providers/AuthProvider.h"
 
 #include <QCoroSignal>
+#include <QPointer>
 
 #include "providers/ConnectionHolder.h"
 #include "providers/SubscriptionProvider.h"
@@ -40,13 +41,18 @@ void AuthProvider::setLoading(bool loading)
 QCoro::Task<> AuthProvider::_initializeAuth()
 {
     setLoading(true);
+    const QPointer<AuthProvider> self(this);
+    AuthState state;
     try {
-        _authState = co_await _auth.getAuthState();
-        if (_authState.status == AuthStatus::authenticated)
-            _user = _storage.getUserData();
+        state = co_await _auth.getAuthState();
     } catch (const std::exception &e) {
         qCWarning(lcAuth) << "Error initializing auth:" << e.what();
     }
+    if (!self)
+        co_return;
+    _authState = state;
+    if (_authState.status == AuthStatus::authenticated)
+        _user = _storage.getUserData();
     _initialized = true;
     setLoading(false);
 }
@@ -60,16 +66,23 @@ QCoro::Task<> AuthProvider::initialized()
 QCoro::Task<bool> AuthProvider::login(QString key)
 {
     setLoading(true);
-    bool signedIn = false;
+    const QPointer<AuthProvider> self(this);
+    const QString trimmed = key.trimmed();
+    std::optional<AuthState> state;
     try {
-        const QString trimmed = key.trimmed();
-        _authState = co_await _auth.login(trimmed);
+        state = co_await _auth.login(trimmed);
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth) << "Login error:" << e.what();
+    }
+    if (!self)
+        co_return false;
+    bool signedIn = false;
+    if (state) {
+        _authState = *state;
         if (_authState.status == AuthStatus::authenticated) {
             _startSubscriptionMonitoring(trimmed);
             signedIn = true;
         }
-    } catch (const std::exception &e) {
-        qCWarning(lcAuth) << "Login error:" << e.what();
     }
     setLoading(false);
     co_return signedIn;
@@ -78,6 +91,9 @@ QCoro::Task<bool> AuthProvider::login(QString key)
 QCoro::Task<> AuthProvider::logout()
 {
     setLoading(true);
+    // The holder goes only with the whole session, at the end of the process: then the
+    // rest of the sign-out is not ours to finish.
+    const QPointer<AuthProvider> self(this);
     try {
         _monitor.stopMonitoring();
         try {
@@ -85,15 +101,22 @@ QCoro::Task<> AuthProvider::logout()
         } catch (const std::exception &e) {
             qCWarning(lcAuth) << "Logout: disconnect failed:" << e.what();
         }
+        if (!self)
+            co_return;
         _subscription.resetState();
         co_await _storage.clearAll();
+        if (!self)
+            co_return;
         co_await _auth.logout();
+        if (!self)
+            co_return;
         _authState = AuthState::unauthenticatedState();
         _user.reset();
     } catch (const std::exception &e) {
         qCWarning(lcAuth) << "Logout error:" << e.what();
     }
-    setLoading(false);
+    if (self)
+        setLoading(false);
 }
 
 QCoro::Task<> AuthProvider::startMonitoringIfAuthenticated()
@@ -102,7 +125,10 @@ QCoro::Task<> AuthProvider::startMonitoringIfAuthenticated()
         qCInfo(lcAuth).noquote() << "🔄 Пользователь не авторизован, мониторинг не запускается";
         co_return;
     }
+    const QPointer<AuthProvider> self(this);
     const std::optional<QString> key = co_await _storage.getShortUuid();
+    if (!self)
+        co_return;
     if (!key || key->isEmpty()) {
         qCWarning(lcAuth).noquote() << "⚠️ ShortUuid не найден, мониторинг не может быть запущен";
         co_return;

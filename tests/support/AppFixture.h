@@ -83,6 +83,14 @@ public:
         QSignalSpy destroyed{&window, &MainWindow::destroyRequested};
         QList<QUrl> opened;
 
+        // The signed-in period has begun (monitoring is on; the measurement of the held
+        // servers started before it) and its measurement and refresh are over.
+        bool settled() const
+        {
+            return app && app->navigator() && monitor.isMonitoring() && !session->servers().isPinging()
+                && !session->servers().isLoading();
+        }
+
         ~Client()
         {
             // The lookups and the connection finish before the services they run on go.

@@ -50,7 +50,7 @@ private slots:
         auto c = env.client(true, {env.link("🇳🇱 Amsterdam"), env.link("🇩🇪 Frankfurt"), env.link("🇫🇮 Helsinki")});
         QTRY_VERIFY(c->app->navigator());
         MainNavigator *navigator = c->app->navigator();
-        QTRY_VERIFY(c->session->servers().selectedServer() && !c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled() && c->session->servers().selectedServer(), 20000);
         QTRY_VERIFY(!c->session->connection().isLoadingIpInfo());
         shot(c->window, "home-disconnected");
         if (c->window.devicePixelRatioF() > 1)
@@ -90,7 +90,7 @@ private slots:
         QTRY_VERIFY(c->app->navigator());
         // Measured, so that the page shows latencies.
         QTRY_VERIFY(c->session->servers().hasServers() && c->session->servers().servers().at(0).ping());
-        QTRY_VERIFY(!c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
         c->app->navigator()->setCurrentTab(1);
         shot(c->window, "servers-list");
         c->session->servers().toggleFavorite(c->session->servers().servers().at(2));

@@ -147,7 +147,7 @@ private slots:
         HomeScreen *screen = home(*c);
         QTRY_VERIFY(screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
         QPushButton *fastest = screen->findChild<QPushButton *>("fastestButton");
-        QTRY_VERIFY(!c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
         QCOMPARE(fastest->text(), "Оптимальный сервер");
         QVERIFY(fastest->isEnabled());
         auto measuring = c->session->servers().measurePingForAllServers();

@@ -85,7 +85,7 @@ private slots:
         // "b" and "B" and a Cyrillic name: code-unit order puts capitals first, Latin before Cyrillic.
         auto c = env.client(true, {env.link("b"), env.link("Б"), env.link("B")});
         QTRY_VERIFY(c->app->navigator());
-        QTRY_VERIFY(c->session->servers().hasServers() && !c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
         ServerListScreen *list = openList(*c);
         QCOMPARE(list->sortMode(), ServerSortMode::favorites);
         QCOMPARE(list->sortButton()->text(), "Избранные");
@@ -156,7 +156,7 @@ private slots:
     {
         auto c = env.client(true, {env.link("A"), env.link("B")});
         QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
-        QTRY_VERIFY(!c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
         ServerListScreen *list = openList(*c);
         list->setSortMode(ServerSortMode::name);
         const QStringList names = accessibleRows(list->list());
@@ -186,7 +186,7 @@ private slots:
     {
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
-        QTRY_VERIFY(!c->session->servers().isPinging());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
         ServerListScreen *list = openList(*c);
         auto *ping = list->findChild<IconButton *>("pingButton");
         QVERIFY(ping->isVisibleTo(list));
