@@ -13,13 +13,21 @@
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
+namespace {
+VpnProvider::Options signedInLookups(VpnProvider::Options options)
+{
+    options.lookUpIpAtStart = false;
+    return options;
+}
+} // namespace
+
 Session::Session(Services services, Options options, QObject *parent)
     : QObject(parent)
     , _services(services)
     , _options(options)
     , _subscription(std::make_unique<SubscriptionProvider>())
     , _connection(std::make_unique<VpnProvider>(services.xray, services.settings, services.splitTunneling,
-                                                services.ipInfo, options.connection))
+                                                services.ipInfo, signedInLookups(options.connection)))
     , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
                                            *_subscription))
     // The stored list is measured once the signed-in window is up, not before its first frame.
@@ -49,6 +57,9 @@ QCoro::Task<> Session::startSignedInPeriod()
     if (!_auth->isAuthenticated())
         co_return;
     const QPointer<Session> self(this);
+    // The public address is first looked up for a signed-in user, as the window shows it.
+    if (_connection->ipInfo() == IpInfo::empty() && !_connection->isLoadingIpInfo())
+        DetachedTask::start(_connection->updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
     if (_servers->hasServers() && !_servers->isPinging())
         DetachedTask::start(_servers->measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
     co_await _auth->startMonitoringIfAuthenticated();

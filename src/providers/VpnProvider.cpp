@@ -26,9 +26,10 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     _shownStatus = _xrayService.status();
     QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
     // Once the current step of the event loop is over, not inside the constructor.
-    QTimer::singleShot(0, this, [this] {
-        DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
-    });
+    if (_options.lookUpIpAtStart)
+        QTimer::singleShot(0, this, [this] {
+            DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
+        });
 }
 
 VpnStatus VpnProvider::status() const

@@ -37,6 +37,7 @@ public:
         std::chrono::milliseconds redrawInterval{1000}; // while connected: durations advance
         std::chrono::milliseconds switchPause{1000};     // between the old server's stop and the new start
         std::chrono::milliseconds ipRefreshDelay{3000};  // after a connect
+        bool lookUpIpAtStart = true; // else the first lookup waits for updateIpInfo()
     };
 
     VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
