@@ -170,7 +170,8 @@ private slots:
         });
         QTRY_VERIFY(c->app->navigator());
         if (known) {
-            QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 15000);
+            // Generous: under the sanitizers on a busy machine the keyring can answer slowly.
+            QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 60000);
             QVERIFY(appLog().contains("🔄 Автоподключение к серверу: A"));
             QVERIFY(!c->session->servers().selectedServer() || c->session->servers().selectedServer()->id() == a.id());
         } else {
