@@ -16,6 +16,13 @@ QString countryName(const QString &code)
     return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
 }
 
+// The server's country code, else the one its flag emoji spells.
+QString countryCode(const ServerModel &server)
+{
+    return server.country_code() ? *server.country_code()
+                                 : country_flags::countryCodeFromFlagEmoji(server.flag_emoji()).value_or(QString());
+}
+
 // What a row shows of a server, besides selection and connection.
 bool sameLook(const ServerModel &a, const ServerModel &b)
 {
@@ -94,10 +101,9 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
     case FlagEmojiRole:
         return server.flag_emoji().value_or(QString());
     case CountryCodeRole:
-        return server.country_code().value_or(QString());
+        return countryCode(server);
     case CountryNameRole:
-        return countryName(server.country_code() ? *server.country_code()
-                                                 : country_flags::countryCodeFromFlagEmoji(server.flag_emoji()).value_or(QString()));
+        return countryName(countryCode(server));
     case HostRole:
         return server.address();
     case LatencyRole:

@@ -22,7 +22,7 @@ public:
         IdRole = Qt::UserRole + 1,
         RegionRole,      // QString, also Qt::DisplayRole
         FlagEmojiRole,   // QString, empty when none
-        CountryCodeRole, // QString, empty when none
+        CountryCodeRole, // QString: the given code, else the one the flag emoji spells; empty when none
         CountryNameRole, // QString: the English name of the country, empty when unknown
         HostRole,        // QString: the server's address
         LatencyRole,     // int milliseconds, invalid when not measured

@@ -40,6 +40,18 @@ QRect square(int left, int middle, int size)
 {
     return {left, middle - size / 2, size, size};
 }
+
+// The row's round flag in `box`; false when the server has none to show.
+bool paintFlag(QPainter &painter, const QRect &box, const QModelIndex &index)
+{
+    const QString emoji = index.data(ServerListModel::FlagEmojiRole).toString();
+    const QString code = index.data(ServerListModel::CountryCodeRole).toString();
+    const CountryFlagIcon::Look flag = CountryFlagIcon::lookFor(emoji, code);
+    if (flag == CountryFlagIcon::Look::nothing)
+        return false;
+    CountryFlagIcon::paint(painter, box, flag, emoji, code);
+    return true;
+}
 } // namespace
 
 ServerItemDelegate::ServerItemDelegate(Look look, QObject *parent)
@@ -116,16 +128,8 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     painter.drawPixmap(square(area.left(), middle, badgeSize),
                        SvgIcons::icon(connected ? checkIcon : SvgIcons::server, badgeColor, badgeSize));
     area.setLeft(area.left() + badgeSize + inner);
-    const QString emoji = index.data(ServerListModel::FlagEmojiRole).toString();
-    const QString code = CountryFlagIcon::codeFor(emoji.isEmpty() ? std::nullopt : std::optional(emoji),
-                                                  index.data(ServerListModel::CountryCodeRole).toString().isEmpty()
-                                                      ? std::nullopt
-                                                      : std::optional(index.data(ServerListModel::CountryCodeRole).toString()));
-    const CountryFlagIcon::Look flag = CountryFlagIcon::lookFor(emoji, code);
-    if (flag != CountryFlagIcon::Look::nothing) {
-        CountryFlagIcon::paint(painter, square(area.left(), middle, tabFlagSize), flag, emoji, code);
+    if (paintFlag(painter, square(area.left(), middle, tabFlagSize), index))
         area.setLeft(area.left() + tabFlagSize + inner);
-    }
     if (connected || selected) {
         painter.drawPixmap(square(area.right() + 1 - badgeSize, middle, badgeSize),
                            SvgIcons::icon(connected ? checkIcon : dotIcon, connected ? VpnColors::success : VpnColors::primary,
@@ -165,15 +169,8 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
     QRect first(area.left(), top, area.width(), titleMetrics.height());
     const QRect second(area.left(), first.bottom() + 3, area.width(), smallMetrics.height());
 
-    const QString emoji = index.data(ServerListModel::FlagEmojiRole).toString();
-    const QString countryCode = index.data(ServerListModel::CountryCodeRole).toString();
-    const QString code = CountryFlagIcon::codeFor(emoji.isEmpty() ? std::nullopt : std::optional(emoji),
-                                                  countryCode.isEmpty() ? std::nullopt : std::optional(countryCode));
-    const CountryFlagIcon::Look flag = CountryFlagIcon::lookFor(emoji, code);
-    if (flag != CountryFlagIcon::Look::nothing) {
-        CountryFlagIcon::paint(painter, square(first.left(), first.center().y(), pageFlagSize), flag, emoji, code);
-        first.setLeft(first.left() + pageFlagSize + 6);
-    }
+    if (paintFlag(painter, square(first.left(), first.center().y(), pageFlagSize), index))
+        first.setLeft(first.left() + pageFlagSize + VpnSpacing::tight);
     painter.setFont(titleFont);
     painter.setPen(VpnText::style(VpnText::labelLarge).color);
     const QString region = index.data(ServerListModel::RegionRole).toString();
