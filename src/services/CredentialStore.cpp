@@ -1,5 +1,7 @@
 #include "services/CredentialStore.h"
 
+#include <memory>
+
 #include <QCoroSignal>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -7,12 +9,22 @@
 #include "services/StorageError.h"
 
 namespace {
+// A job lives until the coroutine that ran it is done with it, and goes from the event
+// loop: the resumption after `finished` is a queued call on the job itself, which the
+// job's own deleteLater() could otherwise cancel when both are pending (nested loops
+// deliver deferred deletes first).
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+template<typename T>
+using JobPtr = std::unique_ptr<T, DeleteLater>;
+
 // Starts the job from the event loop once this coroutine waits for it (a job may finish
-// inside start()), then waits. The job deletes itself later on the event loop, so its
-// results stay readable until the caller's next suspension.
+// inside start()), then waits.
 QCoro::Task<> run(QKeychain::Job *job)
 {
-    job->setAutoDelete(true);
+    job->setAutoDelete(false);
     QTimer::singleShot(0, job, &QKeychain::Job::start);
     co_await qCoro(job, &QKeychain::Job::finished);
 }
@@ -25,9 +37,9 @@ QString describe(const QKeychain::Job &job)
 
 QCoro::Task<std::optional<QString>> CredentialStore::read(QString key) const
 {
-    auto *job = new QKeychain::ReadPasswordJob(_serviceName);
+    const JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(_serviceName));
     job->setKey(key);
-    co_await run(job);
+    co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -37,19 +49,19 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key) const
 
 QCoro::Task<> CredentialStore::write(QString key, QString value) const
 {
-    auto *job = new QKeychain::WritePasswordJob(_serviceName);
+    const JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(_serviceName));
     job->setKey(key);
     job->setTextData(value);
-    co_await run(job);
+    co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throw StorageError(describe(*job));
 }
 
 QCoro::Task<> CredentialStore::remove(QString key) const
 {
-    auto *job = new QKeychain::DeletePasswordJob(_serviceName);
+    const JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(_serviceName));
     job->setKey(key);
-    co_await run(job);
+    co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw StorageError(describe(*job));
 }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTest>
@@ -119,6 +120,29 @@ private slots:
         await(storage->deleteShortUuid());
         QVERIFY(!await(storage->getShortUuid()));
         await(storage->deleteShortUuid()); // nothing to delete is fine
+    }
+
+    // A wait that delivers deferred deletions on their own (as QTest's waits and nested
+    // loops do) must not lose the answer of the credential store.
+    void readsFinishUnderWaitsThatDeliverDeletionsFirst()
+    {
+        await(storage->saveShortUuid(QStringLiteral("key-under-waits")));
+        for (int i = 0; i < 40; ++i) {
+            std::optional<QString> read;
+            bool done = false;
+            auto reader = [&]() -> QCoro::Task<> {
+                read = co_await storage->getShortUuid();
+                done = true;
+            };
+            auto running = reader();
+            QDeadlineTimer deadline(10000);
+            while (!done && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QVERIFY(done);
+            QCOMPARE(read, QStringLiteral("key-under-waits"));
+        }
     }
 
     void clearAllKeepsSettingsAndDeviceId()
