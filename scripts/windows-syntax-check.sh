@@ -18,9 +18,6 @@ extra=$(mktemp -d)
 trap 'rm -rf "$extra"' EXIT
 ln -s /usr/include/nlohmann "$extra/nlohmann"
 ln -s /usr/include/qt6keychain "$extra/qt6keychain"
-mkdir "$extra/openssl"
-ln -s /usr/include/openssl/*.h "$extra/openssl/"
-ln -s /usr/include/x86_64-linux-gnu/openssl/*.h "$extra/openssl/"
 
 qt=/usr/include/x86_64-linux-gnu/qt6
 flags=(

@@ -109,6 +109,8 @@ QCoro::Task<> shutDown(XrayService *xray, VpnProvider *vpn, QEventLoop *loop, bo
         co_await vpn->disconnectWhenIdle();
     else
         co_await xray->disconnect();
+    // A start-up recovery of the user's proxy may still be writing it.
+    co_await xray->settleSystemProxy();
     *done = true;
     loop->quit();
 }
@@ -153,7 +155,7 @@ int main(int argc, char *argv[])
     const int result = app.exec();
 
     // The one way out, whatever ended the loop: the core stopped and the user's proxy back.
-    if (services.xray.status() != VpnStatus::disconnected) {
+    {
         QEventLoop loop;
         bool done = false;
         auto stopping = shutDown(&services.xray, services.session ? &services.session->connection() : nullptr, &loop, &done);

@@ -203,6 +203,24 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
     }
 }
 
+void ServerModel::shareTextsWith(QSet<QString> &seen)
+{
+    const auto share = [&seen](QString &text) {
+        if (text.isEmpty())
+            return;
+        if (const auto it = seen.constFind(text); it != seen.cend())
+            text = *it;
+        else
+            seen.insert(text);
+    };
+    for (QString *text : {&d.uuid, &d.address, &d.protocol, &d.security, &d.flow, &d.sni, &d.public_key, &d.short_id})
+        share(*text);
+    for (std::optional<QString> *text : {&d.flag_emoji, &d.country_code, &d.password, &d.type, &d.fingerprint, &d.alpn,
+                                         &d.xhttp_path, &d.xhttp_mode})
+        if (*text)
+            share(**text);
+}
+
 QString ServerModel::_deriveId(const QString &host, int port, const QString &userId)
 {
     // A digest of the whole host:port:user text, so that every server gets its own id:

@@ -5,6 +5,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,12 @@ public:
 
     // The flag to show: flag_emoji, else the flag of country_code, else none.
     std::optional<QString> effectiveFlagEmoji() const;
+
+    // Makes this server's connection texts (user id, host, security, transport, keys...)
+    // the equal ones already in `seen`, and adds those that are not: a list parsed from
+    // thousands of links, each server passed through one set, holds each repeated value
+    // once instead of once per server.
+    void shareTextsWith(QSet<QString> &seen);
 
     ServerModel copyWith(bool isFavorite) const;
     void setPing(std::optional<int> milliseconds) { d.ping = milliseconds; }

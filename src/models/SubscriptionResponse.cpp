@@ -61,6 +61,7 @@ QList<ServerModel> SubscriptionResponse::getServers() const
     qCDebug(lcSubscription) << "links in the subscription:" << _links.size();
     QList<ServerModel> servers;
     servers.reserve(_links.size());
+    QSet<QString> seen;
     for (qsizetype i = 0; i < _links.size(); ++i) {
         // Links carry user ids: the trace names them by number only.
         if (!_links[i].startsWith(QLatin1String("vless://"))) {
@@ -69,6 +70,7 @@ QList<ServerModel> SubscriptionResponse::getServers() const
         }
         try {
             servers.append(ServerModel::fromVlessLink(_links[i]));
+            servers.last().shareTextsWith(seen);
             qCDebug(lcSubscription) << "link" << i + 1 << "parsed";
         } catch (const FormatError &e) {
             qCDebug(lcSubscription) << "link" << i + 1 << "skipped:" << e.message();

@@ -1,38 +1,127 @@
 #include "models/UserModel.h"
 
-#include <QRegularExpression>
+#include <string_view>
+
+#include <QStringView>
 
 #include "utils/FormatError.h"
 #include "utils/JsonFields.h"
 #include "utils/SecretText.h"
 
+namespace {
+// A small scanner over an ISO 8601 text (no regular expression: the form is fixed, and
+// the first user record is read on the way to the first window).
+class Scanner
+{
+public:
+    explicit Scanner(QStringView text) : _text(text) {}
+
+    // Exactly `count` ASCII digits, or -1 (and nothing read).
+    int digits(int count)
+    {
+        if (_pos + count > _text.size())
+            return -1;
+        int value = 0;
+        for (qsizetype i = _pos; i < _pos + count; ++i) {
+            const char16_t c = _text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        _pos += count;
+        return value;
+    }
+    // The next character when it is one of `choices`, else none (and nothing read).
+    char16_t take(std::u16string_view choices)
+    {
+        if (_pos < _text.size() && choices.find(_text[_pos].unicode()) != std::u16string_view::npos)
+            return _text[_pos++].unicode();
+        return 0;
+    }
+    // Up to `most` ASCII digits, scaled to milliseconds; -1 when there is none.
+    int fraction(int most)
+    {
+        int milliseconds = 0;
+        int read = 0;
+        while (read < most && _pos < _text.size() && _text[_pos] >= u'0' && _text[_pos] <= u'9') {
+            if (read < 3)
+                milliseconds = milliseconds * 10 + (_text[_pos].unicode() - u'0');
+            ++read;
+            ++_pos;
+        }
+        if (read == 0)
+            return -1;
+        for (int i = read; i < 3; ++i)
+            milliseconds *= 10;
+        return milliseconds;
+    }
+    void skipSpaces()
+    {
+        while (take(u" \t\n\v\f\r"))
+            ;
+    }
+    qsizetype position() const { return _pos; }
+    void rewind(qsizetype position) { _pos = position; }
+    bool atEnd() const { return _pos == _text.size(); }
+
+private:
+    QStringView _text;
+    qsizetype _pos = 0;
+};
+} // namespace
+
+// YYYY-MM-DD, then optionally [Tt ]HH:MM[:SS[(.|,)fraction]], spaces, and Z or ±HH[:]MM.
 QDateTime UserModel::parseDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(?:([Zz])|([+-])(\d{2}):?(\d{2}))?$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    Scanner in(text);
+    const int year = in.digits(4);
+    const bool dashed1 = year >= 0 && in.take(u"-");
+    const int month = dashed1 ? in.digits(2) : -1;
+    const bool dashed2 = month >= 0 && in.take(u"-");
+    const int day = dashed2 ? in.digits(2) : -1;
+    if (day < 0)
         return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const bool hasTime = m.hasCaptured(4);
-    const int hour = hasTime ? m.captured(4).toInt() : 0;
-    const int minute = hasTime ? m.captured(5).toInt() : 0;
-    const int second = m.hasCaptured(6) ? m.captured(6).toInt() : 0;
-    const int millisecond = m.hasCaptured(7) ? m.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    if (const qsizetype before = in.position(); in.take(u"Tt ")) {
+        hour = in.digits(2);
+        minute = hour >= 0 && in.take(u":") ? in.digits(2) : -1;
+        if (minute < 0) {
+            // Not a time: the separator was a space before the zone.
+            in.rewind(before);
+            hour = minute = 0;
+        } else if (const qsizetype beforeSeconds = in.position(); in.take(u":")) {
+            second = in.digits(2);
+            if (second < 0) {
+                in.rewind(beforeSeconds);
+                second = 0;
+            } else if (const qsizetype beforeFraction = in.position(); in.take(u".,")) {
+                millisecond = in.fraction(9);
+                if (millisecond < 0) {
+                    in.rewind(beforeFraction);
+                    millisecond = 0;
+                }
+            }
+        }
+    }
+    in.skipSpaces();
+    const QDate date(year, month, day);
     const QTime time(hour, minute, second, millisecond);
-    if (!date.isValid() || !time.isValid())
-        return {};
-
-    if (m.hasCaptured(8))
-        return QDateTime(date, time, Qt::UTC);
-    if (m.hasCaptured(9)) {
-        const int hours = m.captured(10).toInt();
-        const int minutes = m.captured(11).toInt();
-        if (hours > 23 || minutes > 59)
+    if (in.take(u"Zz")) {
+        if (!in.atEnd() || !date.isValid() || !time.isValid())
             return {};
-        const int offset = (m.captured(9) == u"-" ? -1 : 1) * (hours * 3600 + minutes * 60);
+        return QDateTime(date, time, Qt::UTC);
+    }
+    if (const char16_t sign = in.take(u"+-")) {
+        const int hours = in.digits(2);
+        in.take(u":");
+        const int minutes = hours >= 0 ? in.digits(2) : -1;
+        if (minutes < 0 || !in.atEnd() || !date.isValid() || !time.isValid() || hours > 23 || minutes > 59)
+            return {};
+        const int offset = (sign == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
         return QDateTime(date, time, Qt::OffsetFromUTC, offset).toUTC();
     }
+    if (!in.atEnd() || !date.isValid() || !time.isValid())
+        return {};
     return QDateTime(date, time);
 }
 

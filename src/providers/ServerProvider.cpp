@@ -80,12 +80,23 @@ std::optional<ServerModel> ServerProvider::server(const QString &id) const
 
 void ServerProvider::acceptServers(QList<ServerModel> fresh)
 {
-    QHash<QString, bool> favourites;
-    for (const ServerModel &held : std::as_const(_servers))
-        favourites.insert(held.id(), held.is_favorite());
+    QHash<QString, qsizetype> heldAt;
+    heldAt.reserve(_servers.size());
+    for (qsizetype i = 0; i < _servers.size(); ++i)
+        heldAt.insert(_servers[i].id(), i);
     for (ServerModel &server : fresh) {
-        if (const auto mark = favourites.constFind(server.id()); mark != favourites.constEnd() && *mark != server.is_favorite())
-            server = server.copyWith(*mark);
+        if (const auto at = heldAt.constFind(server.id()); at != heldAt.constEnd()) {
+            const ServerModel &held = _servers[*at];
+            if (held == server) {
+                // The same server: the held record stays (with its mark), and the fresh
+                // copy's texts go with the rest of the parse.
+                const std::optional<int> ping = server.ping();
+                server = held;
+                server.setPing(ping);
+            } else if (held.is_favorite() != server.is_favorite()) {
+                server = server.copyWith(held.is_favorite());
+            }
+        }
         if (const auto ping = _measuredPings.constFind(server.id()); ping != _measuredPings.constEnd())
             server.setPing(*ping);
     }

@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <QPointer>
 
+#include "platform/HeapRelease.h"
 #include "providers/AuthProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/SubscriptionProvider.h"
@@ -35,6 +36,19 @@ Session::Session(Services services, Options options, QObject *parent)
 {
     _connection->attachTrafficStats(services.trafficStats);
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
+    // Reading, fetching and parsing a list leaves megabytes freed behind once it is done.
+    _heapRelease.setSingleShot(true);
+    _heapRelease.setInterval(options.heapReleaseDelay);
+    connect(&_heapRelease, &QTimer::timeout, this, [] { HeapRelease::returnFreeMemory(); });
+    connect(&services.auth, &AuthService::serversStored, &_heapRelease, qOverload<>(&QTimer::start));
+    // So does measuring thousands of servers (a socket and a timer each).
+    connect(_servers.get(), &ServerProvider::changed, this, [this] {
+        const bool busy = _servers->isLoading() || _servers->isPinging();
+        if (_serversBusy && !busy)
+            _heapRelease.start();
+        _serversBusy = busy;
+    });
+    _heapRelease.start();
     connect(_subscription.get(), &SubscriptionProvider::changed, _servers.get(), &ServerProvider::reset);
     _services.monitor.onShowNotification = [this](const QString &text) { emit alert(text); };
     // Not a coroutine itself: a lambda's captures would dangle once it is replaced.

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
 
 #include "services/PingService.h"
 #include "providers/VpnProvider.h"
@@ -49,6 +50,8 @@ public:
     struct Options
     {
         std::chrono::milliseconds autoConnectDelay{1000};
+        // How long after a server list arrived the heap's free pages go back to the system.
+        std::chrono::milliseconds heapReleaseDelay{2000};
         PingService ping;
         VpnProvider::Options connection;
     };
@@ -83,4 +86,6 @@ private:
     std::unique_ptr<VpnProvider> _connection;
     std::unique_ptr<AuthProvider> _auth;
     std::unique_ptr<ServerProvider> _servers;
+    QTimer _heapRelease;
+    bool _serversBusy = false; // loading or measuring, at the server holder's last notice
 };

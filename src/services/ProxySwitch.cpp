@@ -131,6 +131,12 @@ QCoro::Task<bool> ProxySwitch::switchBack()
     co_return done;
 }
 
+QCoro::Task<> ProxySwitch::settle()
+{
+    co_await waitForTurn();
+    endTurn();
+}
+
 QCoro::Task<> ProxySwitch::recoverAfterCrash()
 {
     co_await waitForTurn();

@@ -36,6 +36,9 @@ public:
     // Start-up: when a crashed run of this client left its proxy on, puts the user's
     // settings back. A backup of a running instance is left alone.
     QCoro::Task<> recoverAfterCrash();
+    // Resolves once every operation started before it has finished: the way out waits
+    // here, so that it never ends a process half-way through the user's settings.
+    QCoro::Task<> settle();
 
     bool isOn() const { return _on; }
 

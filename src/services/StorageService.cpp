@@ -1,11 +1,14 @@
 #include "services/StorageService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/PlatformTraits.h"
 #include "services/StorageError.h"
 #include "utils/FormatError.h"
+#include "utils/JsonArrayReader.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 #include "utils/PrivateFiles.h"
@@ -22,8 +25,34 @@ const QString StorageService::keyShortUuid = QStringLiteral("short_uuid");
 StorageService::StorageService(std::unique_ptr<QSettings> store, CredentialStore credentials)
     : _store(std::move(store))
     , _credentials(std::move(credentials))
+    , _serversFile(serversFileFor(*_store))
 {
     repairMalformed(_store);
+    moveServersOutOfTheStore();
+}
+
+QString StorageService::serversFileFor(const QSettings &store)
+{
+    const QString name = QStringLiteral("servers.json");
+    if (store.format() == QSettings::NativeFormat && !PlatformTraits::settingsAreAFile)
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(name);
+    return QFileInfo(store.fileName()).dir().filePath(name);
+}
+
+// Earlier versions kept the list in the key-value store: it moves to its file once.
+void StorageService::moveServersOutOfTheStore()
+{
+    const QVariant stored = _store->value(keyServers);
+    if (!stored.isValid())
+        return;
+    try {
+        if (!QFileInfo(_serversFile).isFile())
+            writeServersFile(stored.toString().toUtf8());
+        removeKeys({keyServers});
+        qCInfo(lcStorage) << "server list moved to its own file";
+    } catch (const StorageError &) {
+        // Logged; the list stays where it was and is read from there.
+    }
 }
 
 std::unique_ptr<QSettings> StorageService::openKeyValueStore()
@@ -64,15 +93,19 @@ std::optional<Json> StorageService::readJson(const QString &key) const
 QList<ServerModel> StorageService::getServers() const
 {
     try {
-        const auto json = readJson(keyServers);
-        if (!json)
+        QByteArray text;
+        if (QFile file(_serversFile); QFileInfo(_serversFile).isFile() && file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+        else if (const QVariant stored = _store->value(keyServers); stored.isValid())
+            text = stored.toString().toUtf8(); // not moved yet: the file could not be written
+        else
             return {};
-        if (!json->is_array())
-            throw FormatError(QStringLiteral("stored servers are not a list"));
         QList<ServerModel> servers;
-        servers.reserve(qsizetype(json->size()));
-        for (const Json &object : *json)
+        QSet<QString> seen;
+        JsonArrayReader::forEach(text, [&](Json &&object) {
             servers.append(ServerModel::fromJson(object));
+            servers.last().shareTextsWith(seen);
+        });
         return servers;
     } catch (const FormatError &e) {
         qCCritical(lcStorage) << "cannot read the stored servers:" << e.message();
@@ -163,6 +196,15 @@ void StorageService::writeText(const QString &key, const QByteArray &text)
     flush(key);
 }
 
+void StorageService::writeServersFile(const QByteArray &text)
+{
+    if (PrivateFiles::write(_serversFile, text))
+        return;
+    const QString message = QStringLiteral("cannot store the servers: %1 cannot be written").arg(_serversFile);
+    qCCritical(lcStorage) << message;
+    throw StorageError(message);
+}
+
 void StorageService::removeKeys(const QStringList &keys)
 {
     reopenAfterFailure();
@@ -176,7 +218,7 @@ QCoro::Task<> StorageService::saveServers(QList<ServerModel> servers)
     Json array = Json::array();
     for (const ServerModel &server : servers)
         array.push_back(server.toJson());
-    writeText(keyServers, JsonFields::toCompactText(array));
+    writeServersFile(JsonFields::toCompactText(array));
     qCInfo(lcStorage) << "servers stored:" << servers.size();
     co_return;
 }
@@ -269,6 +311,11 @@ QCoro::Task<> StorageService::clearAll()
 {
     co_await deleteShortUuid();
     removeKeys({keyUserData});
+    if (QFile::exists(_serversFile) && !QFile::remove(_serversFile)) {
+        const QString message = QStringLiteral("cannot remove the stored servers: %1").arg(_serversFile);
+        qCCritical(lcStorage) << message;
+        throw StorageError(message);
+    }
     removeKeys({keyServers});
     co_await clearLockout();
 }

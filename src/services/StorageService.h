@@ -14,8 +14,10 @@
 #include "services/CredentialStore.h"
 
 // The one gateway to what the client keeps between runs: records as JSON texts in the
-// per-user key-value store, and the access key in the secure credential store only.
-// Reads answer from the key-value store's in-memory copy and never throw (a broken value
+// per-user key-value store, the server list as a JSON file of its own (it can run to
+// megabytes, which neither an INI file read whole at start nor the registry should hold),
+// and the access key in the secure credential store only. Reads answer from the key-value
+// store's in-memory copy (the server list from its file) and never throw (a broken value
 // reads as missing and is logged). Writes change that copy at once, then flush it; a
 // failure is logged and thrown as StorageError. Each write is judged on its own: one that
 // failed, or a malformed file, does not fail the writes after it. The service reports
@@ -24,7 +26,7 @@
 class StorageService
 {
 public:
-    static const QString keyServers;
+    static const QString keyServers; // where earlier versions kept the server list
     static const QString keyUserData;
     static const QString keyAppSettings;
     static const QString keyLoginAttempts;
@@ -38,6 +40,9 @@ public:
     // The product's key-value store: the registry on Windows, an INI file under the user's
     // config folder elsewhere.
     static std::unique_ptr<QSettings> openKeyValueStore();
+    // The server list's file for a store: beside the settings file, or in the per-user
+    // data folder when the store is the registry.
+    static QString serversFileFor(const QSettings &store);
     // A file QSettings cannot parse is rewritten with what could be read from it.
     static void repairMalformed(std::unique_ptr<QSettings> &store);
     // The process-wide instance over the product's stores, created on first call.
@@ -63,6 +68,7 @@ public:
     QCoro::Task<std::optional<QStringList>> getStringList(QString key) const;
 
     QSettings &keyValueStore() { return *_store; }
+    const QString &serversFile() const { return _serversFile; }
 
 private:
     std::optional<Json> readJson(const QString &key) const;
@@ -71,9 +77,12 @@ private:
     void flush(const QString &what);
     void reopenAfterFailure();
     void scrubStoredKey();
+    void moveServersOutOfTheStore();
+    void writeServersFile(const QByteArray &text);
 
     std::unique_ptr<QSettings> _store;
     CredentialStore _credentials;
+    QString _serversFile;
     bool _failed = false; // the last flush failed
     std::optional<QString> _knownKey; // the access key, once read from or written to the secure store
 };

@@ -469,6 +469,11 @@ std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
     return std::chrono::milliseconds(_connectedAt->msecsTo(QDateTime::currentDateTime()));
 }
 
+QCoro::Task<> XrayService::settleSystemProxy()
+{
+    co_await _proxySwitch.settle();
+}
+
 QCoro::Task<> XrayService::cleanupOrphanedCore()
 {
     try {

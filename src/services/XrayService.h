@@ -65,6 +65,9 @@ public:
     // removes that core's configuration folder and puts the user's own proxy back.
     // Another running instance's core and proxy are left alone. Never throws.
     QCoro::Task<> cleanupOrphanedCore();
+    // Resolves once the system proxy changes already under way (a recovery at start-up,
+    // a switch) are done. The way out awaits it after disconnecting.
+    QCoro::Task<> settleSystemProxy();
     // Removes the "xray_" folders of earlier runs from the temporary folder: only folders
     // of this user, never the one a running core of ours was given. Returns how many went.
     int removeLeftoverConfigFolders();

@@ -178,6 +178,25 @@ private slots:
         QCOMPARE(fromLink("vless://uuid-1@host.example.com:443?sni=x#Other").id(), a.id());
     }
 
+    void repeatedTextsAreSharedAndUnchanged()
+    {
+        QList<ServerModel> servers{
+            fromLink("vless://same-user@a.example:443?security=reality&sni=cdn.example&pbk=KEY&fp=chrome#%F0%9F%87%A9%F0%9F%87%AA%20A"),
+            fromLink("vless://same-user@b.example:443?security=reality&sni=cdn.example&pbk=KEY&fp=chrome#%F0%9F%87%A9%F0%9F%87%AA%20B")};
+        const QList<ServerModel> before = servers;
+        QVERIFY(servers[0].uuid().constData() != servers[1].uuid().constData());
+        QSet<QString> seen;
+        for (ServerModel &server : servers)
+            server.shareTextsWith(seen);
+        QCOMPARE(servers, before);
+        QCOMPARE(servers[0].region(), "A");
+        QCOMPARE(servers[1].address(), "b.example");
+        QCOMPARE(servers[0].uuid().constData(), servers[1].uuid().constData());
+        QCOMPARE(servers[0].sni().constData(), servers[1].sni().constData());
+        QCOMPARE(servers[0].public_key().constData(), servers[1].public_key().constData());
+        QCOMPARE(servers[0].country_code()->constData(), servers[1].country_code()->constData());
+    }
+
     void readsStoredJson_data()
     {
         QTest::addColumn<QByteArray>("json");

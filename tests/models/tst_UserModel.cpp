@@ -48,6 +48,11 @@ private slots:
         QTest::newRow("expiry as number") << QByteArray("{\"expiresAt\":1700000000}");
         QTest::newRow("expiry not a date") << QByteArray("{\"expiresAt\":\"soon\"}");
         QTest::newRow("expiry month 13") << QByteArray("{\"expiresAt\":\"2025-13-01T00:00:00Z\"}");
+        QTest::newRow("expiry with ten fraction digits") << QByteArray("{\"expiresAt\":\"2025-03-07T09:05:01.0123456789Z\"}");
+        QTest::newRow("expiry offset past 23 h") << QByteArray("{\"expiresAt\":\"2025-03-07T09:05:01+24:00\"}");
+        QTest::newRow("expiry with trailing text") << QByteArray("{\"expiresAt\":\"2025-03-07T09:05:01Z later\"}");
+        QTest::newRow("expiry with a dangling colon") << QByteArray("{\"expiresAt\":\"2025-03-07T09:05:Z\"}");
+        QTest::newRow("expiry with Arabic-Indic digits") << QByteArray("{\"expiresAt\":\"\u0662025-03-07\"}");
         QTest::newRow("not an object") << QByteArray("\"user\"");
     }
 
@@ -71,6 +76,11 @@ private slots:
         const QDateTime local(QDate(2025, 3, 7), QTime(9, 5, 1));
         QTest::newRow("local") << "2025-03-07T09:05:01" << local << "2025-03-07T09:05:01.000";
         QTest::newRow("date only") << "2025-03-07" << QDateTime(QDate(2025, 3, 7), QTime(0, 0)) << "2025-03-07T00:00:00.000";
+        QTest::newRow("space, comma, lower z") << "2025-03-07 09:05:01,0429 z" << utc << "2025-03-07T09:05:01.042Z";
+        QTest::newRow("date then zone") << "2025-03-07 Z" << QDateTime(QDate(2025, 3, 7), QTime(0, 0), Qt::UTC)
+                                        << "2025-03-07T00:00:00.000Z";
+        QTest::newRow("minutes only, with an offset") << "2025-03-07T09:05+00:00" << utc.addMSecs(-1042)
+                                                          << "2025-03-07T09:05:00.000Z";
     }
 
     void expiryForms()

@@ -72,17 +72,25 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, text);
-        storage->keyValueStore().setValue(key, text);
+        if (key == StorageService::keyServers)
+            files->writeServers(text.toUtf8());
+        else
+            storage->keyValueStore().setValue(key, text);
         QVERIFY(storage->getServers().isEmpty());
         QVERIFY(!storage->getUserData());
         QVERIFY(storage->getSettings().toJson() == AppSettings().toJson());
-        QCOMPARE(storage->keyValueStore().value(key).toString(), text); // left as it was
+        // Left as it was.
+        if (key == StorageService::keyServers)
+            QCOMPARE(files->storedServers(), text.toUtf8());
+        else
+            QCOMPARE(storage->keyValueStore().value(key).toString(), text);
     }
 
     void recordsAreStoredAsCompactJson()
     {
         await(storage->saveServers({}));
-        QCOMPARE(files->storedValue(StorageService::keyServers).toString(), "[]");
+        QCOMPARE(files->storedServers(), "[]");
+        QVERIFY(!files->storedValue(StorageService::keyServers).isValid());
 
         ServerModel favourite = server("vless://u1@one.example:443#One").copyWith(true);
         favourite.setPing(25);
@@ -92,7 +100,7 @@ private slots:
         const AppSettings settings = AppSettings().copyWith({.autoConnect = true, .splitMode = QStringLiteral("custom")});
         await(storage->saveSettings(settings));
 
-        const QString storedServers = files->storedValue(StorageService::keyServers).toString();
+        const QString storedServers = QString::fromUtf8(files->storedServers().value_or(QByteArray()));
         QVERIFY(storedServers.startsWith("[{\"id\":"));
         QVERIFY(!storedServers.contains(u'\n'));
         QCOMPARE(storage->getServers(), servers);
@@ -165,6 +173,7 @@ private slots:
         for (const QString &key : {StorageService::keyUserData, StorageService::keyServers, StorageService::keyLoginAttempts,
                                    StorageService::keyLockoutTime})
             QVERIFY2(!files->storedValue(key).isValid(), qPrintable(key));
+        QVERIFY(!files->storedServers());
         QCOMPARE(storage->getLoginAttempts(), 0);
         QVERIFY(storage->getSettings().autoConnect());
         QCOMPARE(files->storedValue(StorageService::keyDeviceHwid).toString(), "0123456789abcdef");
@@ -202,7 +211,7 @@ private slots:
                  user());
         await(storage->saveServers({}));
         await(storage->clearLockout());
-        QCOMPARE(files->storedValue(StorageService::keyServers).toString(), "[]");
+        QCOMPARE(files->storedServers(), "[]");
     }
 
     void malformedFileDoesNotBlockWrites()
@@ -218,6 +227,27 @@ private slots:
         await(storage->saveServers({server("vless://u1@one.example:443#One")}));
         await(storage->saveSettings(AppSettings()));
         QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers().size(), 1);
+    }
+
+    // Earlier versions kept the list in the settings file: it moves to its own file once,
+    // and stays readable where it was while the file cannot be written.
+    void serversKeptInTheSettingsMoveToTheirFile()
+    {
+        storage.reset();
+        const QByteArray old = JsonFields::toCompactText(Json::array({server("vless://u1@one.example:443#One").toJson()}));
+        QSettings(files->path(), QSettings::IniFormat).setValue(StorageService::keyServers, QString::fromUtf8(old));
+
+        const QString blocked = files->serversPath();
+        QVERIFY(QDir().mkpath(blocked)); // a folder where the file should go
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers().size(), 1);
+        QVERIFY(files->storedValue(StorageService::keyServers).isValid());
+        QVERIFY(QDir(blocked).removeRecursively());
+
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+        QCOMPARE(storage->getServers().size(), 1);
+        QCOMPARE(files->storedServers(), old);
+        QVERIFY(!files->storedValue(StorageService::keyServers).isValid());
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers(), storage->getServers());
     }
 
     void userRecordNeverHoldsTheAccessKey()
@@ -258,6 +288,8 @@ private slots:
         StorageService storage(std::move(store), CredentialStore(testService));
         await(storage.saveSettings(AppSettings()));
         QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
+        QCOMPARE(storage.serversFile(), QFileInfo(path).dir().filePath("servers.json"));
+        QCOMPARE(int(QFileInfo(storage.serversFile()).permissions() & 0x0077), 0);
     }
 
     void secondProcessReadsWhatTheFirstStored()

@@ -364,8 +364,11 @@ private slots:
         QVERIFY(isOurs(proxySettings()));
 
         XrayService xray(*proxy, control, options());
-        await(xray.cleanupOrphanedCore());
+        auto cleaning = xray.cleanupOrphanedCore();
+        // The way out waits for a recovery under way: the user's settings come back whole.
+        await(xray.settleSystemProxy());
         QCOMPARE(proxySettings(), userProxy());
+        await(std::move(cleaning));
         QVERIFY(!QFileInfo::exists(core.configFolder));
         QVERIFY(!CoreRecord(options().coreRecordPath).read());
         QVERIFY(!QFileInfo::exists(options().proxyBackupPath));

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -37,6 +39,24 @@ public:
 
     // What a fresh reader finds on disk.
     QVariant storedValue(const QString &key) const { return QSettings(_path, QSettings::IniFormat).value(key); }
+
+    // The server list's file beside the settings file.
+    QString serversPath() const { return QFileInfo(_path).dir().filePath(QStringLiteral("servers.json")); }
+    // Its text, or none without the file.
+    std::optional<QByteArray> storedServers() const
+    {
+        QFile file(serversPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+    void writeServers(const QByteArray &text) const
+    {
+        QDir().mkpath(QFileInfo(_path).path());
+        QFile file(serversPath());
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
 
 private:
     QTemporaryDir _dir;
