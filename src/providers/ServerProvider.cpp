@@ -12,15 +12,15 @@
 #include "utils/Logger.h"
 
 
-ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, bool measureWhenLoaded,
+ServerProvider::ServerProvider(StorageService &storage, AuthService &auth, PingService ping, bool loadAtOnce,
                                QObject *parent)
     : QObject(parent)
     , _storage(storage)
     , _auth(auth)
     , _ping(ping)
-    , _measureWhenLoaded(measureWhenLoaded)
 {
-    DetachedTask::start(_loadServers(), QStringLiteral("Error loading servers"));
+    if (loadAtOnce)
+        _loadServers(true);
 }
 
 void ServerProvider::notify()
@@ -35,7 +35,13 @@ QCoro::Task<> ServerProvider::loaded()
         co_await qCoro(this, &ServerProvider::changed);
 }
 
-QCoro::Task<> ServerProvider::_loadServers()
+void ServerProvider::loadStored()
+{
+    if (!_loaded)
+        _loadServers(false);
+}
+
+void ServerProvider::_loadServers(bool measure)
 {
     _isLoading = true;
     notify();
@@ -43,7 +49,7 @@ QCoro::Task<> ServerProvider::_loadServers()
         _servers = _storage.getServers();
         if (!_servers.isEmpty() && !_selectedServer)
             _selectedServer = _servers.first();
-        if (!_servers.isEmpty() && _measureWhenLoaded)
+        if (!_servers.isEmpty() && measure)
             DetachedTask::start(measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
     } catch (const std::exception &e) {
         qCWarning(lcServers) << "Error loading servers:" << e.what();
@@ -51,7 +57,6 @@ QCoro::Task<> ServerProvider::_loadServers()
     _isLoading = false;
     _loaded = true;
     notify();
-    co_return;
 }
 
 QCoro::Task<> ServerProvider::refreshServers()
@@ -101,6 +106,7 @@ void ServerProvider::acceptServers(QList<ServerModel> fresh)
             server.setPing(*ping);
     }
     _servers = std::move(fresh);
+    _loaded = true;
     const std::optional<ServerModel> selected = _selectedServer ? server(_selectedServer->id()) : std::nullopt;
     if (selected)
         _selectedServer = selected;
@@ -114,6 +120,7 @@ void ServerProvider::reset()
     _servers.clear();
     _selectedServer.reset();
     _measuredPings.clear();
+    _loaded = true; // what was stored went with the sign-out
     notify();
 }
 

@@ -15,7 +15,7 @@ class StorageService;
 
 // The observable holder of the user's servers: the list in stored order, the selected
 // server and two busy flags. changed() follows every change; after dispose() nobody is
-// notified. The list is read from the store once, at creation; after that it changes
+// notified. The list is read from the store once, at creation or when asked; after that it changes
 // only through acceptServers() (every list the account side stores) and the user's own
 // marks. Pings measured in this run live in memory, by server id, and survive every new
 // list. Runs on the event loop; the services must outlive it, and the holder may go
@@ -25,9 +25,11 @@ class ServerProvider : public QObject
     Q_OBJECT
 
 public:
-    // Starts loading the stored list without waiting, and measuring it when asked to.
+    // With `loadAtOnce`, reads the stored list at creation and starts measuring it;
+    // otherwise the list is read by loadStored() (a long list is then read after the
+    // window's first frame, not before it).
     ServerProvider(StorageService &storage, AuthService &auth, PingService ping = PingService(),
-                   bool measureWhenLoaded = true, QObject *parent = nullptr);
+                   bool loadAtOnce = true, QObject *parent = nullptr);
 
     const QList<ServerModel> &servers() const { return _servers; }
     const std::optional<ServerModel> &selectedServer() const { return _selectedServer; }
@@ -54,14 +56,17 @@ public:
     void toggleFavorite(const ServerModel &server);
     void dispose() { _disposed = true; }
 
-    // Resolves once the loading started at creation has finished.
+    // Resolves once the stored list has been read.
     QCoro::Task<> loaded();
+    // Reads the stored list unless it was read, or a fresh list accepted, already. Does
+    // not measure it.
+    void loadStored();
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<> _loadServers();
+    void _loadServers(bool measure);
     void notify();
 
     StorageService &_storage;
@@ -73,6 +78,5 @@ private:
     bool _isLoading = false;
     bool _isPinging = false;
     bool _loaded = false;
-    bool _measureWhenLoaded;
     bool _disposed = false;
 };

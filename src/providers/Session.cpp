@@ -31,7 +31,8 @@ Session::Session(Services services, Options options, QObject *parent)
                                                 services.ipInfo, signedInLookups(options.connection)))
     , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
                                            *_subscription))
-    // The stored list is measured once the signed-in window is up, not before its first frame.
+    // The stored list is read and measured once the signed-in window is up, not before its
+    // first frame.
     , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping, false))
 {
     _connection->attachTrafficStats(services.trafficStats);
@@ -71,6 +72,7 @@ QCoro::Task<> Session::startSignedInPeriod()
     if (!_auth->isAuthenticated())
         co_return;
     const QPointer<Session> self(this);
+    _servers->loadStored();
     // The public address is first looked up for a signed-in user, as the window shows it.
     if (_connection->ipInfo() == IpInfo::empty() && !_connection->isLoadingIpInfo())
         DetachedTask::start(_connection->updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));

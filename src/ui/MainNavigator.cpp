@@ -168,11 +168,27 @@ void MainNavigator::showEvent(QShowEvent *event)
     _started = true;
     _window.setPreventClose(true);
     DetachedTask::start(_startDesktopFeatures(QPointer(this)), QStringLiteral("[Tray] Ошибка запуска"));
-    // After the first frame has been drawn.
-    QTimer::singleShot(0, this, [this] {
-        if (isShownInApp())
-            DetachedTask::start(_session.startSignedInPeriod(), QStringLiteral("[App] Ошибка запуска навигатора"));
-    });
+    // A window that is never drawn (covered, on a screen that is off) starts it all the same.
+    QTimer::singleShot(1000, this, &MainNavigator::startSignedInPeriodOnce);
+}
+
+void MainNavigator::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (_painted)
+        return;
+    _painted = true;
+    // Once the first frame is on screen (the window flushes it right after painting): the
+    // signed-in period reads the stored list, which can run to thousands of servers.
+    QTimer::singleShot(0, this, &MainNavigator::startSignedInPeriodOnce);
+}
+
+void MainNavigator::startSignedInPeriodOnce()
+{
+    if (_periodStarted || !isShownInApp())
+        return;
+    _periodStarted = true;
+    DetachedTask::start(_session.startSignedInPeriod(), QStringLiteral("[App] Ошибка запуска навигатора"));
 }
 
 QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self)

@@ -50,8 +50,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void startSignedInPeriodOnce();
     // What the exit procedure needs, all of which outlives the navigator.
     struct Shell
     {
@@ -79,6 +81,8 @@ private:
     QList<QToolButton *> _buttons;
     int _currentTab = 0;
     bool _started = false;
+    bool _painted = false; // the first frame has been drawn
+    bool _periodStarted = false;
     bool _trayReady = false;
     bool _closeHandlerRegistered = false;
     bool _closing = false;

@@ -6,7 +6,9 @@
 
 std::array<unsigned char, 32> Sha256::digest(QByteArrayView data)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // One hasher per thread, reset for each text: setting one up costs more than a digest.
+    thread_local QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.reset();
     hash.addData(data);
     const QByteArrayView digest = hash.resultView();
     std::array<unsigned char, 32> result{};

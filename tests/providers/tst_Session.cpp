@@ -64,7 +64,7 @@ class TestSession : public QObject
     }
 
     std::unique_ptr<Client> client(bool signedIn, int servers = 2, std::chrono::milliseconds monitorInterval = 60s,
-                                   const std::function<void(Client &)> &before = {})
+                                   const std::function<void(Client &)> &before = {}, bool loadStored = true)
     {
         auto c = std::make_unique<Client>();
         c->account.service.setAccount(AccountFixture::activeKey,
@@ -83,7 +83,9 @@ class TestSession : public QObject
                                                                  c->splitTunneling, *c->ipInfo, *c->monitor, nullptr},
                                                options);
         await(c->session->auth().initialized());
-        await(c->session->servers().loaded());
+        // The window asks for the stored list after its first frame; so does each test here.
+        if (loadStored)
+            c->session->servers().loadStored();
         return c;
     }
 
@@ -199,6 +201,17 @@ private slots:
         QVERIFY(!c->session->servers().hasServers());
         QVERIFY(!await(c->account.storage.getShortUuid()));
         QVERIFY(!c->monitor->isMonitoring());
+    }
+
+    // A long stored list is not read before the window's first frame: the signed-in
+    // period reads it.
+    void storedListIsReadWhenTheSignedInPeriodStarts()
+    {
+        auto c = client(true, 2, 60s, {}, false);
+        QVERIFY(!c->session->servers().hasServers());
+        await(c->session->startSignedInPeriod());
+        QCOMPARE(regions(c->session->servers().servers()), QStringList({"A", "B"}));
+        QTRY_VERIFY(!c->session->servers().isPinging());
     }
 
     void signInFillsTheServerHolder()
