@@ -16,6 +16,8 @@ set(VEXLORA_IP_ECHO_URL "https://ifconfig.me" CACHE STRING
     "Origin of the fallback public IP echo service (plain-text answer on /ip)")
 set(VEXLORA_GEOLOCATION_URL "http://ip-api.com" CACHE STRING
     "Origin of the ip-api geolocation service (/json/{ip})")
+set(VEXLORA_CONNECTIVITY_URL "http://cp.cloudflare.com/generate_204" CACHE STRING
+    "Address the connection's health checks request, through the tunnel and directly (any 2xx or 3xx answer is healthy)")
 set(VEXLORA_XHTTP_PLACEHOLDER_HOST "cdn.vexlora.invalid" CACHE STRING
     "Host name put in the XHTTP settings of a server that names no host")
 set(VEXLORA_BUILTIN_ENTRY_LINKS "" CACHE STRING

@@ -8,7 +8,8 @@ origin="http://127.0.0.1:18080"
 export CC=clang CXX=clang++
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLORA_TESTS=OFF -DVEXLORA_BENCH=OFF \
       -DVEXLORA_API_BASE_URL="$origin" -DVEXLORA_UPDATE_BASE_URL="$origin" -DVEXLORA_WEBSITE_URL="$origin" \
-      -DVEXLORA_IPIFY_URL="$origin" -DVEXLORA_IP_ECHO_URL="$origin" -DVEXLORA_GEOLOCATION_URL="$origin" >/dev/null
+      -DVEXLORA_IPIFY_URL="$origin" -DVEXLORA_IP_ECHO_URL="$origin" -DVEXLORA_GEOLOCATION_URL="$origin" \
+      -DVEXLORA_CONNECTIVITY_URL="$origin/generate_204" >/dev/null
 cmake --build build-demo --parallel "$(nproc)" --target vexlora fake-vexlora-service
 mkdir -p build-demo/src/assets/xray
 ln -sf "$(command -v v2ray)" build-demo/src/assets/xray/xray

@@ -15,9 +15,9 @@ class StorageService;
 
 // The observable holder of the user's servers: the list in stored order, the selected
 // server and two busy flags. changed() follows every change; after dispose() nobody is
-// notified. The list is read from the store once, at creation or when asked; after that it changes
-// only through acceptServers() (every list the account side stores) and the user's own
-// marks. Pings measured in this run live in memory, by server id, and survive every new
+// notified. The list is read from the store once, at creation or when asked; after that
+// it changes only through acceptServers() (every list the account side stores) and the
+// user's own marks. Pings measured in this run live in memory, by server id, and survive every new
 // list. Runs on the event loop; the services must outlive it, and the holder may go
 // while a measurement runs.
 class ServerProvider : public QObject

@@ -67,9 +67,10 @@ public:
     SettingsService &settings() const { return _services.settings; }
     SplitTunnelingService &splitTunneling() const { return _services.splitTunneling; }
 
-    // The work at the start of a signed-in period, once its window has shown: the first
-    // look-up of the public address, measuring the servers held, monitoring, a fresh server list, then the automatic connection to
-    // the last server when the setting asks for it. Nothing when signed out.
+    // The work at the start of a signed-in period, once its window has painted its first
+    // frame: reading the stored server list, the first look-up of the public address,
+    // measuring the servers, monitoring, a fresh server list, then the automatic
+    // connection to the last server when the setting asks for it. Nothing when signed out.
     QCoro::Task<> startSignedInPeriod();
 
 signals:

@@ -6,17 +6,11 @@
 #include "services/IpInfoService.h"
 #include "support/AppLog.h"
 #include "support/Await.h"
+#include "support/FreePort.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 QStringList paths(const FakeVexloraService &service)
 {
     QStringList list;
@@ -58,7 +52,7 @@ private slots:
     {
         qputenv("LOCALAPPDATA", logFolder.path().toUtf8());
         QVERIFY(service.listen());
-        proxyPort = freePort();
+        proxyPort = unusedLocalPort();
     }
 
     void init()

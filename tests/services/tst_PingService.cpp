@@ -6,6 +6,7 @@
 #include "services/PingService.h"
 #include "support/AppLog.h"
 #include "support/Await.h"
+#include "support/FreePort.h"
 #include "support/RawListener.h"
 
 using namespace std::chrono_literals;
@@ -15,13 +16,6 @@ ServerModel server(const QString &host, quint16 port, const QString &name)
 {
     return ServerModel::fromVlessLink(
         QStringLiteral("vless://user-%3@%1:%2?security=none#%3").arg(host).arg(port).arg(name));
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 // A port whose accept queue is full: the kernel drops further connection attempts
@@ -75,7 +69,7 @@ private slots:
         QTest::addColumn<bool>("answers");
         QTest::addColumn<QString>("logLine");
         QTest::newRow("listening") << "127.0.0.1" << int(open.serverPort()) << true << "[INFO] Ping to Target: ";
-        QTest::newRow("refused") << "127.0.0.1" << int(closedPort()) << false << "[ERROR] Failed to ping Target: ";
+        QTest::newRow("refused") << "127.0.0.1" << int(unusedLocalPort()) << false << "[ERROR] Failed to ping Target: ";
         QTest::newRow("silent") << "127.0.0.1" << 0 << false << "[ERROR] Failed to ping Target: connection timed out";
         QTest::newRow("name that does not resolve") << "no-such-host.invalid" << 443 << false
                                                     << "[ERROR] Failed to ping Target: ";
@@ -105,7 +99,7 @@ private slots:
     {
         QList<ServerModel> servers;
         for (int i = 0; i < 40; ++i)
-            servers << server("127.0.0.1", i % 2 ? open.serverPort() : closedPort(), QStringLiteral("S%1").arg(i));
+            servers << server("127.0.0.1", i % 2 ? open.serverPort() : unusedLocalPort(), QStringLiteral("S%1").arg(i));
         const PingService ping(PingService::Options{2000ms, 8}); // fewer at once than servers
         const QHash<QString, int> results = await(ping.pingAllServers(servers));
         QCOMPARE(results.size(), 20);

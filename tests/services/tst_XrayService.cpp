@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "services/XrayService.h"
 #include "support/Await.h"
+#include "support/FreePort.h"
 #include "support/HttpTarget.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
@@ -24,13 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 bool portOpen(quint16 port)
 {
@@ -146,7 +140,7 @@ class TestXrayService : public QObject
 
     void startServerCore()
     {
-        serverPort = freePort();
+        serverPort = unusedLocalPort();
         Json config = {
             {"log", {{"loglevel", "warning"}, {"access", work.filePath("access.log").toStdString()}}},
             {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", serverPort}, {"protocol", "vless"},

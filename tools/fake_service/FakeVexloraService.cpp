@@ -27,6 +27,10 @@ FakeVexloraService::FakeVexloraService(QObject *parent)
         record(request);
         respond(_ipText, std::move(responder));
     });
+    _server.route("/generate_204", [this, record](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        record(request);
+        respond(_connectivity, std::move(responder));
+    });
     _server.route("/json/<arg>", [this, record](const QString &, const QHttpServerRequest &request,
                                                 QHttpServerResponder &&responder) {
         record(request);

@@ -62,6 +62,8 @@ public:
     void setIpJsonAnswer(Answer answer) { _ipJson = std::move(answer); }
     void setIpTextAnswer(Answer answer) { _ipText = std::move(answer); }
     void setGeolocationAnswer(Answer answer) { _geolocation = std::move(answer); }
+    // The connectivity address, /generate_204 (204, empty body, by default).
+    void setConnectivityAnswer(Answer answer) { _connectivity = std::move(answer); }
 
     // {"accounts": {key: answer}, "unknownKey": answer, "updates": answer}, where an
     // answer is {"status", "contentType", "delayMs", "neverAnswer", "body"} and a body
@@ -86,6 +88,7 @@ private:
     Answer _update{200, "{}", "application/json", std::chrono::milliseconds(0), false};
     Answer _ipJson{200, R"({"ip":"203.0.113.7"})", "application/json", std::chrono::milliseconds(0), false};
     Answer _ipText{200, "203.0.113.7\n", "text/plain", std::chrono::milliseconds(0), false};
+    Answer _connectivity{204, QByteArray(), "text/plain", std::chrono::milliseconds(0), false};
     Answer _geolocation{200, R"({"status":"success","country":"Нидерланды","city":"Амстердам"})",
                         "application/json; charset=utf-8", std::chrono::milliseconds(0), false};
     QList<Request> _requests;

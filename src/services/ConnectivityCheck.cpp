@@ -1,0 +1,55 @@
+#include "services/ConnectivityCheck.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+
+#include "BuildSettings.h"
+#include "utils/TimedGet.h"
+
+ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(options))
+{
+    if (_options.url.isEmpty())
+        _options.url = QUrl(QString::fromUtf8(BuildSettings::connectivityUrl.data(),
+                                              qsizetype(BuildSettings::connectivityUrl.size())));
+}
+
+ConnectivityCheck::ConnectivityCheck() : ConnectivityCheck(Options()) {}
+
+ConnectivityCheck::~ConnectivityCheck() = default;
+
+QNetworkAccessManager &ConnectivityCheck::manager(Route route)
+{
+    std::unique_ptr<QNetworkAccessManager> &slot = route == Route::tunnel ? _tunnel : _direct;
+    if (!slot) {
+        slot = std::make_unique<QNetworkAccessManager>();
+        // Never the system proxy: that is the tunnel itself while connected.
+        slot->setProxy(route == Route::tunnel
+                           ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _options.tunnelPort)
+                           : QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    return *slot;
+}
+
+QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route)
+{
+    QNetworkRequest request(_options.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QElapsedTimer clock;
+    clock.start();
+    const TimedGet::Result answer = co_await TimedGet::get(&manager(route), request, _options.timeout);
+    Result result;
+    result.milliseconds = int(clock.elapsed());
+    const QVariant status = answer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (answer.timedOut)
+        result.failure = QStringLiteral("нет ответа за %1 с").arg(_options.timeout.count() / 1000.0);
+    else if (!status.isValid())
+        result.failure = answer.reply->errorString();
+    else if (status.toInt() < 200 || status.toInt() >= 400)
+        result.failure = QStringLiteral("ответ HTTP %1").arg(status.toInt());
+    else
+        result.ok = true;
+    co_return result;
+}

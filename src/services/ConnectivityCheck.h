@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include "models/LocalPorts.h"
+
+class QNetworkAccessManager;
+
+// One request to the connectivity address, either through the tunnel (the core's local
+// HTTP inbound) or directly, with one deadline for the whole exchange. Any 2xx or 3xx
+// answer counts as working; redirects are not followed. Tells whether the tunnel carries
+// traffic, and after failures, whether the network itself does.
+class ConnectivityCheck
+{
+public:
+    enum class Route { tunnel, direct };
+
+    struct Options
+    {
+        QUrl url;                                 // the build's connectivity address when empty
+        std::chrono::milliseconds timeout{5000};
+        quint16 tunnelPort = LocalPorts::http;    // the core's HTTP inbound on 127.0.0.1
+    };
+
+    struct Result
+    {
+        bool ok = false;
+        int milliseconds = 0; // how long the exchange took
+        QString failure;      // why it did not work, for the status tab
+    };
+
+    ConnectivityCheck();
+    explicit ConnectivityCheck(Options options);
+    ~ConnectivityCheck();
+
+    QCoro::Task<Result> probe(Route route);
+
+    const QUrl &url() const { return _options.url; }
+
+private:
+    QNetworkAccessManager &manager(Route route);
+
+    Options _options;
+    std::unique_ptr<QNetworkAccessManager> _tunnel;
+    std::unique_ptr<QNetworkAccessManager> _direct;
+};

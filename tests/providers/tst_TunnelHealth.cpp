@@ -1,0 +1,93 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "fake_service/FakeVexloraService.h"
+#include "providers/TunnelHealth.h"
+
+using namespace std::chrono_literals;
+
+// The connectivity address is one fake service; another stands in for the core's HTTP
+// inbound (a proxy receives the same request and answers it here itself).
+class TestTunnelHealth : public QObject
+{
+    Q_OBJECT
+
+    FakeVexloraService address;
+    FakeVexloraService inbound;
+    std::unique_ptr<ConnectivityCheck> check;
+    std::unique_ptr<TunnelHealth> health;
+
+    static FakeVexloraService::Answer answer(int status, bool silent = false)
+    {
+        return {status, QByteArray(), "text/plain", 0ms, silent};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(address.listen());
+        QVERIFY(inbound.listen());
+    }
+    void init()
+    {
+        address.setConnectivityAnswer(answer(204));
+        inbound.setConnectivityAnswer(answer(204));
+        check = std::make_unique<ConnectivityCheck>(ConnectivityCheck::Options{
+            QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(address.baseUrl().port())), 300ms,
+            quint16(inbound.baseUrl().port())});
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{30ms, 60ms, 2});
+    }
+    void cleanup()
+    {
+        health.reset();
+        check.reset();
+    }
+
+    // The server stops carrying traffic while the network works: unreachable after two
+    // failed checks, and healthy again by itself once it carries traffic again.
+    void unreachableServerAndRecovery()
+    {
+        health->watch();
+        QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
+        QVERIFY(health->lastCheck()->result.ok);
+        inbound.setConnectivityAnswer(answer(502));
+        QTRY_COMPARE(health->state(), TunnelHealth::State::serverUnreachable);
+        QCOMPARE(health->lastCheck()->result.failure, "ответ HTTP 502");
+        inbound.setConnectivityAnswer(answer(204));
+        QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
+    }
+
+    // Nothing answers, directly either: the network is down.
+    void noNetwork()
+    {
+        inbound.setConnectivityAnswer(answer(204, true));
+        address.setConnectivityAnswer(answer(204, true));
+        health->watch();
+        QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::noNetwork, 5000);
+        inbound.setConnectivityAnswer(answer(204));
+        QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::healthy, 5000);
+    }
+
+    // One failure is not a verdict; a stop drops the answer under way and checks no more.
+    void oneFailureAndStop()
+    {
+        inbound.setConnectivityAnswer(answer(503));
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 10s, 2});
+        health->watch();
+        QTRY_VERIFY(health->lastCheck().has_value());
+        QCOMPARE(health->state(), TunnelHealth::State::unknown);
+
+        inbound.setConnectivityAnswer(answer(204, true));
+        health->checkNow();
+        QSignalSpy changed(health.get(), &TunnelHealth::changed);
+        health->stop();
+        QCOMPARE(changed.count(), 1);
+        QTest::qWait(500); // past the check's deadline
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(health->state(), TunnelHealth::State::unknown);
+        QVERIFY(!health->lastCheck());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTunnelHealth)
+#include "tst_TunnelHealth.moc"
