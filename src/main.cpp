@@ -54,6 +54,7 @@ struct Services
     std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
     FileManagerImpl fileManager{commandRunner};
+    SystemEventsImpl systemEvents;
     std::unique_ptr<Session> session;
 };
 
@@ -90,9 +91,10 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
+        services.systemEvents.install();
         services.session = std::make_unique<Session>(Session::Services{
             *services.storage, *services.settings, *services.auth, services.xray, *services.splitTunneling,
-            services.ipInfo, *services.monitor, &services.trafficStats});
+            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents});
     };
     steps.runRoot = [&services, &window, &tray, &root] {
         root = new MyApp(*services.session, &services.fileManager, window, tray);

@@ -59,6 +59,7 @@ AppSettings AppSettings::copyWith(const Changes &changes) const
     s._dnsServer = changes.dnsServer.value_or(_dnsServer);
     if (changes.lastConnectedServerId)
         s._lastConnectedServerId = changes.lastConnectedServerId;
+    s._notifications = changes.notifications.value_or(_notifications);
     s._showStatistics = changes.showStatistics.value_or(_showStatistics);
     s._splitMode = changes.splitMode.value_or(_splitMode);
     s._splitTunneling = changes.splitTunneling.value_or(_splitTunneling);

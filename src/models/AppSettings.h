@@ -21,6 +21,7 @@ public:
         std::optional<QList<CustomRouteRule>> customRules;
         std::optional<QString> dnsServer;
         std::optional<QString> lastConnectedServerId;
+        std::optional<bool> notifications;
         std::optional<bool> showStatistics;
         std::optional<QString> splitMode;
         std::optional<bool> splitTunneling;

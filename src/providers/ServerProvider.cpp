@@ -186,6 +186,11 @@ QCoro::Task<> ServerProvider::selectFastestServer()
     Logger::info(QStringLiteral("Selected fastest server: %1 (%2ms)").arg(fastest->region()).arg(*fastest->ping()));
 }
 
+std::optional<ServerModel> ServerProvider::fastestMeasured(const QString &excludedId) const
+{
+    return PingService::findFastestServer(_servers, excludedId);
+}
+
 void ServerProvider::toggleFavorite(const ServerModel &server)
 {
     const auto it = std::find_if(_servers.begin(), _servers.end(),

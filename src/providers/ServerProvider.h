@@ -35,6 +35,8 @@ public:
     const std::optional<ServerModel> &selectedServer() const { return _selectedServer; }
     // The listed server with this id.
     std::optional<ServerModel> server(const QString &id) const;
+    // The measured server with the lowest latency other than `excludedId`, if any.
+    std::optional<ServerModel> fastestMeasured(const QString &excludedId = QString()) const;
     bool hasServers() const { return !_servers.isEmpty(); }
     bool isLoading() const { return _isLoading; }
     bool isPinging() const { return _isPinging; }

@@ -34,6 +34,9 @@ Session::Session(Services services, Options options, QObject *parent)
     // The stored list is read and measured once the signed-in window is up, not before its
     // first frame.
     , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping, false))
+    , _connectivity(std::make_unique<ConnectivityCheck>(options.connectivity))
+    , _health(std::make_unique<TunnelHealth>(*_connectivity, options.health))
+    , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events, options.keeper))
 {
     _connection->attachTrafficStats(services.trafficStats);
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
@@ -63,6 +66,7 @@ Session::~Session()
     _services.monitor.onSubscriptionExpired = nullptr;
     _servers->dispose();
     _connection->dispose();
+    _health->stop();
     _subscription->dispose();
     _auth->dispose();
 }

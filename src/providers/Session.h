@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QTimer>
 
-#include "services/PingService.h"
+#include "providers/ConnectionKeeper.h"
+#include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
+#include "services/ConnectivityCheck.h"
+#include "services/PingService.h"
 
 class AuthProvider;
 class AuthService;
@@ -19,6 +22,7 @@ class SplitTunnelingService;
 class StorageService;
 class SubscriptionMonitorService;
 class SubscriptionProvider;
+class SystemEvents;
 class TrafficStatsService;
 class XrayService;
 
@@ -29,7 +33,9 @@ class XrayService;
 //   it (sign-in, manual refresh, the monitor's minute check);
 // - a sign-out resets the subscription holder, which empties the server holder;
 // - the monitor's expiry disconnects through the connection holder, then signs out here;
-// - the connection holder announces each change of the supervisor's status.
+// - the connection holder announces each change of the supervisor's status;
+// - the keeper watches the standing connection's health and mends it (core death, resume,
+//   network change); any connect or disconnect someone asks for cancels its mending.
 // Everything runs on the event loop; the services must outlive the session.
 class Session : public QObject
 {
@@ -46,6 +52,7 @@ public:
         IpInfoService &ipInfo;
         SubscriptionMonitorService &monitor;
         TrafficStatsService *trafficStats = nullptr;
+        SystemEvents *events = nullptr; // resume and network changes, when listened to
     };
     struct Options
     {
@@ -54,6 +61,9 @@ public:
         std::chrono::milliseconds heapReleaseDelay{2000};
         PingService ping;
         VpnProvider::Options connection;
+        ConnectivityCheck::Options connectivity;
+        TunnelHealth::Options health;
+        ConnectionKeeper::Options keeper;
     };
 
     Session(Services services, Options options, QObject *parent = nullptr);
@@ -64,6 +74,8 @@ public:
     SubscriptionProvider &subscription() const { return *_subscription; }
     VpnProvider &connection() const { return *_connection; }
     ServerProvider &servers() const { return *_servers; }
+    TunnelHealth &health() const { return *_health; }
+    ConnectionKeeper &keeper() const { return *_keeper; }
     SettingsService &settings() const { return _services.settings; }
     SplitTunnelingService &splitTunneling() const { return _services.splitTunneling; }
 
@@ -87,6 +99,9 @@ private:
     std::unique_ptr<VpnProvider> _connection;
     std::unique_ptr<AuthProvider> _auth;
     std::unique_ptr<ServerProvider> _servers;
+    std::unique_ptr<ConnectivityCheck> _connectivity;
+    std::unique_ptr<TunnelHealth> _health;
+    std::unique_ptr<ConnectionKeeper> _keeper;
     QTimer _heapRelease;
     bool _serversBusy = false; // loading or measuring, at the server holder's last notice
 };

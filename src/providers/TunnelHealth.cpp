@@ -1,6 +1,10 @@
 #include "providers/TunnelHealth.h"
 
+#include <QCoroSignal>
 #include <QPointer>
+
+#include <algorithm>
+#include <utility>
 
 #include "utils/DetachedTask.h"
 
@@ -15,29 +19,33 @@ TunnelHealth::TunnelHealth(ConnectivityCheck &check, Options options, QObject *p
     connect(&_timer, &QTimer::timeout, this, &TunnelHealth::checkNow);
 }
 
-void TunnelHealth::watch()
+void TunnelHealth::watch(bool suspect)
 {
     ++_generation;
     _watching = true;
-    _running = false;
-    _failures = 0;
+    const bool dropped = std::exchange(_running, false);
+    _failures = suspect ? std::max(0, _options.failuresBeforeVerdict - 1) : 0;
     _state = State::unknown;
     _last.reset();
     _timer.start(_options.firstCheck);
     emit changed();
+    if (dropped)
+        emit checked(false);
 }
 
 void TunnelHealth::stop()
 {
     ++_generation;
     _watching = false;
-    _running = false;
+    const bool dropped = std::exchange(_running, false);
     _timer.stop();
-    if (_state == State::unknown && !_last)
-        return;
-    _state = State::unknown;
-    _last.reset();
-    emit changed();
+    if (_state != State::unknown || _last) {
+        _state = State::unknown;
+        _last.reset();
+        emit changed();
+    }
+    if (dropped)
+        emit checked(false);
 }
 
 void TunnelHealth::checkNow()
@@ -47,6 +55,18 @@ void TunnelHealth::checkNow()
     _timer.stop();
     _running = true;
     DetachedTask::start(run(_generation), QStringLiteral("Tunnel health check failed"));
+}
+
+QCoro::Task<bool> TunnelHealth::recheck()
+{
+    if (!_watching)
+        co_return false;
+    const QPointer<TunnelHealth> self(this);
+    const quint64 generation = _generation;
+    if (!_running)
+        checkNow();
+    const bool ok = co_await qCoro(this, &TunnelHealth::checked);
+    co_return self && generation == _generation && ok;
 }
 
 QCoro::Task<> TunnelHealth::run(quint64 generation)
@@ -66,6 +86,10 @@ QCoro::Task<> TunnelHealth::run(quint64 generation)
         _state = direct.ok ? State::serverUnreachable : State::noNetwork;
     }
     _running = false;
-    _timer.start(_options.period);
+    // A first failure is confirmed soon rather than a whole period later.
+    const bool confirming = !tunnel.ok && _failures < _options.failuresBeforeVerdict;
+    _timer.start(confirming ? _options.confirmAfter : _options.period);
     emit changed();
+    if (self)
+        emit checked(tunnel.ok);
 }

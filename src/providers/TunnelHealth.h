@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QCoroTask>
+
 #include "services/ConnectivityCheck.h"
 
 // Whether a standing connection carries traffic: checks through the tunnel a little
 // after it comes up, then periodically and on request (a network change, a resume).
 // After two failures in a row the same address is tried directly, which tells a server
-// that cannot be reached from a network that is down. A later working check makes it
+// that cannot be reached from a network that is down; a failure is confirmed by a check
+// soon after it, not a period later. A later working check makes it
 // healthy again by itself. changed() follows every new verdict and every check.
 class TunnelHealth : public QObject
 {
@@ -25,6 +28,7 @@ public:
     {
         std::chrono::milliseconds firstCheck{2000};
         std::chrono::milliseconds period{30000};
+        std::chrono::milliseconds confirmAfter{5000}; // the next check after a failure, before the verdict
         int failuresBeforeVerdict = 2;
     };
 
@@ -42,14 +46,22 @@ public:
     bool isWatching() const { return _watching; }
 
     // The connection is up: the first check after Options::firstCheck, then each period.
-    void watch();
+    // A `suspect` connection (one just restarted because it failed) gets its verdict
+    // after one failed check.
+    void watch(bool suspect = false);
     // The connection is down: no more checks, and an answer under way is dropped.
     void stop();
     // A check at once (a network change, a resume), unless one is under way.
     void checkNow();
+    // A check at once (or the one under way); whether it worked. False when not watching
+    // or stopped meanwhile.
+    QCoro::Task<bool> recheck();
 
 signals:
     void changed();
+    // After each check through the tunnel; false as well for one dropped by a stop() or
+    // a new watch().
+    void checked(bool ok);
 
 private:
     QCoro::Task<> run(quint64 generation);

@@ -108,9 +108,21 @@ void VpnProvider::finishAction()
 
 QCoro::Task<bool> VpnProvider::connect(ServerModel server)
 {
+    return _connect(std::move(server), true);
+}
+
+QCoro::Task<bool> VpnProvider::reconnect(ServerModel server)
+{
+    return _connect(std::move(server), false);
+}
+
+QCoro::Task<bool> VpnProvider::_connect(ServerModel server, bool requestedByUser)
+{
     Logger::info(QStringLiteral("🟢 [VpnProvider] connect() вызван для сервера: ") + server.region());
     if (!beginAction(QStringLiteral("⚠️ [VpnProvider] connect() игнорирован — операция уже выполняется")))
         co_return false;
+    if (requestedByUser)
+        emit requested();
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {
@@ -176,8 +188,20 @@ QCoro::Task<bool> VpnProvider::_disconnectSteps()
 
 QCoro::Task<bool> VpnProvider::disconnect()
 {
+    return _disconnect(true);
+}
+
+QCoro::Task<bool> VpnProvider::disconnectUnrequested()
+{
+    return _disconnect(false);
+}
+
+QCoro::Task<bool> VpnProvider::_disconnect(bool requestedByUser)
+{
     if (!beginAction(QStringLiteral("VpnProvider: disconnect() ignored — action already in progress")))
         co_return false;
+    if (requestedByUser)
+        emit requested();
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {
@@ -195,6 +219,7 @@ QCoro::Task<bool> VpnProvider::disconnect()
 QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
 {
     const QPointer<VpnProvider> self(this);
+    emit requested(); // before the wait: nothing mended meanwhile
     while (self && _isActionInProgress)
         co_await qCoro(this, &VpnProvider::actionFinished);
     if (!self)
@@ -228,8 +253,35 @@ QCoro::Task<> VpnProvider::updateIpInfo()
     notify();
 }
 
+QCoro::Task<bool> VpnProvider::restart()
+{
+    const std::optional<ServerModel> server = _xrayService.currentServer();
+    if (_xrayService.status() != VpnStatus::connected || !server)
+        co_return false;
+    if (!beginAction(QStringLiteral("VpnProvider: restart() ignored — action already in progress")))
+        co_return false;
+    Logger::info(QStringLiteral("VPN: restarting the core on ") + server->region());
+    const QPointer<VpnProvider> self(this);
+    bool result = false;
+    try {
+        co_await _disconnectSteps();
+        if (!self)
+            co_return false;
+        _isActionInProgress = false; // the connect steps take the same busy period over
+        result = co_await _connect(*server, false);
+        co_return result;
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("VPN: restart failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (self)
+        finishAction();
+    co_return result;
+}
+
 void VpnProvider::dispose()
 {
+    if (!_isDisposed)
+        emit requested();
     _statsTimer.stop();
     _isDisposed = true;
     _xrayService.dispose();

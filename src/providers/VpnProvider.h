@@ -63,6 +63,14 @@ public:
     // The supervisor's result; false when refused.
     QCoro::Task<bool> disconnect();
     QCoro::Task<bool> disconnectWhenIdle() override;
+    // The same steps when the client mends a connection by itself: they announce no
+    // request(), so that they do not cancel the mending they are part of.
+    QCoro::Task<bool> reconnect(ServerModel server);
+    // The core stopped and started again on the same server, in one busy period. False
+    // when refused or when not connected.
+    QCoro::Task<bool> restart();
+    // Stops the connection the client mended, when mending gives up.
+    QCoro::Task<bool> disconnectUnrequested();
     QCoro::Task<> updateIpInfo();
     void dispose();
     // The settings screen's "clear cache": the core's leftover temporary folders.
@@ -80,10 +88,15 @@ signals:
     void actionFinished();
     // The connection ended without a disconnect being asked for; `reason` in the user's words.
     void connectionLost(const QString &reason);
+    // Someone asked for a connect or a disconnect (a user, a sign-out, the exit): whatever
+    // the client meant to mend by itself is off. Also on dispose().
+    void requested();
 
 private:
     // The supervisor's disconnect and what follows it; its result.
     QCoro::Task<bool> _disconnectSteps();
+    QCoro::Task<bool> _connect(ServerModel server, bool requestedByUser);
+    QCoro::Task<bool> _disconnect(bool requestedByUser);
     void notify();
     void onStatusChanged();
     bool beginAction(const QString &refusal);

@@ -77,11 +77,11 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
     co_return run->results;
 }
 
-std::optional<ServerModel> PingService::findFastestServer(const QList<ServerModel> &servers)
+std::optional<ServerModel> PingService::findFastestServer(const QList<ServerModel> &servers, const QString &excludedId)
 {
     const ServerModel *fastest = nullptr;
     for (const ServerModel &server : servers) {
-        if (server.ping() && (!fastest || *server.ping() < *fastest->ping()))
+        if (server.ping() && server.id() != excludedId && (!fastest || *server.ping() < *fastest->ping()))
             fastest = &server;
     }
     if (!fastest)

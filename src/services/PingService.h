@@ -33,8 +33,9 @@ public:
     // Every server at once; the map holds the servers that answered, by id. The records
     // given are not changed: the caller applies the map to the list it holds now.
     QCoro::Task<QHash<QString, int>> pingAllServers(QList<ServerModel> servers) const;
-    // The server with the lowest ping; none when no server has one.
-    static std::optional<ServerModel> findFastestServer(const QList<ServerModel> &servers);
+    // The server with the lowest ping, `excludedId` aside; none when no server has one.
+    static std::optional<ServerModel> findFastestServer(const QList<ServerModel> &servers,
+                                                        const QString &excludedId = QString());
 
 private:
     Options _options;

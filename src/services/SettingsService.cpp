@@ -70,6 +70,12 @@ QCoro::Task<> SettingsService::setAutoConnect(bool value)
     Logger::info(QStringLiteral("Auto-connect ") + enabledText(value));
 }
 
+QCoro::Task<> SettingsService::setNotifications(bool value)
+{
+    co_await apply(_settings.copyWith({.notifications = value}), "setNotifications");
+    Logger::info(QStringLiteral("Notifications ") + enabledText(value));
+}
+
 QCoro::Task<> SettingsService::setDnsServer(QString value)
 {
     co_await apply(_settings.copyWith({.dnsServer = value}), "setDnsServer");

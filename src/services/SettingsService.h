@@ -26,6 +26,7 @@ public:
     QCoro::Task<> setLastConnectedServer(QString serverId);
     QCoro::Task<> setShowStatistics(bool value);
     QCoro::Task<> setAutoConnect(bool value);
+    QCoro::Task<> setNotifications(bool value);
     QCoro::Task<> setDnsServer(QString value); // stored as given
     // An equal rule already present: nothing is written and nobody is notified.
     QCoro::Task<> addCustomRouteRule(CustomRouteRule rule);

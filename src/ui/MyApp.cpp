@@ -5,8 +5,10 @@
 #include <QResizeEvent>
 
 #include "providers/AuthProvider.h"
+#include "providers/ConnectionKeeper.h"
 #include "providers/Session.h"
 #include "providers/VpnProvider.h"
+#include "services/SettingsService.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenBuilder.h"
 #include "ui/screens/KeyInputScreen.h"
@@ -14,6 +16,7 @@
 #include "ui/screens/ServerListScreen.h"
 #include "ui/screens/SettingsScreen.h"
 #include "ui/screens/SplitTunnelingScreen.h"
+#include "ui/services/TrayService.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/PageTransitions.h"
 #include "ui/widgets/NoticeBar.h"
@@ -34,9 +37,25 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
     setObjectName(QStringLiteral("appRoot"));
     connect(&_session.auth(), &AuthProvider::changed, this, &MyApp::_onAuthChanged);
     // The colour the expiry notice always had.
-    connect(&_session, &Session::alert, this, [this](const QString &text) { showNotice(text, QColor(0xF4, 0x43, 0x36), 5s); });
+    connect(&_session, &Session::alert, this, [this](const QString &text) {
+        showNotice(text, QColor(0xF4, 0x43, 0x36), 5s);
+        notifyFromTray(text);
+    });
     connect(&_session.connection(), &VpnProvider::connectionLost, this, [this](const QString &reason) {
         showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::danger, 4s);
+        notifyFromTray(QStringLiteral("Соединение прервано: ") + reason);
+    });
+    const ConnectionKeeper &keeper = _session.keeper();
+    connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
+        showNotice(QStringLiteral("Соединение восстановлено"), VpnColors::success, 2s);
+        notifyFromTray(QStringLiteral("Соединение восстановлено: ") + region);
+    });
+    connect(&keeper, &ConnectionKeeper::serverUnreachable, this, [this](const QString &region) {
+        notifyFromTray(QStringLiteral("Сервер недоступен: ") + region);
+    });
+    connect(&keeper, &ConnectionKeeper::gaveUp, this, [this](const QString &reason) {
+        showNotice(reason, VpnColors::danger, 5s);
+        notifyFromTray(reason);
     });
     _onAuthChanged();
 }
@@ -155,6 +174,14 @@ QWidget *MyApp::currentPage() const
 MainNavigator *MyApp::navigator() const
 {
     return _pages.isEmpty() ? nullptr : qobject_cast<MainNavigator *>(_pages.first().data());
+}
+
+void MyApp::notifyFromTray(const QString &text)
+{
+    // The window in front says it itself.
+    if (!_session.settings().settings().notifications() || _window.isActiveWindow())
+        return;
+    _tray.showNotification(text);
 }
 
 void MyApp::showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,

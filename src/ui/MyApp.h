@@ -66,6 +66,9 @@ protected:
 
 private:
     void _onAuthChanged();
+    // A notification from the tray icon, when the settings allow them and the window is
+    // not the active one.
+    void notifyFromTray(const QString &text);
     void replacePages(QWidget *page);
     QWidget *buildRoute(const QString &route);
 

@@ -14,7 +14,7 @@
 #include "services/SubscriptionMonitorService.h"
 #include "support/AccountFixture.h"
 #include "support/AppLog.h"
-#include "support/CoreEnvironment.h"
+#include "support/SessionFixture.h"
 #include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
@@ -26,67 +26,20 @@ class TestSession : public QObject
 {
     Q_OBJECT
 
-    CoreEnvironment env;
+    SessionEnvironment env;
 
-    struct Client
+    QStringList links(int count) const { return env.links(count); }
+
+    std::unique_ptr<SessionEnvironment::Client> client(bool signedIn, int servers = 2,
+                                                       std::chrono::milliseconds monitorInterval = 60s,
+                                                       const std::function<void(SessionEnvironment::Client &)> &before = {},
+                                                       bool loadStored = true)
     {
-        AccountFixture account;
-        SettingsService settings{account.storage};
-        SplitTunnelingService splitTunneling{account.storage};
-        std::unique_ptr<XrayService> xray;
-        std::unique_ptr<IpInfoService> ipInfo;
-        std::unique_ptr<SubscriptionMonitorService> monitor;
-        std::unique_ptr<Session> session;
-
-        ~Client()
-        {
-            if (session) {
-                monitorStop();
-                await(session->connection().disconnectWhenIdle());
-            }
-            session.reset();
-            QTest::qWait(200); // keyring and settings writes finish before the storage goes
-        }
-        void monitorStop()
-        {
-            monitor->stopMonitoring();
-            [[maybe_unused]] const bool idle = QTest::qWaitFor([this] { return !monitor->isChecking(); }, 5000);
-        }
-    };
-
-    QStringList links(int count)
-    {
-        static const QStringList names{"A", "B", "C"};
-        QStringList result;
-        for (int i = 0; i < count; ++i)
-            result << env.server->link(i, names[i]);
-        return result;
-    }
-
-    std::unique_ptr<Client> client(bool signedIn, int servers = 2, std::chrono::milliseconds monitorInterval = 60s,
-                                   const std::function<void(Client &)> &before = {}, bool loadStored = true)
-    {
-        auto c = std::make_unique<Client>();
-        c->account.service.setAccount(AccountFixture::activeKey,
-                                      FakeVexloraService::subscription(true, true, "ACTIVE", links(servers)));
-        if (signedIn)
-            await(c->account.auth->login(AccountFixture::activeKey));
-        if (before)
-            before(*c);
-        c->xray = env.supervisor();
-        c->ipInfo = CoreEnvironment::ipInfo(c->account.service.baseUrl());
-        c->monitor = std::make_unique<SubscriptionMonitorService>(*c->account.auth, 50ms, monitorInterval);
-        Session::Options options;
+        Session::Options options = env.options();
         options.autoConnectDelay = 1500ms; // room for a sign-out or a refresh inside the wait
         options.ping = PingService(PingService::Options{500ms, 64});
-        c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
-                                                                 c->splitTunneling, *c->ipInfo, *c->monitor, nullptr},
-                                               options);
-        await(c->session->auth().initialized());
-        // The window asks for the stored list after its first frame; so does each test here.
-        if (loadStored)
-            c->session->servers().loadStored();
-        return c;
+        options.keeper.reconnectLimit = 0; // a lost connection stays lost here
+        return env.client(signedIn, servers, options, monitorInterval, before, loadStored);
     }
 
     static QStringList regions(const QList<ServerModel> &servers)
@@ -102,7 +55,7 @@ class TestSession : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(env.startCore({"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21", "9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04",
+        QVERIFY(env.start({"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21", "9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04",
                                "5e8f2a61-3c7d-4b9e-a1f0-6d2c8b4e7a13"}));
     }
 
@@ -159,7 +112,7 @@ private slots:
         QFETCH(QString, during);
         QFETCH(bool, connects);
         const QString lastId = ServerModel::fromVlessLink(links(2)[1]).id();
-        auto c = client(true, 2, 60s, [&](Client &fresh) {
+        auto c = client(true, 2, 60s, [&](SessionEnvironment::Client &fresh) {
             await(fresh.settings.setAutoConnect(true));
             await(fresh.settings.setLastConnectedServer(lastId));
         });

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "fake_service/FakeVexloraService.h"
+#include "support/Await.h"
 #include "providers/TunnelHealth.h"
 
 using namespace std::chrono_literals;
@@ -35,7 +36,7 @@ private slots:
         check = std::make_unique<ConnectivityCheck>(ConnectivityCheck::Options{
             QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(address.baseUrl().port())), 300ms,
             quint16(inbound.baseUrl().port())});
-        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{30ms, 60ms, 2});
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{30ms, 60ms, 60ms, 2});
     }
     void cleanup()
     {
@@ -72,7 +73,7 @@ private slots:
     void oneFailureAndStop()
     {
         inbound.setConnectivityAnswer(answer(503));
-        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 10s, 2});
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 10s, 10s, 2});
         health->watch();
         QTRY_VERIFY(health->lastCheck().has_value());
         QCOMPARE(health->state(), TunnelHealth::State::unknown);
@@ -86,6 +87,33 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(health->state(), TunnelHealth::State::unknown);
         QVERIFY(!health->lastCheck());
+    }
+
+    // A failure is confirmed soon, not a whole period later; a suspect connection (just
+    // restarted because it failed) gets its verdict from one failed check.
+    void failuresAreConfirmedSoon()
+    {
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 1h, 50ms, 2});
+        health->watch();
+        QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
+        inbound.setConnectivityAnswer(answer(502));
+        QVERIFY(!await(health->recheck()));
+        QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::serverUnreachable, 2000);
+
+        health->watch(true);
+        QVERIFY(!await(health->recheck()));
+        QCOMPARE(health->state(), TunnelHealth::State::serverUnreachable);
+    }
+
+    // A recheck whose check a stop drops answers false instead of waiting forever.
+    void recheckEndsWhenStopped()
+    {
+        inbound.setConnectivityAnswer(answer(204, true));
+        health->watch();
+        auto pending = health->recheck();
+        QTimer::singleShot(50ms, health.get(), &TunnelHealth::stop);
+        QVERIFY(!await(std::move(pending)));
+        QVERIFY(!await(health->recheck())); // not watching
     }
 };
 

@@ -25,6 +25,7 @@
 #include "services/XrayService.h"
 #include "support/AccountFixture.h"
 #include "support/CoreEnvironment.h"
+#include "support/SessionFixture.h"
 #include "support/ServerCore.h"
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
@@ -46,13 +47,20 @@ public:
 
 // The whole client as the start-up builds it, on the fake service, the test keyring, GNOME's
 // proxy settings in a keyfile and a real core (Debian's v2ray) against a server core.
-class AppEnvironment : public CoreEnvironment
+class AppEnvironment : public SessionEnvironment
 {
 public:
+    // What each client's session is built with; a case may change it for the clients it makes.
+    Session::Options sessionOptions;
+
     static inline const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
 
     bool start()
     {
+        if (!startConnectivity())
+            return false;
+        sessionOptions = options();
+        sessionOptions.autoConnectDelay = std::chrono::milliseconds(100);
         if (!startCore({userId, QStringLiteral("9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"),
                         QStringLiteral("5e8f2a61-3c7d-4b9e-a1f0-6d2c8b4e7a13"), QStringLiteral("c4a7d1e9-8b2f-4e6a-9d3c-1f5b7a2e8c60"),
                         QStringLiteral("7b3e9c2d-5a1f-4d8e-b6c4-0e2a9f7d3b51"), QStringLiteral("2f6d8a4c-9e1b-4c7f-8a5d-3b0e6c9f2a17")}))
@@ -67,6 +75,7 @@ public:
         return true;
     }
 
+    // Hides the session fixture's own client: this one has a window.
     struct Client
     {
         AccountFixture account;
@@ -119,8 +128,6 @@ public:
         c->xray = supervisor();
         c->ipInfo = ipInfo(c->account.service.baseUrl());
         c->window.show();
-        Session::Options sessionOptions;
-        sessionOptions.autoConnectDelay = std::chrono::milliseconds(100);
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
                                                                  c->splitTunneling, *c->ipInfo, c->monitor, nullptr},
                                                sessionOptions);

@@ -30,9 +30,10 @@ public:
     ServerCore(QString folder, QStringList userIds) : _folder(std::move(folder)), _userIds(std::move(userIds)) {}
     ~ServerCore() { stop(); }
 
+    // A second start after stop() listens on the same port again.
     bool start()
     {
-        {
+        if (_port == 0) {
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost);
             _port = probe.serverPort();

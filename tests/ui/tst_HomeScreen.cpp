@@ -3,9 +3,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
+#include "providers/ConnectionKeeper.h"
 #include "providers/ServerProvider.h"
+#include "providers/TunnelHealth.h"
 #include "support/AppFixture.h"
 #include "support/AppLog.h"
 #include "ui/MainNavigator.h"
@@ -38,10 +42,14 @@ class TestHomeScreen : public QObject
 private slots:
     void initTestCase() { QVERIFY(env.start()); }
 
-    // The core ends from outside while connected: every part of the window says so at once.
+    // The core ends from outside while connected and is not mended (no reconnects left):
+    // every part of the window says so at once.
     void coreDeathShowsAtOnceEverywhere()
     {
+        const Session::Options usual = env.sessionOptions;
+        env.sessionOptions.keeper.reconnectLimit = 0;
         auto c = env.client(true, {env.link("A")});
+        env.sessionOptions = usual;
         QTRY_VERIFY(home(*c) && c->app->navigator()->isTrayReady());
         HomeScreen *screen = home(*c);
         QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
@@ -52,11 +60,83 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 900);
         QCOMPARE(textOf(screen, "statusText"), "Не подключено");
         QCOMPARE(c->tray.menu()->actions().at(3)->text(), "○ Отключено");
-        QCOMPARE(c->app->notice()->text(), "Соединение прервано: Ядро Xray неожиданно завершило работу");
         QVERIFY(!screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
         auto *status = c->app->navigator()->tab(2);
         QVERIFY(visibleTexts(status).contains("Ошибка подключения"));
         QTRY_COMPARE(env.proxyMode(), "'none'");
+        QTRY_COMPARE(c->app->notice()->text(),
+                     "Соединение прерывается слишком часто: автоматическое переподключение остановлено");
+    }
+
+    // The core dies and the client mends it: the window and, while it is not the active
+    // one, the tray say what happened; not when notifications are off.
+    void coreDeathIsMendedAndTold_data()
+    {
+        QTest::addColumn<bool>("notifications");
+        QTest::newRow("notifications on") << true;
+        QTest::newRow("notifications off") << false;
+    }
+    void coreDeathIsMendedAndTold()
+    {
+        QFETCH(bool, notifications);
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c) && c->app->navigator()->isTrayReady());
+        await(c->settings.setNotifications(notifications));
+        HomeScreen *screen = home(*c);
+        QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
+        QSignalSpy told(&c->tray, &TrayService::notificationShown);
+        c->window.hide(); // in the tray
+        QTRY_VERIFY(!c->window.isActiveWindow());
+
+        QSignalSpy reconnected(&c->session->keeper(), &ConnectionKeeper::reconnected);
+        ::kill(pid_t(CoreRecord(env.work.filePath("record/core.json")).read()->pid), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(reconnected.count(), 1, 5000);
+        QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Отключиться");
+        QCOMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
+        QCOMPARE(env.proxyMode(), "'manual'");
+        QStringList texts;
+        for (const QList<QVariant> &call : told)
+            texts << call.first().toString();
+        if (notifications)
+            QCOMPARE(texts, QStringList({"Соединение прервано: Ядро Xray неожиданно завершило работу",
+                                         "Соединение восстановлено: A"}));
+        else
+            QVERIFY(texts.isEmpty());
+        c->window.show();
+    }
+
+    // The server stops carrying traffic: the orange look with the way out to the fastest
+    // other server, which connects there; the green look again once traffic flows.
+    void unreachableServerLookAndWayOut()
+    {
+        auto c = env.client(true, {env.link("A"), env.link("B")});
+        QTRY_VERIFY_WITH_TIMEOUT(home(*c) && c->settled(), 10000);
+        HomeScreen *screen = home(*c);
+        QVERIFY(await(c->session->connection().connect(*c->session->servers().server(
+            ServerModel::fromVlessLink(env.link("A")).id()))));
+        QTRY_COMPARE(c->session->health().state(), TunnelHealth::State::healthy);
+        QSignalSpy told(&c->tray, &TrayService::notificationShown);
+        c->window.hide();
+        env.server->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, "troubleText"), "Сервер недоступен", 8000);
+        auto *wayOut = screen->findChild<QPushButton *>("troubleFastestButton");
+        QVERIFY(wayOut->isVisibleTo(screen));
+        QCOMPARE(wayOut->text(), "Оптимальный сервер");
+        QCOMPARE(textOf(screen, "troubleDetail"), "A не отвечает");
+        auto *status = c->app->navigator()->tab(2);
+        QTRY_VERIFY(visibleTexts(status).contains("Сервер недоступен"));
+        QVERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: \\d\\d:\\d\\d:\\d\\d, ")).size() == 1);
+        QTRY_COMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(), "Сервер недоступен: A");
+        c->window.show();
+
+        QVERIFY(env.server->start());
+        wayOut->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().currentServer()->region(), "B", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
+        QTRY_VERIFY(!screen->findChild<QWidget *>("troubleText")->isVisibleTo(screen));
+        QCOMPARE(textOf(screen, "statusRegion"), "B");
+        QTRY_VERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: .*, \\d+ ms$")).size() == 1);
     }
 
     void formatsDurationsAndSpeeds()

@@ -60,6 +60,14 @@ private slots:
         QTest::mouseClick(statistics, Qt::LeftButton);
         QTRY_VERIFY(!c->settings.settings().showStatistics());
 
+        // Notifications can be silenced (stored in the record's existing field).
+        auto *notifications = settings->findChild<ToggleSwitch *>("notificationsSwitch");
+        QVERIFY(notifications->isChecked());
+        QCOMPARE(notifications->accessibleName(), "Уведомления");
+        QTest::mouseClick(notifications, Qt::LeftButton);
+        QTRY_VERIFY(!c->settings.settings().notifications());
+        QVERIFY(!c->account.storage.getSettings().notifications());
+
         // A change made elsewhere shows here too.
         await(c->settings.setAutoConnect(true));
         QTRY_VERIFY(autoConnect->isChecked());

@@ -4,8 +4,10 @@
 #include "platform/linux/LinuxFileManager.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "platform/linux/LinuxTerminationSignals.h"
+#include "platform/linux/LinuxSystemEvents.h"
 
 using SystemProxyImpl = LinuxProxyService;
 using CoreProcessImpl = LinuxCoreProcess;
 using FileManagerImpl = LinuxFileManager;
 using TerminationRequestsImpl = LinuxTerminationSignals;
+using SystemEventsImpl = LinuxSystemEvents;

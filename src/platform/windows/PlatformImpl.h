@@ -4,8 +4,10 @@
 #include "platform/windows/WindowsFileManager.h"
 #include "platform/windows/WindowsProxyService.h"
 #include "platform/windows/WindowsTerminationEvents.h"
+#include "platform/windows/WindowsSystemEvents.h"
 
 using SystemProxyImpl = WindowsProxyService;
 using CoreProcessImpl = WindowsCoreProcess;
 using FileManagerImpl = WindowsFileManager;
 using TerminationRequestsImpl = WindowsTerminationEvents;
+using SystemEventsImpl = WindowsSystemEvents;

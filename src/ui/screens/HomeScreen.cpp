@@ -8,7 +8,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "providers/ConnectionKeeper.h"
 #include "providers/ServerProvider.h"
+#include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
 #include "services/SettingsService.h"
 #include "services/TrafficStatsService.h"
@@ -66,6 +68,15 @@ QFrame *card()
     return frame;
 }
 
+// A status icon on a tint of its colour.
+void paintStatusIcon(QLabel *label, const QString &path, const QColor &color, double tint)
+{
+    label->setPixmap(SvgIcons::icon(path, color, 26));
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                             .arg(VpnColors::withOpacity(color, tint).name(QColor::HexArgb))
+                             .arg(VpnRadius::small));
+}
+
 void setColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -75,12 +86,13 @@ void setColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, Pages &pages,
-                       QWidget *parent)
+HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings,
+                       ConnectionKeeper &keeper, Pages &pages, QWidget *parent)
     : QWidget(parent)
     , _vpn(connection)
     , _servers(servers)
     , _settings(settings)
+    , _keeper(keeper)
     , _pages(pages)
 {
     setObjectName(QStringLiteral("HomeScreen"));
@@ -114,6 +126,7 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     connect(&vpn, &VpnProvider::changed, this, &HomeScreen::redraw);
     connect(&_servers, &ServerProvider::changed, this, &HomeScreen::redraw);
     connect(&_settings, &SettingsService::changed, this, &HomeScreen::redraw);
+    connect(&_keeper.health(), &TunnelHealth::changed, this, &HomeScreen::redraw);
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
     _ticker.start();
@@ -214,10 +227,62 @@ QWidget *HomeScreen::buildStatusCard()
     connectedRow->addLayout(lines, 1);
     connectedRow->addWidget(new PulseIndicator(VpnColors::success, 8));
 
+    auto *trouble = new QWidget;
+    auto *troubleColumn = new QVBoxLayout(trouble);
+    troubleColumn->setContentsMargins(0, 0, 0, 0);
+    troubleColumn->setSpacing(VpnSpacing::md);
+    auto *troubleRow = new QHBoxLayout;
+    _troubleIcon = new QLabel;
+    _troubleIcon->setFixedSize(48, 48);
+    _troubleIcon->setAlignment(Qt::AlignCenter);
+    auto *troubleLines = new QVBoxLayout;
+    troubleLines->setSpacing(VpnSpacing::xxs);
+    _troubleText = text(QString(), VpnText::headlineSmall);
+    _troubleText->setObjectName(QStringLiteral("troubleText"));
+    _troubleDetail = text(QString(), VpnText::bodySmall, VpnColors::textSecondary);
+    _troubleDetail->setObjectName(QStringLiteral("troubleDetail"));
+    _troubleDetail->setWordWrap(true);
+    troubleLines->addWidget(_troubleText);
+    troubleLines->addWidget(_troubleDetail);
+    troubleRow->addWidget(_troubleIcon);
+    troubleRow->addSpacing(VpnSpacing::md);
+    troubleRow->addLayout(troubleLines, 1);
+    _troubleAction = new QPushButton(QStringLiteral("Оптимальный сервер"));
+    _troubleAction->setObjectName(QStringLiteral("troubleFastestButton"));
+    _troubleAction->setIcon(SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), Qt::white, 18));
+    _troubleAction->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                                 "border-radius: %2px; padding: 10px; font-size: 14px; font-weight: 600; }"
+                                                 "QPushButton:hover { background: %3; }"
+                                                 "QPushButton:focus { border: 2px solid %4; }")
+                                      .arg(VpnColors::warning.name())
+                                      .arg(VpnRadius::small)
+                                      .arg(VpnColors::warning.darker(110).name(), VpnColors::textPrimary.name()));
+    connect(_troubleAction, &QPushButton::clicked, this, &HomeScreen::switchToFastestServer);
+    troubleColumn->addLayout(troubleRow);
+    troubleColumn->addWidget(_troubleAction);
+
     _statusLooks->addWidget(idle);
     _statusLooks->addWidget(connected);
+    _statusLooks->addWidget(trouble);
     layout->addWidget(_statusLooks);
     return _statusCard;
+}
+
+void HomeScreen::redrawTroubleCard(const ServerModel &current, bool unreachable)
+{
+    _statusLooks->setCurrentIndex(2);
+    const QColor color = unreachable ? VpnColors::warning : VpnColors::warningMuted;
+    _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
+                                   .arg(VpnColors::withOpacity(color, 0.10).name(QColor::HexArgb), color.name()));
+    paintStatusIcon(_troubleIcon,
+                    unreachable ? QStringLiteral("assets/icons/circle-alert.svg") : QStringLiteral("assets/icons/cloud-off.svg"),
+                    color, 0.15);
+    _troubleText->setText(unreachable ? QStringLiteral("Сервер недоступен") : QStringLiteral("Нет подключения к интернету"));
+    setColor(_troubleText, color);
+    _troubleDetail->setText(unreachable ? current.region() + QStringLiteral(" не отвечает")
+                                        : QStringLiteral("Ожидание сети..."));
+    // Only where another measured server is there to switch to.
+    _troubleAction->setVisible(unreachable && _keeper.fastestOtherServer().has_value());
 }
 
 QWidget *HomeScreen::buildServerCard()
@@ -395,12 +460,9 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         const bool connecting = status == VpnStatus::connecting;
         const bool busy = connecting || status == VpnStatus::disconnecting;
         const QColor color = busy ? VpnColors::warning : VpnColors::textSecondary;
-        _statusIdleIcon->setPixmap(SvgIcons::icon(busy ? QStringLiteral("assets/icons/refresh-ccw.svg")
-                                                             : QStringLiteral("assets/icons/circle.svg"),
-                                                  color, 26));
-        _statusIdleIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                                           .arg(VpnColors::withOpacity(color, 0.12).name(QColor::HexArgb))
-                                           .arg(VpnRadius::small));
+        paintStatusIcon(_statusIdleIcon,
+                        busy ? QStringLiteral("assets/icons/refresh-ccw.svg") : QStringLiteral("assets/icons/circle.svg"),
+                        color, 0.12);
         _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
                                  : busy     ? QStringLiteral("Отключение...")
                                             : QStringLiteral("Не подключено"));
@@ -420,14 +482,22 @@ void HomeScreen::redraw()
 
     // Status card. The holder speaks every second while connected: the card (whose style
     // repolishes it) changes only when what it shows does.
-    const QString statusKey = connected && current ? QStringLiteral("connected|") + current->region() + u'|' +
-                                                         current->effectiveFlagEmoji().value_or(QString())
+    const TunnelHealth::State health = _keeper.health().state();
+    const bool unreachable = connected && current && health == TunnelHealth::State::serverUnreachable;
+    const bool offline = connected && current && health == TunnelHealth::State::noNetwork;
+    const QString statusKey = unreachable || offline
+        ? QStringLiteral("trouble|%1|%2|%3").arg(unreachable).arg(current->id()).arg(_keeper.fastestOtherServer().has_value())
+        : connected && current ? QStringLiteral("connected|") + current->region() + u'|' +
+                                     current->effectiveFlagEmoji().value_or(QString())
                               : connecting    ? QStringLiteral("connecting")
                               : disconnecting ? QStringLiteral("disconnecting")
                                               : QStringLiteral("idle");
     if (statusKey != _statusShown) {
         _statusShown = statusKey;
-        redrawStatusCard(connected ? current : std::nullopt, status);
+        if (unreachable || offline)
+            redrawTroubleCard(*current, unreachable);
+        else
+            redrawStatusCard(connected ? current : std::nullopt, status);
     }
 
     // Connect button.
@@ -521,6 +591,12 @@ QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self)
     } else {
         self->_pages.showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::success, 2s);
     }
+}
+
+void HomeScreen::switchToFastestServer()
+{
+    DetachedTask::start([](ConnectionKeeper *keeper) -> QCoro::Task<> { co_await keeper->switchToFastestServer(); }(&_keeper),
+                        QStringLiteral("Оптимальный сервер"));
 }
 
 void HomeScreen::openServerList()

@@ -12,6 +12,7 @@
 #include "models/VpnStatus.h"
 
 class ConnectButton;
+class ConnectionKeeper;
 class Pages;
 class QBoxLayout;
 class QFrame;
@@ -24,7 +25,8 @@ class ServerProvider;
 class SettingsService;
 class VpnProvider;
 
-// The one-button connect tab: connection state, the connect button, the chosen server
+// The one-button connect tab: connection state (with what the health checks found: a
+// server out of reach, with the way to the fastest other one, or no network), the connect button, the chosen server
 // with a shortcut to the fastest one, time and real download speed while connected, the
 // public IP with its location, and shortcuts to the server list and the settings.
 // Redraws on every notification of the connection, server and settings holders, and
@@ -34,8 +36,8 @@ class HomeScreen : public QWidget
     Q_OBJECT
 
 public:
-    HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, Pages &pages,
-               QWidget *parent = nullptr);
+    HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, ConnectionKeeper &keeper,
+               Pages &pages, QWidget *parent = nullptr);
 
     // Whole hours (two digits at least), minutes and seconds: 01:02:05, 100:00:00.
     static QString formatDuration(std::chrono::seconds duration);
@@ -49,6 +51,7 @@ public:
     void onConnectPressed();
     void openServerList();
     void openSettings();
+    void switchToFastestServer();
 
 private:
     static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self);
@@ -56,6 +59,8 @@ private:
     QWidget *buildStatusCard();
     // The connected look for `current`, else the idle or connecting one.
     void redrawStatusCard(const std::optional<ServerModel> &current, VpnStatus status);
+    // A connection that does not carry traffic: `unreachable` server, else no network.
+    void redrawTroubleCard(const ServerModel &current, bool unreachable);
     QWidget *buildServerCard();
     QWidget *buildStatistics();
     QWidget *buildIpCard();
@@ -64,6 +69,7 @@ private:
     VpnProvider &_vpn;
     ServerProvider &_servers;
     SettingsService &_settings;
+    ConnectionKeeper &_keeper;
     Pages &_pages;
     QTimer _ticker;
     std::chrono::seconds _connectionTime{0};
@@ -76,6 +82,10 @@ private:
     QLabel *_statusRegion = nullptr;
     QLabel *_statusIdleIcon = nullptr;
     QLabel *_statusIdleText = nullptr;
+    QLabel *_troubleIcon = nullptr;
+    QLabel *_troubleText = nullptr;
+    QLabel *_troubleDetail = nullptr;
+    QPushButton *_troubleAction = nullptr;
     ConnectButton *_connect = nullptr;
     QWidget *_serverCard = nullptr;
     QLabel *_serverCaption = nullptr;

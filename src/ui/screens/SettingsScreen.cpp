@@ -136,6 +136,10 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _statistics->setObjectName(QStringLiteral("statisticsSwitch"));
     _statistics->setAccessibleName(QStringLiteral("Показывать статистику"));
     connect(_statistics, &QAbstractButton::clicked, this, &SettingsScreen::setShowStatistics);
+    _notifications = new ToggleSwitch;
+    _notifications->setObjectName(QStringLiteral("notificationsSwitch"));
+    _notifications->setAccessibleName(QStringLiteral("Уведомления"));
+    connect(_notifications, &QAbstractButton::clicked, this, &SettingsScreen::setNotifications);
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
@@ -159,6 +163,9 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
         tile(SvgIcons::chartLine, VpnColors::primary, QStringLiteral("Показывать статистику"),
              label(QStringLiteral("Отображать скорость и трафик"), VpnText::bodySmall), _statistics, {},
              QStringLiteral("statisticsTile")),
+        tile(QStringLiteral("assets/icons/bell.svg"), VpnColors::primary, QStringLiteral("Уведомления"),
+             label(QStringLiteral("Обрыв и восстановление соединения, недоступный сервер"), VpnText::bodySmall),
+             _notifications, {}, QStringLiteral("notificationsTile")),
     };
     const QList<QWidget *> aboutTiles{
         tile(SvgIcons::info, VpnColors::info, QStringLiteral("Версия"), nullptr, _version, {}, QStringLiteral("versionTile")),
@@ -228,6 +235,7 @@ void SettingsScreen::redraw()
     const AppSettings &settings = _settings.settings();
     _autoConnect->setChecked(settings.autoConnect());
     _statistics->setChecked(settings.showStatistics());
+    _notifications->setChecked(settings.notifications());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _version->setText(versionText());
 }
@@ -255,6 +263,12 @@ void SettingsScreen::setShowStatistics(bool on)
 {
     Logger::info(QStringLiteral("⚙️ Показывать статистику: %1").arg(on ? "true" : "false"));
     DetachedTask::start(_settings.setShowStatistics(on), QStringLiteral("Показывать статистику"));
+}
+
+void SettingsScreen::setNotifications(bool on)
+{
+    Logger::info(QStringLiteral("⚙️ Уведомления: %1").arg(on ? "true" : "false"));
+    DetachedTask::start(_settings.setNotifications(on), QStringLiteral("Уведомления"));
 }
 
 void SettingsScreen::openDnsDialog()

@@ -32,6 +32,7 @@ public:
 
     void setAutoConnect(bool on);
     void setShowStatistics(bool on);
+    void setNotifications(bool on);
     void openDnsDialog();
     void openLanguage();
     void openWebsite(const QString &path);
@@ -55,6 +56,7 @@ private:
     Pages &_pages;
     ToggleSwitch *_autoConnect = nullptr;
     ToggleSwitch *_statistics = nullptr;
+    ToggleSwitch *_notifications = nullptr;
     QLabel *_dnsSubtitle = nullptr;
     QLabel *_version = nullptr;
     QString _versionText = QStringLiteral("Загрузка...");

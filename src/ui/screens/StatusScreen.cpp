@@ -7,6 +7,7 @@
 
 #include "providers/AuthProvider.h"
 #include "providers/ServerProvider.h"
+#include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
@@ -45,15 +46,18 @@ struct Look
 };
 } // namespace
 
-StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, QWidget *parent)
+StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers,
+                           TunnelHealth &health, QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
     , _vpn(connection)
     , _servers(servers)
+    , _health(health)
     , _card(new QFrame)
     , _cardIcon(new QLabel)
     , _heading(label(QString(), VpnText::headlineSmall))
     , _detail(label(QString(), VpnText::bodySecondary))
+    , _healthLine(label(QString(), VpnText::caption))
     , _below(new QStackedWidget)
 {
     setObjectName(QStringLiteral("StatusScreen"));
@@ -74,6 +78,9 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     _detail->setObjectName(QStringLiteral("statusDetail"));
     lines->addWidget(_heading);
     lines->addWidget(_detail);
+    _healthLine->setObjectName(QStringLiteral("healthLine"));
+    _healthLine->setWordWrap(true);
+    lines->addWidget(_healthLine);
     cardRow->addWidget(_cardIcon, 0, Qt::AlignTop);
     cardRow->addLayout(lines, 1);
 
@@ -117,7 +124,18 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     connect(&_vpn, &VpnProvider::changed, this, &StatusScreen::redraw);
     connect(&_auth, &AuthProvider::changed, this, &StatusScreen::redraw);
     connect(&_servers, &ServerProvider::changed, this, &StatusScreen::redraw);
+    connect(&_health, &TunnelHealth::changed, this, &StatusScreen::redraw);
     redraw();
+}
+
+QString StatusScreen::healthText() const
+{
+    const std::optional<TunnelHealth::Check> &check = _health.lastCheck();
+    if (!check)
+        return QStringLiteral("Проверка соединения: ожидается");
+    const QString time = check->at.toString(QStringLiteral("HH:mm:ss"));
+    const QString outcome = check->result.ok ? QStringLiteral("%1 ms").arg(check->result.milliseconds) : check->result.failure;
+    return QStringLiteral("Проверка соединения: %1, %2").arg(time, outcome);
 }
 
 QString StatusScreen::_formatDuration(std::chrono::milliseconds duration)
@@ -153,9 +171,17 @@ void StatusScreen::redraw()
                 QStringLiteral("Подключение..."), QStringLiteral("Устанавливаем защищённое соединение")};
         break;
     case VpnStatus::connected:
-        look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success,
-                QStringLiteral("VPN подключён"),
-                server ? QStringLiteral("Сервер: ") + server->region() : QStringLiteral("Защищённый трафик активен")};
+        if (_health.state() == TunnelHealth::State::serverUnreachable)
+            look = {VpnColors::withOpacity(VpnColors::warning, 0.10), QStringLiteral("assets/icons/circle-alert.svg"),
+                    VpnColors::warning, QStringLiteral("Сервер недоступен"),
+                    server ? QStringLiteral("Сервер: ") + server->region() : QString()};
+        else if (_health.state() == TunnelHealth::State::noNetwork)
+            look = {VpnColors::withOpacity(VpnColors::warningMuted, 0.10), QStringLiteral("assets/icons/cloud-off.svg"),
+                    VpnColors::warningMuted, QStringLiteral("Нет подключения к интернету"), QStringLiteral("Ожидание сети...")};
+        else
+            look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success,
+                    QStringLiteral("VPN подключён"),
+                    server ? QStringLiteral("Сервер: ") + server->region() : QStringLiteral("Защищённый трафик активен")};
         break;
     case VpnStatus::disconnecting:
         look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info,
@@ -181,6 +207,9 @@ void StatusScreen::redraw()
     _detail->setText(look.detail);
 
     const bool connected = vpn.status() == VpnStatus::connected;
+    _healthLine->setVisible(connected);
+    if (connected)
+        _healthLine->setText(healthText());
     _below->setCurrentIndex(connected ? 1 : 0);
     QList<InfoCard> cards;
     if (connected) {

@@ -16,17 +16,20 @@ class QStackedWidget;
 class QVBoxLayout;
 class ServerModel;
 class ServerProvider;
+class TunnelHealth;
 class VpnProvider;
 
 // The status tab: one card for the connection's state and, while connected, the server,
-// the public address, the measured latency, the account's traffic and the session time.
-// Only reads; redraws on every notification of the connection and sign-in holders.
+// the public address, the measured latency, the account's traffic and the session time,
+// with the last health check of the tunnel. Only reads; redraws on every notification of
+// the connection, sign-in and health holders.
 class StatusScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, QWidget *parent = nullptr);
+    StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, TunnelHealth &health,
+                 QWidget *parent = nullptr);
 
     // "m:ss" under an hour, "h:mm:ss" from one hour.
     static QString _formatDuration(std::chrono::milliseconds duration);
@@ -34,6 +37,8 @@ public:
     static QString pingText(const std::optional<ServerModel> &server);
 
     void redraw();
+    // "Проверка соединения: {time}, {ms} ms", or the failure in place of the figure.
+    QString healthText() const;
 
 private:
     struct InfoCard
@@ -49,10 +54,12 @@ private:
     AuthProvider &_auth;
     VpnProvider &_vpn;
     ServerProvider &_servers;
+    TunnelHealth &_health;
     QFrame *_card;
     QLabel *_cardIcon;
     QLabel *_heading;
     QLabel *_detail;
+    QLabel *_healthLine;
     QStackedWidget *_below;
     QVBoxLayout *_infoCards;
     QString _shownLook;

@@ -176,3 +176,12 @@ void TrayService::dispose()
         Logger::error(QStringLiteral("TrayService: Ошибка при уничтожении трея"), e);
     }
 }
+
+void TrayService::showNotification(const QString &text)
+{
+    if (_initialized && _icon && _icon->isVisible())
+        _icon->showMessage(QStringLiteral("Vexlora"), text, QSystemTrayIcon::Information, 5000);
+    else
+        Logger::debug(QStringLiteral("Tray: no icon to notify from"));
+    emit notificationShown(text);
+}

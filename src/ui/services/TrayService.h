@@ -30,6 +30,9 @@ public:
     void updateConnectionStatus(bool connected);
     // Removes the icon. Never throws.
     void dispose();
+    // A balloon or desktop notification from the icon, when it is shown. Announced by
+    // notificationShown() either way.
+    void showNotification(const QString &text);
 
     // Run by "Выход"; without it the window is destroyed directly.
     std::function<QCoro::Task<>()> onExit;
@@ -44,6 +47,9 @@ public:
     bool isInitialized() const { return _initialized; }
     QMenu *menu() const { return _menu.get(); }
     QSystemTrayIcon *icon() const { return _icon.get(); }
+
+signals:
+    void notificationShown(const QString &text);
 
 private:
     void _updateMenu(bool connected);

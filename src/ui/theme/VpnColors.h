@@ -25,6 +25,8 @@ public:
     static inline const QColor border{0xE5, 0xE5, 0xEA};
     // Only the latency grade "good" uses it.
     static inline const QColor latencyGood{0x4C, 0xAF, 0x50};
+    // A waiting state that is nobody's fault here (the network is down): greyed orange.
+    static inline const QColor warningMuted{0xA6, 0x86, 0x62};
 
     // A colour at `opacity` (0 to 1).
     static QColor withOpacity(const QColor &color, double opacity)

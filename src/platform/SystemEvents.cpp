@@ -1,0 +1,17 @@
+#include "platform/SystemEvents.h"
+
+#include <QNetworkInformation>
+
+#include "utils/Logger.h"
+
+bool SystemEvents::watchNetworkInformation()
+{
+    if (!QNetworkInformation::loadDefaultBackend()) {
+        Logger::warning(QStringLiteral("System events: no network information backend; network changes go unnoticed"));
+        return false;
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { emit networkChanged(); });
+    connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { emit networkChanged(); });
+    return true;
+}

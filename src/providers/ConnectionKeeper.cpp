@@ -1,0 +1,188 @@
+#include "providers/ConnectionKeeper.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+#include "platform/SystemEvents.h"
+#include "providers/ServerProvider.h"
+#include "providers/TunnelHealth.h"
+#include "providers/VpnProvider.h"
+#include "utils/DetachedTask.h"
+#include "utils/Logger.h"
+
+ConnectionKeeper::ConnectionKeeper(VpnProvider &connection, ServerProvider &servers, TunnelHealth &health,
+                                   SystemEvents *events, Options options, QObject *parent)
+    : QObject(parent)
+    , _connection(connection)
+    , _servers(servers)
+    , _health(health)
+    , _options(std::move(options))
+{
+    connect(&_connection, &VpnProvider::changed, this, &ConnectionKeeper::onConnectionChanged);
+    connect(&_connection, &VpnProvider::connectionLost, this, &ConnectionKeeper::onConnectionLost);
+    connect(&_connection, &VpnProvider::requested, this, &ConnectionKeeper::cancel);
+    connect(&_health, &TunnelHealth::changed, this, &ConnectionKeeper::onHealthChanged);
+    if (events) {
+        connect(events, &SystemEvents::resumed, this, [this] { onSystemEvent(QStringLiteral("resume")); });
+        connect(events, &SystemEvents::networkChanged, this, [this] { onSystemEvent(QStringLiteral("network change")); });
+    }
+    onConnectionChanged();
+}
+
+void ConnectionKeeper::onConnectionChanged()
+{
+    const bool connected = _connection.isConnected();
+    if (connected)
+        _server = _connection.currentServer();
+    if (_restarting)
+        return; // the restart watches the new connection itself
+    if (connected && !_health.isWatching())
+        _health.watch();
+    else if (!connected && _health.isWatching())
+        _health.stop();
+}
+
+void ConnectionKeeper::onHealthChanged()
+{
+    const int state = int(_health.state());
+    if (state == _shownState)
+        return;
+    _shownState = state;
+    if (_health.state() == TunnelHealth::State::serverUnreachable && _server) {
+        Logger::warning(QStringLiteral("Connection: the server is out of reach, the network works"));
+        emit serverUnreachable(_server->region());
+    } else if (_health.state() == TunnelHealth::State::noNetwork) {
+        Logger::warning(QStringLiteral("Connection: no network"));
+    }
+}
+
+void ConnectionKeeper::cancel()
+{
+    ++_generation;
+    _restarting = false;
+    _verifying = false;
+    setReconnecting(false);
+}
+
+void ConnectionKeeper::setReconnecting(bool on)
+{
+    if (_reconnecting == on)
+        return;
+    _reconnecting = on;
+    emit changed();
+}
+
+bool ConnectionKeeper::takeAttempt()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!_attempts.empty() && now - _attempts.front() >= _options.limitWindow)
+        _attempts.pop_front();
+    if (int(_attempts.size()) >= _options.reconnectLimit)
+        return false;
+    _attempts.push_back(now);
+    return true;
+}
+
+void ConnectionKeeper::onConnectionLost()
+{
+    if (!_server)
+        return;
+    ++_generation;
+    setReconnecting(true);
+    DetachedTask::start(_reconnect(_generation, *_server), QStringLiteral("Reconnect failed"));
+}
+
+QCoro::Task<> ConnectionKeeper::_reconnect(quint64 generation, ServerModel server)
+{
+    const QPointer<ConnectionKeeper> self(this);
+    for (const std::chrono::milliseconds delay : _options.reconnectDelays) {
+        // Even "at once" is after the loss has been told everywhere.
+        co_await QCoro::sleepFor(delay);
+        if (!self || generation != _generation)
+            co_return;
+        if (!takeAttempt()) {
+            Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
+            setReconnecting(false);
+            emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
+            co_return;
+        }
+        Logger::info(QStringLiteral("Connection: reconnecting to ") + server.region());
+        const bool ok = co_await _connection.reconnect(server);
+        if (!self || generation != _generation)
+            co_return;
+        if (ok) {
+            Logger::info(QStringLiteral("Connection: reconnected"));
+            setReconnecting(false);
+            emit reconnected(server.region());
+            co_return;
+        }
+    }
+    setReconnecting(false);
+    const QString error = _connection.errorMessage().value_or(QString());
+    emit gaveUp(QStringLiteral("Не удалось восстановить соединение") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+}
+
+void ConnectionKeeper::onSystemEvent(const QString &what)
+{
+    if (!_connection.isConnected() || _verifying || _reconnecting || _restarting)
+        return;
+    Logger::info(QStringLiteral("Connection: checking the tunnel after a ") + what);
+    _verifying = true;
+    DetachedTask::start(_verifyAfterEvent(_generation), QStringLiteral("Connection check failed"));
+}
+
+QCoro::Task<> ConnectionKeeper::_verifyAfterEvent(quint64 generation)
+{
+    const QPointer<ConnectionKeeper> self(this);
+    const bool works = co_await _health.recheck();
+    if (!self || generation != _generation)
+        co_return;
+    if (works || !_connection.isConnected()) {
+        _verifying = false;
+        co_return;
+    }
+    if (!takeAttempt()) {
+        Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
+        _verifying = false;
+        co_await _connection.disconnectUnrequested();
+        if (self)
+            emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
+        co_return;
+    }
+    Logger::info(QStringLiteral("Connection: the tunnel does not work, restarting the core"));
+    _restarting = true;
+    _health.stop();
+    const bool restarted = co_await _connection.restart();
+    if (!self || generation != _generation)
+        co_return;
+    _restarting = false;
+    _verifying = false;
+    if (!restarted) {
+        onConnectionChanged();
+        emit gaveUp(QStringLiteral("Не удалось восстановить соединение") +
+                    (_connection.errorMessage() ? QStringLiteral(": ") + *_connection.errorMessage() : QString()));
+        co_return;
+    }
+    // One more failure after the restart is a verdict.
+    const ServerModel server = *_connection.currentServer();
+    _health.watch(true);
+    const bool mended = co_await _health.recheck();
+    if (self && generation == _generation && mended)
+        emit reconnected(server.region());
+}
+
+std::optional<ServerModel> ConnectionKeeper::fastestOtherServer() const
+{
+    const std::optional<ServerModel> current = _connection.currentServer();
+    return _servers.fastestMeasured(current ? current->id() : QString());
+}
+
+QCoro::Task<bool> ConnectionKeeper::switchToFastestServer()
+{
+    const std::optional<ServerModel> fastest = fastestOtherServer();
+    if (!fastest)
+        co_return false;
+    Logger::info(QStringLiteral("Connection: switching to the fastest server, ") + fastest->region());
+    _servers.selectServer(*fastest);
+    co_return co_await _connection.connect(*fastest);
+}
