@@ -209,6 +209,21 @@ private slots:
         QVERIFY(!c->window.preventClose());
     }
 
+    // The subscription expires while the window is in the tray: signed out, and the tray
+    // says why.
+    void expiryIsToldFromTheTray()
+    {
+        auto c = client(true);
+        QTRY_VERIFY(c->app->navigator());
+        QSignalSpy told(&c->tray, &TrayService::notificationShown);
+        c->window.hide();
+        c->account.setActive(true, QStringLiteral("expired"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KeyInputScreen *>(c->app->currentPage()), 15000);
+        QTRY_COMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(), SubscriptionMonitorService::expiredNotice);
+        c->window.show();
+    }
+
     void screenThatThrowsBecomesEmptySpace()
     {
         QWidget *screen = ScreenBuilder::build("broken", []() -> QWidget * { throw std::runtime_error("no data"); });
