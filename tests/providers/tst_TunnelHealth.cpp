@@ -114,6 +114,7 @@ private slots:
         QTimer::singleShot(50ms, health.get(), &TunnelHealth::stop);
         QVERIFY(!await(std::move(pending)));
         QVERIFY(!await(health->recheck())); // not watching
+        QTest::qWait(500); // past the dropped check's deadline: it ends before the check goes
     }
 };
 
