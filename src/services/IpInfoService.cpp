@@ -44,8 +44,15 @@ IpInfoService::IpInfoService(std::unique_ptr<ProxyHttpClient> client, Options op
         _options.geolocationUrl = setting(BuildSettings::geolocationUrl);
 }
 
+IpInfoService::~IpInfoService()
+{
+    *_alive = false;
+}
+
 QCoro::Task<IpInfo> IpInfoService::getIpInfoWithRetry()
 {
+    // The wait between attempts may outlast the service (a sign-out, the end of the process).
+    const std::shared_ptr<bool> alive = _alive;
     constexpr int attempts = 2;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         Logger::info(QStringLiteral("IpInfoService: Попытка %1 из %2...").arg(attempt).arg(attempts));
@@ -58,8 +65,11 @@ QCoro::Task<IpInfo> IpInfoService::getIpInfoWithRetry()
         } catch (const std::exception &e) {
             Logger::error(QStringLiteral("IpInfoService: Ошибка в попытке %1: %2").arg(attempt).arg(QString::fromUtf8(e.what())));
         }
-        if (attempt < attempts)
+        if (attempt < attempts) {
             co_await QCoro::sleepFor(_options.retryDelay);
+            if (!*alive)
+                co_return IpInfo::error();
+        }
     }
     Logger::error(QStringLiteral("IpInfoService: Все попытки исчерпаны"));
     co_return IpInfo::error();

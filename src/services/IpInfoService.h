@@ -29,6 +29,9 @@ public:
 
     IpInfoService(std::unique_ptr<ProxyHttpClient> client, Options options);
     explicit IpInfoService(std::unique_ptr<ProxyHttpClient> client) : IpInfoService(std::move(client), Options()) {}
+    ~IpInfoService();
+    IpInfoService(const IpInfoService &) = delete;
+    IpInfoService &operator=(const IpInfoService &) = delete;
 
     // Two attempts, a second apart; a known address with an unknown location is a success.
     QCoro::Task<IpInfo> getIpInfoWithRetry();
@@ -43,4 +46,5 @@ public:
 private:
     std::unique_ptr<ProxyHttpClient> _client;
     Options _options;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
 };
