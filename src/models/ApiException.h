@@ -4,18 +4,24 @@
 
 #include <QString>
 
+#include "models/AuthFailure.h"
+
 // The subscription API client's one error. code is the HTTP status of the answer, or 0
-// when there was no usable answer.
+// when there was no usable answer; failure says why, as a code with its detail.
 class ApiException : public std::runtime_error
 {
 public:
-    ApiException(const QString &message, int code)
-        : std::runtime_error(text(message, code).toStdString()), _message(message), _code(code)
+    ApiException(AuthFailure failure, int code)
+        : std::runtime_error(text(failure.message(), code).toStdString())
+        , _message(failure.message())
+        , _code(code)
+        , _failure(std::move(failure))
     {
     }
 
     const QString &message() const { return _message; }
     int code() const { return _code; }
+    const AuthFailure &failure() const { return _failure; }
     QString toString() const { return text(_message, _code); }
 
 private:
@@ -26,4 +32,5 @@ private:
 
     QString _message;
     int _code;
+    AuthFailure _failure;
 };

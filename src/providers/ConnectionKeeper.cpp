@@ -118,8 +118,14 @@ QCoro::Task<> ConnectionKeeper::_reconnect(quint64 generation, ServerModel serve
         }
     }
     setReconnecting(false);
-    const QString error = _connection.errorMessage().value_or(QString());
-    emit gaveUp(QStringLiteral("Не удалось восстановить соединение") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    emit gaveUp(notMendedText());
+}
+
+QString ConnectionKeeper::notMendedText() const
+{
+    const std::optional<ConnectFailure> failure = _connection.failure();
+    return QStringLiteral("Не удалось восстановить соединение") +
+           (failure ? QStringLiteral(": ") + failure->userText() : QString());
 }
 
 void ConnectionKeeper::onSystemEvent(const QString &what)
@@ -159,8 +165,7 @@ QCoro::Task<> ConnectionKeeper::_verifyAfterEvent(quint64 generation)
     _verifying = false;
     if (!restarted) {
         onConnectionChanged();
-        emit gaveUp(QStringLiteral("Не удалось восстановить соединение") +
-                    (_connection.errorMessage() ? QStringLiteral(": ") + *_connection.errorMessage() : QString()));
+        emit gaveUp(notMendedText());
         co_return;
     }
     // One more failure after the restart is a verdict.

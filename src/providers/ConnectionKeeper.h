@@ -68,6 +68,7 @@ private:
     void cancel();
     bool takeAttempt();
     void setReconnecting(bool on);
+    QString notMendedText() const;
     QCoro::Task<> _reconnect(quint64 generation, ServerModel server);
     QCoro::Task<> _verifyAfterEvent(quint64 generation);
 

@@ -47,6 +47,11 @@ std::optional<QString> VpnProvider::errorMessage() const
     return _xrayService.lastError();
 }
 
+std::optional<ConnectFailure> VpnProvider::failure() const
+{
+    return _xrayService.lastFailure();
+}
+
 std::optional<std::chrono::milliseconds> VpnProvider::connectionDuration() const
 {
     return _xrayService.connectionDuration();
@@ -58,11 +63,9 @@ void VpnProvider::notify()
         emit changed();
 }
 
-QString VpnProvider::lostReason(const QString &error)
+QString VpnProvider::lostReason(const std::optional<ConnectFailure> &failure)
 {
-    if (error.isEmpty() || error == XrayService::terminatedMessage)
-        return QStringLiteral("Ядро Xray неожиданно завершило работу");
-    return QStringLiteral("Ядро Xray сообщило об ошибке: ") + error;
+    return failure ? failure->userText() : ConnectFailure{ConnectFailure::Kind::coreDied, {}}.userText();
 }
 
 void VpnProvider::onStatusChanged()
@@ -81,7 +84,9 @@ void VpnProvider::onStatusChanged()
     // Only the supervisor moves a standing connection to error by itself: every
     // disconnect of ours passes through disconnecting first.
     if (previous == VpnStatus::connected && now == VpnStatus::error && !_isDisposed) {
-        const QString reason = lostReason(_xrayService.lastError().value_or(QString()));
+        _ipInfoService.resetProxyCheck();
+        ipStateChanged(std::chrono::milliseconds(0));
+        const QString reason = lostReason(_xrayService.lastFailure());
         Logger::warning(QStringLiteral("VPN: the connection ended by itself"));
         emit connectionLost(reason);
     }
@@ -151,14 +156,14 @@ QCoro::Task<bool> VpnProvider::_connect(ServerModel server, bool requestedByUser
             _ipInfoService.resetProxyCheck();
             if (_stats)
                 _stats->start();
-            // A timer of the holder's own: it goes with the holder, and runs even if a
-            // disconnect comes first.
-            QTimer::singleShot(_options.ipRefreshDelay, this, [this] {
-                DetachedTask::start(updateIpInfo(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
-            });
+            ipStateChanged(_options.ipRefreshDelay);
             Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
+            if (requestedByUser && _xrayService.systemProxyFailed())
+                emit failed(ConnectFailure{ConnectFailure::Kind::proxyFailed, {}});
         } else {
             Logger::error(QStringLiteral("❌ [VpnProvider] connect() ЗАВЕРШЕНО С ОШИБКОЙ"));
+            if (requestedByUser && _xrayService.lastFailure())
+                emit failed(*_xrayService.lastFailure());
         }
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ [VpnProvider] Исключение в connect(): ") + QString::fromUtf8(e.what()));
@@ -183,6 +188,8 @@ QCoro::Task<bool> VpnProvider::_disconnectSteps()
     }
     Logger::info(QStringLiteral("VPN: Сброс кэша прокси после отключения"));
     _ipInfoService.resetProxyCheck();
+    if (result)
+        ipStateChanged(std::chrono::milliseconds(0));
     co_return result;
 }
 
@@ -229,28 +236,59 @@ QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
 
 QCoro::Task<> VpnProvider::updateIpInfo()
 {
+    const QPointer<VpnProvider> self(this);
     if (_isLoadingIpInfo) {
         Logger::debug(QStringLiteral("VpnProvider: updateIpInfo уже выполняется"));
+        _ipFollowUp = true;
+        co_await qCoro(this, &VpnProvider::ipLookupFinished);
         co_return;
     }
     _isLoadingIpInfo = true;
     notify();
-    const QPointer<VpnProvider> self(this);
-    IpInfo info = IpInfo::error();
-    try {
-        Logger::info(QStringLiteral("🌍 [VpnProvider] Получение информации об IP..."));
-        info = co_await _ipInfoService.getIpInfoWithRetry();
-        Logger::info(QStringLiteral("✅ [VpnProvider] IP информация обновлена: %1 (%2)").arg(info.ip(), info.fullLocation()));
-    } catch (const std::exception &e) {
-        Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации: ") + QString::fromUtf8(e.what()));
-        Logger::error(QStringLiteral("StackTrace: (not available)"));
-        info = IpInfo::error();
+    bool again = true;
+    while (again) {
+        _ipFollowUp = false;
+        _ipLookupPending = false; // the lookup for the state of now begins
+        const quint64 state = _ipState;
+        IpInfo info = IpInfo::error();
+        try {
+            Logger::info(QStringLiteral("🌍 [VpnProvider] Получение информации об IP..."));
+            info = co_await _ipInfoService.getIpInfoWithRetry();
+            Logger::info(QStringLiteral("✅ [VpnProvider] IP информация обновлена: %1 (%2)").arg(info.ip(), info.fullLocation()));
+        } catch (const std::exception &e) {
+            Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации: ") + QString::fromUtf8(e.what()));
+            Logger::error(QStringLiteral("StackTrace: (not available)"));
+            info = IpInfo::error();
+        }
+        if (!self)
+            co_return;
+        // Looked up for a state that has passed: not the address of this one.
+        const bool current = state == _ipState;
+        if (current)
+            _ipInfo = info;
+        else
+            Logger::debug(QStringLiteral("VpnProvider: IP lookup of an earlier connection state dropped"));
+        again = !current || _ipFollowUp;
     }
-    if (!self)
-        co_return;
-    _ipInfo = info;
     _isLoadingIpInfo = false;
     notify();
+    emit ipLookupFinished();
+}
+
+void VpnProvider::ipStateChanged(std::chrono::milliseconds lookupAfter)
+{
+    if (_isDisposed)
+        return;
+    ++_ipState;
+    _ipInfo = IpInfo::empty();
+    _ipLookupPending = true;
+    notify();
+    // A timer of the holder's own: it goes with the holder, and runs even if a
+    // disconnect comes first (the lookup is then for that state).
+    QTimer::singleShot(lookupAfter, this, [this] {
+        if (!_isDisposed)
+            DetachedTask::start(updateIpInfo(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
+    });
 }
 
 QCoro::Task<bool> VpnProvider::restart()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "models/ConnectFailure.h"
 #include "models/IpInfo.h"
 #include "models/ServerModel.h"
 #include "models/VpnStatus.h"
@@ -53,10 +54,14 @@ public:
     bool isConnecting() const { return status() == VpnStatus::connecting; }
     bool isActionInProgress() const { return _isActionInProgress; }
     std::optional<ServerModel> currentServer() const;
-    std::optional<QString> errorMessage() const;
+    std::optional<QString> errorMessage() const; // the supervisor's English line, for the log
+    // Why the last connect failed or the connection ended, as a code with its detail.
+    std::optional<ConnectFailure> failure() const;
     std::optional<std::chrono::milliseconds> connectionDuration() const;
+    // The public address of the current state (connected or not); empty while the lookup
+    // for a new state is awaited.
     const IpInfo &ipInfo() const { return _ipInfo; }
-    bool isLoadingIpInfo() const { return _isLoadingIpInfo; }
+    bool isLoadingIpInfo() const { return _isLoadingIpInfo || _ipLookupPending; }
 
     // True when connected. Refused (false) while another connect or disconnect runs.
     QCoro::Task<bool> connect(ServerModel server);
@@ -71,6 +76,9 @@ public:
     QCoro::Task<bool> restart();
     // Stops the connection the client mended, when mending gives up.
     QCoro::Task<bool> disconnectUnrequested();
+    // Looks the public address up; with a lookup under way, one more follows it and this
+    // resolves when that is done. A result that belongs to an earlier state (a connect or
+    // disconnect came meanwhile) is dropped and looked up again.
     QCoro::Task<> updateIpInfo();
     void dispose();
     // The settings screen's "clear cache": the core's leftover temporary folders.
@@ -80,17 +88,21 @@ public:
     void attachTrafficStats(TrafficStatsService *stats) { _stats = stats; }
     TrafficStatsService *trafficStats() const { return _stats; }
 
-    // The user's words for the supervisor's error of a connection that ended by itself.
-    static QString lostReason(const QString &error);
+    // The user's words for why a connection ended by itself.
+    static QString lostReason(const std::optional<ConnectFailure> &failure);
 
 signals:
     void changed();
     void actionFinished();
     // The connection ended without a disconnect being asked for; `reason` in the user's words.
     void connectionLost(const QString &reason);
+    // A connect someone asked for failed, or connected without the system proxy.
+    void failed(const ConnectFailure &failure);
     // Someone asked for a connect or a disconnect (a user, a sign-out, the exit): whatever
     // the client meant to mend by itself is off. Also on dispose().
     void requested();
+    // A lookup of the public address, with those that followed it, is over.
+    void ipLookupFinished();
 
 private:
     // The supervisor's disconnect and what follows it; its result.
@@ -100,6 +112,8 @@ private:
     void notify();
     void onStatusChanged();
     bool beginAction(const QString &refusal);
+    // The connection state changed: the address shown belongs to the old one.
+    void ipStateChanged(std::chrono::milliseconds lookupAfter);
     void finishAction();
 
     XrayService &_xrayService;
@@ -110,6 +124,9 @@ private:
     bool _isActionInProgress = false;
     IpInfo _ipInfo = IpInfo::empty();
     bool _isLoadingIpInfo = false;
+    bool _ipLookupPending = false; // a state changed, its lookup not yet begun
+    bool _ipFollowUp = false;      // asked for while one ran
+    quint64 _ipState = 0;          // a new one on each connect and disconnect
     QTimer _statsTimer;
     VpnStatus _shownStatus = VpnStatus::disconnected;
     bool _isDisposed = false;

@@ -13,7 +13,6 @@
 #include "utils/TimedGet.h"
 
 namespace {
-const QString parseFailure = QStringLiteral("Ошибка парсинга ответа сервера");
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
 {
@@ -85,41 +84,41 @@ QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
     QNetworkRequest request = buildRequest(key);
     if (!request.url().isValid()) {
         qCCritical(lcApi) << "the subscription API address is not valid";
-        throw ApiException(QStringLiteral("Failed to load subscription: invalid URL"), 0);
+        throw ApiException({AuthFailure::Kind::loadFailed, QStringLiteral("invalid URL")}, 0);
     }
     TimedGet::Result exchange = co_await TimedGet::get(&_manager, request, _options.timeout);
     const TimedGet::Reply &reply = exchange.reply;
 
     if (exchange.timedOut) {
         qCCritical(lcApi) << "subscription request timed out";
-        throw ApiException(QStringLiteral("Connection timeout"), 0);
+        throw ApiException({AuthFailure::Kind::timeout, {}}, 0);
     }
     // No status at all, or a body cut off mid-transfer: the transport failed.
     if (TimedGet::transportFailed(*reply)) {
         const QString reason = reply->errorString();
         qCCritical(lcApi) << "subscription request failed:" << reply->error();
         if (isConnectionFailure(reply->error()))
-            throw ApiException(QStringLiteral("No internet connection"), 0);
-        throw ApiException(QStringLiteral("Failed to load subscription: ") + reason, 0);
+            throw ApiException({AuthFailure::Kind::noInternet, {}}, 0);
+        throw ApiException({AuthFailure::Kind::loadFailed, reason}, 0);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto text = HttpText::decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
     if (!text) {
         qCCritical(lcApi) << "subscription answer is not valid text, status" << status;
-        throw ApiException(QStringLiteral("Failed to load subscription: the answer is not valid text in its character set"), 0);
+        throw ApiException({AuthFailure::Kind::loadFailed, QStringLiteral("the answer is not valid text in its character set")}, 0);
     }
     if (status == 200) {
         try {
             co_return SubscriptionResponse::fromJson(JsonFields::requireObject(JsonFields::parse(text->toUtf8()), "the answer"));
         } catch (const FormatError &e) {
             qCCritical(lcApi) << "cannot read the subscription answer:" << e.message();
-            throw ApiException(parseFailure, 200);
+            throw ApiException({AuthFailure::Kind::parseFailed, {}}, 200);
         }
     }
     qCCritical(lcApi) << "subscription API answered" << status;
     if (status == 404)
-        throw ApiException(QStringLiteral("Invalid access key"), 404);
+        throw ApiException({AuthFailure::Kind::invalidKey, {}}, 404);
     if (status >= 500)
-        throw ApiException(QStringLiteral("Server error"), status);
-    throw ApiException(QStringLiteral("API error: %1").arg(status), status);
+        throw ApiException({AuthFailure::Kind::serverError, {}}, status);
+    throw ApiException({AuthFailure::Kind::apiError, QString::number(status)}, status);
 }

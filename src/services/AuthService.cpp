@@ -30,22 +30,22 @@ QList<ServerModel> AuthService::serversOf(const SubscriptionResponse &response) 
     return carryOverUserMarks(BuiltinEntryServers::mergeIntoLegacyServers(response.getServers()), _storage.getServers());
 }
 
-QCoro::Task<AuthState> AuthService::_handleFailedAttempt(QString message)
+QCoro::Task<AuthState> AuthService::_handleFailedAttempt(AuthFailure failure)
 {
-    qCWarning(lcAuth).noquote() << "Sign-in failed:" << message;
-    co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, message};
+    qCWarning(lcAuth).noquote() << "Sign-in failed:" << failure.message();
+    co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, failure.message(), failure};
 }
 
 QCoro::Task<AuthState> AuthService::login(QString key)
 {
     qCInfo(lcAuth) << "Attempting to sign in";
-    std::optional<QString> failure;
+    std::optional<AuthFailure> failure;
     try {
         const SubscriptionResponse response = co_await _api.getSubscription(key);
         if (!response.isFound())
-            failure = QStringLiteral("Invalid access key");
+            failure = AuthFailure{AuthFailure::Kind::invalidKey, {}};
         else if (!response.user().isActive())
-            failure = QStringLiteral("Subscription is not active");
+            failure = AuthFailure{AuthFailure::Kind::inactive, {}};
         if (!failure) {
             const QList<ServerModel> servers = serversOf(response);
             co_await _storage.saveShortUuid(key);
@@ -57,22 +57,22 @@ QCoro::Task<AuthState> AuthService::login(QString key)
                 stored = true;
             } catch (const std::exception &e) {
                 qCCritical(lcAuth) << "Login error:" << e.what();
-                failure = QStringLiteral("Connection error");
+                failure = AuthFailure{AuthFailure::Kind::connection, {}};
             }
             if (stored) {
                 qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
                 emit userStored(response.user());
                 emit serversStored(servers);
-                co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+                co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt, std::nullopt};
             }
             // A key without its user and servers would sign the next start in silently.
             co_await _forgetKey();
         }
     } catch (const ApiException &e) {
-        failure = e.message();
+        failure = e.failure();
     } catch (const std::exception &e) {
         qCCritical(lcAuth) << "Login error:" << e.what();
-        failure = QStringLiteral("Connection error");
+        failure = AuthFailure{AuthFailure::Kind::connection, {}};
     }
     co_return co_await _handleFailedAttempt(*failure);
 }
@@ -91,7 +91,7 @@ QCoro::Task<AuthState> AuthService::getAuthState()
     try {
         const std::optional<QString> key = co_await _storage.getShortUuid();
         if (!key)
-            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, _storage.getLoginAttempts(), std::nullopt};
+            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, _storage.getLoginAttempts(), std::nullopt, std::nullopt};
         bool active = false;
         try {
             const SubscriptionResponse response = co_await _api.getSubscription(*key);
@@ -101,13 +101,14 @@ QCoro::Task<AuthState> AuthService::getAuthState()
         } catch (const std::exception &e) {
             // The check could not be made: stay signed in with what is stored.
             qCWarning(lcAuth) << "Failed to validate subscription, using offline mode:" << e.what();
-            co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+            co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt, std::nullopt};
         }
         if (!active) {
             co_await logout();
-            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, QStringLiteral("Subscription is not active")};
+            const AuthFailure inactive{AuthFailure::Kind::inactive, {}};
+            co_return AuthState{AuthStatus::unauthenticated, std::nullopt, 0, inactive.message(), inactive};
         }
-        co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt};
+        co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt, std::nullopt};
     } catch (const std::exception &e) {
         qCCritical(lcAuth) << "Error getting auth state:" << e.what();
         co_return AuthState::initialState();

@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::optional<SubscriptionResponse>> refreshSubscription();
     QCoro::Task<> logout();
 
-    QCoro::Task<AuthState> _handleFailedAttempt(QString message);
+    QCoro::Task<AuthState> _handleFailedAttempt(AuthFailure failure);
 
     // The servers of a fresh answer (with the built-in ones), keeping the favourite mark
     // and last latency of every server already stored under the same id.

@@ -1,5 +1,7 @@
 #include "services/UpdateService.h"
 
+#include "platform/PlatformTraits.h"
+
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -52,7 +54,7 @@ QUrl UpdateService::requestUrl() const
         path.chop(1);
     url.setPath(path + QStringLiteral("/api/updates"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
+    query.addQueryItem(QStringLiteral("platform"), QString::fromLatin1(PlatformTraits::updatePlatform));
     query.addQueryItem(QStringLiteral("version"), _options.version);
     url.setQuery(query);
     return url;

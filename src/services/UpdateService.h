@@ -10,7 +10,7 @@
 #include "models/UpdateCheckResult.h"
 
 // Asks the update endpoint once whether this version may run: GET
-// /api/updates?platform=windows&version={version}. Its own client goes direct (never
+// /api/updates?platform={windows|linux}&version={version}. Its own client goes direct (never
 // through the system proxy) with TLS verified. Every failure gives noUpdate without info,
 // so the check never stops the client from starting.
 class UpdateService

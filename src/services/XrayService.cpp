@@ -25,8 +25,15 @@ namespace {
 class CoreError : public std::runtime_error
 {
 public:
-    explicit CoreError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    CoreError(const QString &message, ConnectFailure failure)
+        : std::runtime_error(message.toStdString()), _failure(std::move(failure))
+    {
+    }
     QString textForm() const { return QStringLiteral("Exception: ") + QString::fromUtf8(what()); }
+    const ConnectFailure &failure() const { return _failure; }
+
+private:
+    ConnectFailure _failure;
 };
 
 QString portBusyMessage(quint16 port)
@@ -99,7 +106,9 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
         co_return false;
     _currentServer = server;
     _lastError.reset();
+    _failure.reset();
     _failureLine.reset();
+    _proxyFailed = false;
     _setStatus(VpnStatus::connecting);
     std::optional<QString> failure;
     try {
@@ -107,8 +116,10 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();
+        _failure = e.failure();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
+        _failure = ConnectFailure{ConnectFailure::Kind::other, *failure};
     }
     if (failure) {
         _lastError = QStringLiteral("Connection failed: ") + *failure;
@@ -130,7 +141,8 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     const auto executable = _findXrayExecutable();
     if (!executable) {
         const QString name = _control.executableName();
-        throw CoreError(name + QStringLiteral(" не найден. Убедитесь что файл находится в assets/xray/") + name);
+        throw CoreError(name + QStringLiteral(" не найден. Убедитесь что файл находится в assets/xray/") + name,
+                        {ConnectFailure::Kind::coreMissing, name});
     }
     _configPath = _saveConfig(config);
     // Recorded before the core starts, so that a crash from here on leaves nothing behind.
@@ -139,20 +151,24 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     const bool ready = co_await _waitForConnection();
     if (!ready) {
         const QString reason = _lastError.value_or(XrayService::terminatedMessage);
+        const ConnectFailure failure = _startFailure.value_or(ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}});
         co_await _disconnectCore();
-        throw CoreError(reason);
+        throw CoreError(reason, failure);
     }
     // The core has read its configuration and never reads it again: the server's user id
     // need not stay on disk while the connection stands.
     QFile::remove(*_configPath);
     const bool proxyOn = co_await _proxySwitch.switchOn();
-    if (!proxyOn)
+    if (!proxyOn) {
         qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
+        _proxyFailed = true;
+    }
     // The core may have died while the proxy was being switched on.
     if (!_xrayProcess || _xrayProcess->state() != QProcess::Running) {
         const QString reason = _failureLine.value_or(XrayService::terminatedMessage);
         co_await _disconnectCore();
-        throw CoreError(reason);
+        throw CoreError(reason, _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
+                                             : ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}});
     }
 }
 
@@ -233,7 +249,7 @@ QCoro::Task<> XrayService::_freeLocalPorts()
         }
     }
     if (busy)
-        throw CoreError(portBusyMessage(*busy));
+        throw CoreError(portBusyMessage(*busy), {ConnectFailure::Kind::portBusy, QString::number(*busy)});
 }
 
 std::optional<QString> XrayService::_findXrayExecutable() const
@@ -283,7 +299,8 @@ QCoro::Task<> XrayService::_startCore(QString executable)
     if (process->error() == QProcess::FailedToStart) {
         const QString reason = process->errorString();
         _releaseProcess();
-        throw CoreError(QStringLiteral("Failed to start ") + _control.executableName() + QStringLiteral(": ") + reason);
+        throw CoreError(QStringLiteral("Failed to start ") + _control.executableName() + QStringLiteral(": ") + reason,
+                        {ConnectFailure::Kind::coreStartFailed, reason});
     }
     _control.started(*process);
     _record.write({process->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid(),
@@ -293,22 +310,28 @@ QCoro::Task<> XrayService::_startCore(QString executable)
 
 QCoro::Task<bool> XrayService::_waitForConnection()
 {
+    _startFailure.reset();
     for (int poll = 0; poll < _options.pollCount; ++poll) {
         // Each wait ends early when the core exits.
         if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
             co_await qCoro(process.data(), &QProcess::finished, _options.pollInterval);
         if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
             _lastError = _failureLine.value_or(XrayService::terminatedMessage);
+            _startFailure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
+                                         : ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}};
             co_return false;
         }
-        if (_lastError && isFailureLine(*_lastError))
+        if (_lastError && isFailureLine(*_lastError)) {
+            _startFailure = ConnectFailure{ConnectFailure::Kind::coreReported, *_lastError};
             co_return false;
+        }
         const bool open = co_await _isSocksPortInUse();
         // A core can accept for a moment and then exit because a later inbound failed.
         if (open && _xrayProcess && _xrayProcess->state() == QProcess::Running)
             co_return true;
     }
     _lastError = timeoutMessage;
+    _startFailure = ConnectFailure{ConnectFailure::Kind::socksTimeout, {}};
     co_return false;
 }
 
@@ -370,6 +393,8 @@ QCoro::Task<> XrayService::_handleUnexpectedExit()
     _cleanupConfig();
     _connectedAt.reset();
     _lastError = reason;
+    _failure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
+                            : ConnectFailure{ConnectFailure::Kind::coreDied, {}};
     // The state is settled before the wait: a disconnect or a new connect started during
     // it is not overwritten, and the proxy switch runs its operations in call order.
     _setStatus(VpnStatus::error);
@@ -394,12 +419,14 @@ QCoro::Task<bool> XrayService::disconnect()
         co_await _disconnectCore();
     } catch (const std::exception &e) {
         _lastError = QStringLiteral("Disconnect failed: ") + QString::fromUtf8(e.what());
+        _failure = ConnectFailure{ConnectFailure::Kind::other, QString::fromUtf8(e.what())};
         _setStatus(VpnStatus::error);
         co_return false;
     }
     _currentServer.reset();
     _connectedAt.reset();
     _lastError.reset();
+    _failure.reset();
     _setStatus(VpnStatus::disconnected);
     co_return true;
 }

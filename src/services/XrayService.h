@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "models/ConnectFailure.h"
 #include "models/ServerModel.h"
 #include "models/VpnStatus.h"
 #include "models/routing/CustomRouteRule.h"
@@ -78,6 +79,10 @@ public:
     VpnStatus status() const { return _status; }
     const std::optional<ServerModel> &currentServer() const { return _currentServer; }
     const std::optional<QString> &lastError() const { return _lastError; }
+    // The same as a code with its detail, for the screens.
+    const std::optional<ConnectFailure> &lastFailure() const { return _failure; }
+    // Connected, but the system proxy could not be switched on (the local proxy works).
+    bool systemProxyFailed() const { return _proxyFailed; }
     // The folder of the running core's configuration, if any.
     std::optional<QString> configPath() const { return _configPath; }
 
@@ -117,6 +122,9 @@ private:
     std::optional<ServerModel> _currentServer;
     std::optional<QString> _lastError;
     std::optional<QString> _failureLine; // the core's last line saying "failed"
+    std::optional<ConnectFailure> _failure;
+    std::optional<ConnectFailure> _startFailure; // why the wait for the SOCKS port ended
+    bool _proxyFailed = false;
     QPointer<QProcess> _xrayProcess;
     std::optional<QString> _configPath;
     std::optional<QDateTime> _connectedAt;

@@ -1,12 +1,10 @@
 #include "ui/MainNavigator.h"
 
-#include <QButtonGroup>
 #include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
@@ -24,6 +22,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/BottomTabBar.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
 
@@ -68,27 +67,14 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(VpnSpacing::sm, VpnSpacing::tight, VpnSpacing::sm, VpnSpacing::tight);
     barLayout->setSpacing(0);
-    for (int index = 0; index < tabLabels.size(); ++index) {
-        auto *button = new QToolButton;
-        button->setObjectName(QStringLiteral("tab-") + tabNames[index]);
-        button->setText(tabLabels[index]);
-        button->setAccessibleName(tabLabels[index]);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(24, 24));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        button->setCursor(Qt::PointingHandCursor);
-        // Toggled, not clicked: assistive technology toggles the button without a click.
-        connect(button, &QToolButton::toggled, this, [this, index, button](bool on) {
-            if (on && index != _currentTab)
-                setCurrentTab(index);
-            else if (!on && index == _currentTab)
-                button->setChecked(true); // the current tab stays chosen
-        });
-        barLayout->addWidget(button);
-        _buttons.append(button);
-    }
+    _tabBar = new BottomTabBar;
+    _tabBar->setObjectName(QStringLiteral("tabBar"));
+    _tabBar->setAccessibleName(QStringLiteral("Разделы"));
+    for (int index = 0; index < tabLabels.size(); ++index)
+        _tabBar->addPage(tabIcons[index], tabLabels[index]);
+    // However the tab changes: a click, the arrow keys, assistive technology.
+    connect(_tabBar, &QTabBar::currentChanged, this, &MainNavigator::setCurrentTab);
+    barLayout->addWidget(_tabBar);
     auto *divider = new QFrame;
     divider->setProperty("divider", true);
 
@@ -114,7 +100,7 @@ void MainNavigator::setCurrentTab(int index)
         return;
     _currentTab = index;
     _stack->setCurrentWidget(tab(index));
-    refreshButtons();
+    _tabBar->setCurrentIndex(index);
 }
 
 QWidget *MainNavigator::tab(int index)
@@ -130,19 +116,6 @@ QWidget *MainNavigator::tab(int index)
         _tabs[index] = built;
     }
     return _tabs[index];
-}
-
-void MainNavigator::refreshButtons()
-{
-    for (int index = 0; index < _buttons.size(); ++index) {
-        const bool selected = index == _currentTab;
-        _buttons[index]->setChecked(selected);
-        _buttons[index]->setIcon(SvgIcons::qicon(tabIcons[index], selected ? VpnColors::primary : VpnColors::textSecondary, 24));
-        _buttons[index]->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; font-size: 12px; "
-                                                      "font-weight: %1; color: %2; padding: 4px; }")
-                                           .arg(selected ? 600 : 500)
-                                           .arg((selected ? VpnColors::primary : VpnColors::textSecondary).name()));
-    }
 }
 
 bool MainNavigator::isShownInApp() const

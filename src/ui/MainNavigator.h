@@ -12,7 +12,7 @@ class FileManager;
 class MainWindow;
 class Pages;
 class QStackedWidget;
-class QToolButton;
+class BottomTabBar;
 class Session;
 class TrayService;
 
@@ -38,7 +38,7 @@ public:
     void setCurrentTab(int index);
     // The tab's screen, built on first use: only home is built with the navigator.
     QWidget *tab(int index);
-    QToolButton *tabButton(int index) const { return _buttons.value(index); }
+    BottomTabBar *tabBar() const { return _tabBar; }
     bool isTrayReady() const { return _trayReady; }
     bool isCloseHandlerRegistered() const { return _closeHandlerRegistered; }
 
@@ -66,7 +66,6 @@ private:
     static QCoro::Task<> _startDesktopFeatures(QPointer<MainNavigator> self);
     static QCoro::Task<> _onCloseRequested(QPointer<MainNavigator> self);
     void registerCloseHandler();
-    void refreshButtons();
     bool isShownInApp() const;
     Shell shell() const;
 
@@ -78,7 +77,7 @@ private:
     QStackedWidget *_stack;
     QList<std::function<QWidget *()>> _tabFactories;
     QList<QWidget *> _tabs; // null until built
-    QList<QToolButton *> _buttons;
+    BottomTabBar *_tabBar = nullptr;
     int _currentTab = 0;
     bool _started = false;
     bool _painted = false; // the first frame has been drawn

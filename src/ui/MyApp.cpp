@@ -1,7 +1,9 @@
 #include "ui/MyApp.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QShortcut>
 #include <QResizeEvent>
 
 #include "providers/AuthProvider.h"
@@ -44,6 +46,10 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
     connect(&_session.connection(), &VpnProvider::connectionLost, this, [this](const QString &reason) {
         showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::danger, 4s);
         notifyFromTray(QStringLiteral("Соединение прервано: ") + reason);
+    });
+    // A failed connect says why where the user is, in the interface's language.
+    connect(&_session.connection(), &VpnProvider::failed, this, [this](const ConnectFailure &failure) {
+        showNotice(failure.userText(), VpnColors::danger, 5s);
     });
     const ConnectionKeeper &keeper = _session.keeper();
     connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
@@ -121,6 +127,7 @@ void MyApp::replacePages(QWidget *page)
 {
     const QList<QPointer<QWidget>> old = _pages;
     _pages = {page};
+    _openers.clear();
     page->setParent(this);
     page->setGeometry(rect());
     page->show();
@@ -135,6 +142,7 @@ void MyApp::replacePages(QWidget *page)
 
 void MyApp::pushPage(QWidget *page)
 {
+    _openers.insert(page, QPointer<QWidget>(QApplication::focusWidget()));
     page->setParent(this);
     page->setGeometry(rect());
     page->setAutoFillBackground(true);
@@ -142,7 +150,38 @@ void MyApp::pushPage(QWidget *page)
     page->show();
     page->raise();
     _notice->raise();
-    PageTransitions::slideTransition(page, true)->start(QAbstractAnimation::DeleteWhenStopped);
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this, page] {
+        if (currentPage() == page)
+            popPage();
+    });
+    QAbstractAnimation *entering = PageTransitions::slideTransition(page, true);
+    connect(entering, &QAbstractAnimation::finished, this, [this, guard = QPointer<QWidget>(page)] {
+        if (guard)
+            coverBeneath(guard);
+    });
+    entering->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MyApp::coverBeneath(QWidget *page)
+{
+    if (currentPage() != page)
+        return; // closed while it slid in
+    for (const QPointer<QWidget> &beneath : std::as_const(_pages))
+        if (beneath && beneath != page)
+            beneath->hide();
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && page->isAncestorOf(focused))
+        return;
+    // The first control of the page, in the order Tab visits them.
+    for (QWidget *next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
+        if (page->isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void MyApp::popPage()
@@ -152,6 +191,19 @@ void MyApp::popPage()
     QPointer<QWidget> page = _pages.takeLast();
     if (!page)
         return;
+    // The page beneath shows again as this one starts to leave; focus goes back to the
+    // control that opened it.
+    if (QWidget *beneath = currentPage()) {
+        beneath->show();
+        page->raise();
+        _notice->raise();
+    }
+    const QPointer<QWidget> opener = _openers.take(page);
+    if (opener && opener->isVisible())
+        opener->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *beneath = currentPage())
+        beneath->setFocus(Qt::OtherFocusReason);
+    page->clearFocus();
     QAbstractAnimation *leaving = PageTransitions::slideTransition(page, false);
     connect(leaving, &QAbstractAnimation::finished, page, &QObject::deleteLater);
     leaving->start(QAbstractAnimation::DeleteWhenStopped);

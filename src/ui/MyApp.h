@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -22,7 +23,10 @@ class TrayService;
 // The application root: shows the first screen from the authentication state (a
 // progress indicator while it initialises or signs out, the access key screen, or the
 // main navigator), keeps the page stack of the named routes, and shows the notices
-// nobody else owns (an expired subscription, a connection that ended by itself). Each
+// nobody else owns (an expired subscription, a connection that ended by itself). A page
+// pushed over another covers it: once slid in, the pages beneath are hidden (to the eye,
+// the keyboard and assistive technology), focus moves into it, and Escape or its back
+// button closes it, giving focus back to the control that opened it. Each
 // screen it builds receives the holders it uses from the session; the session, window
 // and tray must outlive the root.
 class MyApp : public QWidget, public Pages
@@ -70,6 +74,8 @@ private:
     // not the active one.
     void notifyFromTray(const QString &text);
     void replacePages(QWidget *page);
+    // The pushed page is in place: the pages beneath go, its first control takes focus.
+    void coverBeneath(QWidget *page);
     QWidget *buildRoute(const QString &route);
 
     Session &_session;
@@ -78,6 +84,7 @@ private:
     TrayService &_tray;
     Options _options;
     QList<QPointer<QWidget>> _pages; // bottom first
+    QHash<const QWidget *, QPointer<QWidget>> _openers; // the control focused when each page was pushed
     NoticeBar *_notice;
     UrlOpener _urlOpener;
 };

@@ -73,5 +73,18 @@ void Logger::appendToFile(const QString &line)
         return;
     file.write(line.toUtf8() + '\n');
     file.flush();
+    const bool full = file.size() > _sizeLimit;
     file.close();
+    if (full)
+        rotate();
+}
+
+void Logger::rotate()
+{
+    const QString &path = _filePath();
+    const QString first = path + QStringLiteral(".1");
+    const QString second = path + QStringLiteral(".2");
+    QFile::remove(second);
+    QFile::rename(first, second);
+    QFile::rename(path, first);
 }

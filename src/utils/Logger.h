@@ -8,7 +8,9 @@
 // The process-wide application log. Each call appends one line to app.log (opened,
 // written, flushed and closed per line) and never fails its caller. info, warning and
 // error also go to standard output and the platform's developer log; debug goes to the
-// file only. Call from the event-loop thread.
+// file only. A file past the size limit moves to app.log.1 (app.log.1 to app.log.2; two
+// older files are kept) and the next line starts a new one. Call from the event-loop
+// thread.
 class Logger
 {
 public:
@@ -21,6 +23,8 @@ public:
 
     // The log file's path, computed (and its folder created) on first use.
     static const QString &_filePath();
+    static constexpr qint64 defaultSizeLimit = 5 * 1024 * 1024;
+    static void setSizeLimit(qint64 bytes) { _sizeLimit = bytes; }
 
     // "2025-03-07T09:05:01.042", with three more digits when the microseconds are not zero.
     static QString timestamp(qint64 microsecondsSinceEpoch);
@@ -30,4 +34,7 @@ public:
 private:
     static void write(const char *level, const QString &message, const std::optional<QString> &error);
     static void appendToFile(const QString &line);
+    static void rotate();
+
+    static inline qint64 _sizeLimit = defaultSizeLimit;
 };

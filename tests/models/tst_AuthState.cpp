@@ -10,11 +10,11 @@ class TestAuthState : public QObject
 private slots:
     void textFormsHideTheKey()
     {
-        const AuthState signedIn{AuthStatus::authenticated, QStringLiteral("secret-key"), 2, std::nullopt};
+        const AuthState signedIn{AuthStatus::authenticated, QStringLiteral("secret-key"), 2, std::nullopt, std::nullopt};
         QCOMPARE(signedIn.toString(), "AuthState(status: AuthStatus.authenticated, shortUuid: ***, attempts: 2, locked: false)");
         QCOMPARE(AuthState::unauthenticatedState().toString(),
                  "AuthState(status: AuthStatus.unauthenticated, shortUuid: null, attempts: 0, locked: false)");
-        QCOMPARE(ApiException(QStringLiteral("Invalid access key"), 404).toString(), "ApiException: Invalid access key (code: 404)");
+        QCOMPARE(ApiException({AuthFailure::Kind::invalidKey, {}}, 404).toString(), "ApiException: Invalid access key (code: 404)");
     }
 
     void equalityOverAllFields()

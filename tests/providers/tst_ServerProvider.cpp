@@ -130,6 +130,26 @@ private slots:
         QVERIFY(!holder->hasServers() && !holder->selectedServer());
     }
 
+    // A refresh that lands while the measurement runs: the measurement still reaches the
+    // list shown afterwards, by server id.
+    void measurementOutlivesARefreshDuringIt()
+    {
+        const ServerModel open1 = ServerModel::fromVlessLink(link("a", open.serverPort(), "Open"));
+        await(f->storage.saveServers({open1}));
+        auto holder = provider();
+        QTRY_VERIFY(!holder->isPinging());
+        holder->reset(); // nothing measured in this run
+        holder->acceptServers({open1});
+        QVERIFY(!holder->servers()[0].ping());
+        auto measuring = holder->measurePingForAllServers();
+        holder->acceptServers({ServerModel::fromVlessLink(link("a", open.serverPort(), "Open"))});
+        await(std::move(measuring));
+        QVERIFY(holder->servers()[0].ping().has_value());
+        QVERIFY(holder->selectedServer()->ping().has_value());
+        holder->acceptServers({ServerModel::fromVlessLink(link("a", open.serverPort(), "Open"))});
+        QVERIFY(holder->servers()[0].ping().has_value());
+    }
+
     void favouriteToggledTwiceIsStoredBothTimes()
     {
         await(f->storage.saveServers({ServerModel::fromVlessLink(link("a", closed, "One"))}));

@@ -149,6 +149,29 @@ private slots:
         QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
     }
 
+    // A slow direct lookup still runs when the connect is done: its answer is not taken
+    // for the connection's, and the lookup through the tunnel follows it.
+    void slowLookupOfTheOldStateIsNotShown()
+    {
+        auto c = client();
+        lookups.setIpJsonAnswer({200, R"({"ip":"198.51.100.9"})", "application/json", 1500ms, false});
+        auto direct = c->vpn->updateIpInfo();
+        QVERIFY(c->vpn->isLoadingIpInfo());
+        QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
+        QCOMPARE(c->vpn->ipInfo(), IpInfo::empty()); // not the address of the old state
+        lookups.setIpJsonAnswer({200, R"({"ip":"203.0.113.7"})", "application/json", 0ms, false});
+        await(std::move(direct));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo(), 10000);
+        QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
+        QVERIFY(c->ipInfo->client().lastRequestProxied());
+
+        // A disconnect looks the address up again, directly.
+        QVERIFY(await(c->vpn->disconnect()));
+        QCOMPARE(c->vpn->ipInfo(), IpInfo::empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(), 10000);
+        QVERIFY(!c->ipInfo->client().lastRequestProxied());
+    }
+
     void splitTunnellingRunsOnlyWhenSwitchedOn()
     {
         auto c = client();

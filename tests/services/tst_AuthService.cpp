@@ -19,7 +19,7 @@ private slots:
     void signInStoresKeyUserAndServers()
     {
         const AuthState state = await(f->auth->login(AccountFixture::activeKey));
-        QCOMPARE(state, (AuthState{AuthStatus::authenticated, AccountFixture::activeKey, 0, std::nullopt}));
+        QCOMPARE(state, (AuthState{AuthStatus::authenticated, AccountFixture::activeKey, 0, std::nullopt, std::nullopt}));
         QCOMPARE(await(f->storage.getShortUuid()), AccountFixture::activeKey);
         QCOMPARE(f->storage.getUserData()->username(), "demo-user");
         const QList<ServerModel> servers = f->storage.getServers();
@@ -31,7 +31,8 @@ private slots:
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
             const AuthState state = await(f->auth->login(QStringLiteral("short")));
-            QCOMPARE(state, (AuthState{AuthStatus::unauthenticated, std::nullopt, 0, QStringLiteral("Invalid access key")}));
+            QCOMPARE(state, (AuthState{AuthStatus::unauthenticated, std::nullopt, 0, QStringLiteral("Invalid access key"),
+                                       AuthFailure{AuthFailure::Kind::invalidKey, {}}}));
         }
         QCOMPARE(f->service.requests().size(), 4); // every attempt asked the service
         QCOMPARE(f->service.requests().last().key, "short");
@@ -59,6 +60,7 @@ private slots:
         const AuthState state = await(f->auth->login(AccountFixture::activeKey));
         QCOMPARE(state.status, AuthStatus::unauthenticated);
         QCOMPARE(state.errorMessage, message);
+        QVERIFY(state.failure && state.failure->message() == message); // the same, as a code for the screens
         QVERIFY(!await(f->storage.getShortUuid()));
         QVERIFY(!f->storage.getUserData());
         QVERIFY(f->storage.getServers().isEmpty());

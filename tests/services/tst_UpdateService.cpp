@@ -45,8 +45,19 @@ private slots:
         UpdateService updates = client();
         await(updates.checkForUpdate());
         QCOMPARE(service.requests().size(), 1);
-        QCOMPARE(service.requests().first().path, "/api/updates?platform=windows&version=1.0.0");
-        QVERIFY(captured.contains("UpdateService: GET " + service.baseUrl().toString() + "/api/updates?platform=windows&version=1.0.0"));
+        // The platform this build runs on, so that a forced update offers its own download.
+        QCOMPARE(service.requests().first().path, "/api/updates?platform=linux&version=1.0.0");
+        QVERIFY(captured.contains("UpdateService: GET " + service.baseUrl().toString() + "/api/updates?platform=linux&version=1.0.0"));
+    }
+
+    void eachPlatformGetsItsOwnAnswer()
+    {
+        service.setUpdateAnswer(QStringLiteral("windows"), {200, "{\"force_update\":true,\"latest_version\":\"9.0.0\","
+                                                                  "\"min_supported_version\":\"9.0.0\",\"download_url\":\"https://example.com/win\"}",
+                                                            "application/json", std::chrono::milliseconds(0), false});
+        UpdateService updates = client();
+        const UpdateCheckResult result = await(updates.checkForUpdate());
+        QCOMPARE(result.status, UpdateStatus::noUpdate); // the Linux build is not told of the Windows one
     }
 
     void decides_data()

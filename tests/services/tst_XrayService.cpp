@@ -297,6 +297,7 @@ private slots:
         QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.lastError(),
                  QStringLiteral("Connection failed: Exception: Failed to free port %1. Please restart the application.").arg(port));
+        QVERIFY(xray.lastFailure() == (ConnectFailure{ConnectFailure::Kind::portBusy, QString::number(port)}));
         QVERIFY(foreign.isListening());
         QVERIFY(portOpen(port));
         // The exit path of a client that never switched the proxy on leaves it alone.

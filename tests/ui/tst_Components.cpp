@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(card->progress(), 1.0);
     }
 
-    void animatedCardRemovedDuringItsDelayNeverAnimates()
+    void animatedCardHiddenDuringItsDelayEntersWhenShownAgain()
     {
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
@@ -88,6 +88,10 @@ private slots:
         QTest::qWait(250);
         QVERIFY(!hidden->hasStarted());
         QCOMPARE(hidden->progress(), 0.0);
+        // Shown again (the user came back to the tab): it enters instead of staying invisible.
+        hidden->show();
+        QTRY_VERIFY(hidden->isFinished());
+        QVERIFY(!hidden->child()->graphicsEffect());
     }
 
     void scaleButtonWithoutActionStillShrinksAndSpringsBack()

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "providers/ServerProvider.h"
+#include "providers/TunnelHealth.h"
 #include "services/SettingsService.h"
 #include "support/AppFixture.h"
 #include "ui/ForceUpdateApp.h"
@@ -74,6 +75,15 @@ private slots:
         shot(c->window, "servers-connected");
         navigator->setCurrentTab(2);
         shot(c->window, "status-connected");
+
+        // The server stops carrying traffic.
+        env.server->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::serverUnreachable, 10000);
+        navigator->setCurrentTab(0);
+        shot(c->window, "home-unreachable");
+        navigator->setCurrentTab(2);
+        shot(c->window, "status-unreachable");
+        QVERIFY(env.server->start());
         QVERIFY(await(vpn.disconnect()));
     }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include "providers/ConnectionKeeper.h"
@@ -18,6 +19,7 @@
 #include "ui/screens/SettingsScreen.h"
 #include "ui/widgets/ConnectButton.h"
 #include "ui/widgets/NoticeBar.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/widgets/ScaleButton.h"
 
 using namespace std::chrono_literals;
@@ -139,11 +141,24 @@ private slots:
         QTRY_VERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: .*, \\d+ ms$")).size() == 1);
     }
 
-    void formatsDurationsAndSpeeds()
+    // A connect that fails says why on home at once, in the interface's language, and the
+    // status tab says the same.
+    void failedConnectSaysWhyInRussian()
     {
-        QCOMPARE(HomeScreen::formatDuration(0s), "00:00:00");
-        QCOMPARE(HomeScreen::formatDuration(3725s), "01:02:05");
-        QCOMPARE(HomeScreen::formatDuration(100h), "100:00:00");
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        QTcpServer foreign;
+        QVERIFY(foreign.listen(QHostAddress::LocalHost, 10808));
+        pressConnect(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(c->app->notice()->text(), "Порт 10808 занят другой программой", 5000);
+        QCOMPARE(c->app->notice()->color(), VpnColors::danger);
+        QCOMPARE(c->session->connection().status(), VpnStatus::error);
+        QVERIFY(visibleTexts(c->app->navigator()->tab(2)).contains("Порт 10808 занят другой программой"));
+    }
+
+    void formatsSpeeds()
+    {
         QCOMPARE(HomeScreen::formatSpeed(0), "0 KB/s");
         QCOMPARE(HomeScreen::formatSpeed(300 * 1024), "300 KB/s");
         QCOMPARE(HomeScreen::formatSpeed(5 * 1024 * 1024 + 512 * 1024), "5.5 MB/s");

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(KeyInputScreen::validate("abcdefgh").isEmpty());
     }
 
-    void refusedKeyShowsTheMessageAndTheAttemptsLeft()
+    void refusedKeyShowsTheMessage()
     {
         auto c = env.client(false, {env.link("A")});
         QTRY_VERIFY(screenOf(*c));
@@ -74,12 +74,11 @@ private slots:
         QVERIFY(!screen->field()->isEnabled());
         QVERIFY(!screen->submitButton()->isEnabled());
         QTRY_VERIFY(!screen->isSubmitting());
-        QCOMPARE(c->app->notice()->text(), "Invalid access key");
-        QCOMPARE(c->app->notice()->detail(), "Осталось попыток: 3");
+        QCOMPARE(c->app->notice()->text(), "Неверный ключ доступа");
+        QCOMPARE(c->app->notice()->detail(), ""); // nothing counts attempts: no countdown
         QCOMPARE(c->app->notice()->color(), QColor(0xFF, 0x3B, 0x30));
         QCOMPARE(screen->field()->text(), "unknown-key-42"); // kept
         QVERIFY(screen->field()->isEnabled());
-        QVERIFY(!screen->findChild<QLabel *>("attemptsLine")->isVisible()); // the state carries no failed attempts
     }
 
     void signingInOpensTheNavigator()

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include "ui/ScreenBuilder.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/LoadingScreen.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/screens/SplitTunnelingScreen.h"
+#include "ui/widgets/BottomTabBar.h"
 
 using namespace std::chrono_literals;
 
@@ -51,18 +54,29 @@ private slots:
         MainNavigator *navigator = c->app->navigator();
         QVERIFY(c->window.preventClose());
         QCOMPARE(navigator->currentTab(), 0);
+        // To assistive technology a page tab list of page tabs, the current one selected.
+        BottomTabBar *bar = navigator->tabBar();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
         QStringList labels;
-        for (int i = 0; i < 4; ++i)
-            labels << navigator->tabButton(i)->text();
+        for (int i = 0; i < list->childCount(); ++i) {
+            QCOMPARE(list->child(i)->role(), QAccessible::PageTab);
+            labels << list->child(i)->text(QAccessible::Name);
+        }
         QCOMPARE(labels, (QStringList{"Главная", "Серверы", "Статус", "Настройки"}));
+        QVERIFY(list->child(0)->state().selected);
 
         // Tabs are kept alive: switching shows the same widget again.
         QWidget *home = navigator->tab(0);
-        QTest::mouseClick(navigator->tabButton(2), Qt::LeftButton);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         QCOMPARE(navigator->currentTab(), 2);
         QVERIFY(navigator->tab(2)->isVisible());
-        QVERIFY(navigator->tabButton(2)->isChecked() && !navigator->tabButton(0)->isChecked());
-        QTest::mouseClick(navigator->tabButton(0), Qt::LeftButton);
+        QVERIFY(list->child(2)->state().selected && !list->child(0)->state().selected);
+        // The arrow keys move between tabs.
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(navigator->currentTab(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         QCOMPARE(navigator->tab(0), home);
 
         // Closing before the tray is up is ignored.
@@ -198,6 +212,41 @@ private slots:
         QVERIFY(!c->tray.onExit && !c->tray.onShowServers);
         c->app->openRoute("/nowhere"); // unknown: nothing changes
         QVERIFY(qobject_cast<KeyInputScreen *>(c->app->currentPage()));
+    }
+
+    // A pushed page covers the one beneath for the eye, the keyboard and assistive
+    // technology; Escape closes it and focus returns to the control that opened it.
+    void pushedPageCoversTheOneBeneath()
+    {
+        auto c = client(true);
+        QTRY_VERIFY(c->app->navigator());
+        MainNavigator *navigator = c->app->navigator();
+        auto *opener = navigator->tab(0)->findChild<QWidget *>("headerSettingsButton");
+        c->window.activateWindow();
+        QTRY_VERIFY(c->window.isActiveWindow());
+        opener->setFocus();
+        QTRY_VERIFY(opener->hasFocus());
+        QTest::keyClick(opener, Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<SettingsScreen *>(c->app->currentPage()));
+        QWidget *page = c->app->currentPage();
+        QTRY_VERIFY(!navigator->isVisible());
+        // Nothing of the page beneath is there for a screen reader or for Tab.
+        for (QWidget *control : navigator->findChildren<QWidget *>()) {
+            if (control->focusPolicy() & Qt::TabFocus) {
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+                QVERIFY2(!accessible || accessible->state().invisible, qPrintable(control->objectName()));
+            }
+        }
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!navigator->isAncestorOf(QApplication::focusWidget()));
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(c->app->currentPage(), navigator);
+        QVERIFY(navigator->isVisible());
+        QTRY_VERIFY(opener->hasFocus());
     }
 
     void signOutReturnsToTheKeyScreen()

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,36 @@ private slots:
         click(settings, "languageTile");
         QCOMPARE(c->app->notice()->text(), "Смена языка будет добавлена в будущем");
         QTRY_COMPARE(settings->findChild<QLabel *>("versionValue")->text(), "1.0.0 (1)");
+    }
+
+    // Assistive technology's toggle action (no click) changes the stored setting too; the
+    // switches show stored settings without writing them back.
+    void accessibleToggleChangesTheSetting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("auto-connect") << "autoConnectSwitch";
+        QTest::newRow("statistics") << "statisticsSwitch";
+        QTest::newRow("notifications") << "notificationsSwitch";
+    }
+    void accessibleToggleChangesTheSetting()
+    {
+        QFETCH(QString, name);
+        const auto stored = [&](const AppSettings &s) {
+            return name == "autoConnectSwitch" ? s.autoConnect() : name == "statisticsSwitch" ? s.showStatistics()
+                                                                                                 : s.notifications();
+        };
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        auto *toggle = tab(*c)->findChild<ToggleSwitch *>(name);
+        const bool before = toggle->isChecked();
+        QCOMPARE(stored(c->settings.settings()), before);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(stored(c->settings.settings()), !before);
+        QCOMPARE(stored(c->account.storage.getSettings()), !before);
+        QCOMPARE(toggle->isChecked(), !before);
+        QVERIFY(accessible->state().checked == !before);
     }
 
     void dnsDialogChoosesAServer()

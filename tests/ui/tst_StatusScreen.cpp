@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/StatusScreen.h"
+#include "ui/utils/DurationText.h"
 
 using namespace std::chrono_literals;
 
@@ -32,17 +33,19 @@ private slots:
     {
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("text");
-        QTest::newRow("5 s") << 5 << "0:05";
-        QTest::newRow("12:34") << 754 << "12:34";
-        QTest::newRow("59:59") << 3599 << "59:59";
-        QTest::newRow("one hour") << 3600 << "1:00:00";
-        QTest::newRow("26 h") << 93609 << "26:00:09";
+        // One form on home and here.
+        QTest::newRow("zero") << 0 << "00:00:00";
+        QTest::newRow("5 s") << 5 << "00:00:05";
+        QTest::newRow("59:59") << 3599 << "00:59:59";
+        QTest::newRow("one hour") << 3600 << "01:00:00";
+        QTest::newRow("1:02:05") << 3725 << "01:02:05";
+        QTest::newRow("100 h") << 360000 << "100:00:00";
     }
     void formatsDurations()
     {
         QFETCH(int, seconds);
         QFETCH(QString, text);
-        QCOMPARE(StatusScreen::_formatDuration(std::chrono::seconds(seconds)), text);
+        QCOMPARE(DurationText::clock(std::chrono::seconds(seconds)), text);
     }
 
     void followsTheConnectionThroughItsStates()
@@ -71,7 +74,7 @@ private slots:
         QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
         QVERIFY(values[2] == "Пинг=—" || values[2].endsWith(" ms"));
         QCOMPARE(values[3], "Использованный трафик=" + c->session->auth().user()->trafficUsed());
-        QVERIFY(values[4].startsWith("Длительность сессии=0:0"));
+        QVERIFY(values[4].startsWith("Длительность сессии=00:00:0"));
         // The session time counts on in the card it has (nothing is rebuilt each second).
         const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(4);
         const QString started = duration->text();

@@ -130,6 +130,33 @@ private slots:
         QCOMPARE(fileLines(Logger::_filePath()).size(), 2);
     }
 
+    // Past the limit the file moves aside and a new one starts; two older files are kept
+    // and no line is lost between them.
+    void fullFileMovesAside()
+    {
+        const QString path = Logger::_filePath();
+        for (const QString &old : {path, path + ".1", path + ".2", path + ".3"})
+            QFile::remove(old);
+        Logger::setSizeLimit(1000);
+        for (int i = 0; i < 60; ++i)
+            Logger::debug(QStringLiteral("line %1 ").arg(i, 3, 10, QLatin1Char('0')) + QString(40, u'x'));
+        Logger::setSizeLimit(Logger::defaultSizeLimit);
+        QVERIFY(QFile::exists(path + ".1"));
+        QVERIFY(QFile::exists(path + ".2"));
+        QVERIFY(!QFile::exists(path + ".3"));
+        QVERIFY(QFileInfo(path + ".1").size() <= 1000 + 80);
+        QStringList kept;
+        for (const QString &file : {path + ".2", path + ".1", path})
+            for (const QString &line : fileLines(file))
+                if (!line.isEmpty())
+                    kept << line.section(u' ', 1, 2);
+        // The newest lines, in order, with no gap.
+        const int first = kept.first().section(u' ', 1, 1).toInt();
+        QCOMPARE(kept.last(), QStringLiteral("line 059"));
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept[i], QStringLiteral("line %1").arg(first + i, 3, 10, QLatin1Char('0')));
+    }
+
     void unwritableFileIsIgnored()
     {
         // Without the folder the line cannot be written; the call still returns normally.

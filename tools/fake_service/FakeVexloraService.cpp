@@ -1,5 +1,7 @@
 #include "fake_service/FakeVexloraService.h"
 
+#include <QUrlQuery>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTimer>
@@ -14,7 +16,8 @@ FakeVexloraService::FakeVexloraService(QObject *parent)
     });
     _server.route("/api/updates", [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         _requests.append({request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), {}, request.headers()});
-        respond(_update, std::move(responder));
+        const QString platform = QUrlQuery(request.url()).queryItemValue(QStringLiteral("platform"));
+        respond(_updateFor.value(platform, _update), std::move(responder));
     });
     const auto record = [this](const QHttpServerRequest &request) {
         _requests.append({request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), {}, request.headers()});
@@ -106,6 +109,10 @@ void FakeVexloraService::load(const Json &document)
         _unknownKey = answerFrom(*unknown);
     if (const auto updates = document.find("updates"); updates != document.end())
         _update = answerFrom(*updates);
+    if (const auto perPlatform = document.find("updatesFor"); perPlatform != document.end()) {
+        for (const auto &[platform, answer] : perPlatform->items())
+            setUpdateAnswer(QString::fromStdString(platform), answerFrom(answer));
+    }
 }
 
 FakeVexloraService::Json FakeVexloraService::subscription(bool isFound, bool isActive, const QString &status,

@@ -58,14 +58,17 @@ public:
     void setAccount(const QString &key, const Json &subscription);
     // For keys without an answer of their own (404 with an empty body by default).
     void setUnknownKeyAnswer(Answer answer) { _unknownKey = std::move(answer); }
+    // For every platform, or for the one named ("windows", "linux") in the request.
     void setUpdateAnswer(Answer answer) { _update = std::move(answer); }
+    void setUpdateAnswer(const QString &platform, Answer answer) { _updateFor.insert(platform, std::move(answer)); }
     void setIpJsonAnswer(Answer answer) { _ipJson = std::move(answer); }
     void setIpTextAnswer(Answer answer) { _ipText = std::move(answer); }
     void setGeolocationAnswer(Answer answer) { _geolocation = std::move(answer); }
     // The connectivity address, /generate_204 (204, empty body, by default).
     void setConnectivityAnswer(Answer answer) { _connectivity = std::move(answer); }
 
-    // {"accounts": {key: answer}, "unknownKey": answer, "updates": answer}, where an
+    // {"accounts": {key: answer}, "unknownKey": answer, "updates": answer,
+    // "updatesFor": {platform: answer}}, where an
     // answer is {"status", "contentType", "delayMs", "neverAnswer", "body"} and a body
     // that is not a string is sent as JSON text.
     void load(const Json &document);
@@ -86,6 +89,7 @@ private:
     QHash<QString, Answer> _accounts;
     Answer _unknownKey{404, {}, "application/json", std::chrono::milliseconds(0), false};
     Answer _update{200, "{}", "application/json", std::chrono::milliseconds(0), false};
+    QHash<QString, Answer> _updateFor; // by platform
     Answer _ipJson{200, R"({"ip":"203.0.113.7"})", "application/json", std::chrono::milliseconds(0), false};
     Answer _ipText{200, "203.0.113.7\n", "text/plain", std::chrono::milliseconds(0), false};
     Answer _connectivity{204, QByteArray(), "text/plain", std::chrono::milliseconds(0), false};

@@ -34,16 +34,20 @@ QLabel *chip(const QString &text, const QColor &foreground, const QColor &backgr
 {
     auto *result = new QLabel(text);
     result->setTextFormat(Qt::PlainText);
+    // A pill: a style sheet ignores a radius of more than half the height.
+    constexpr int height = 20;
+    result->setFixedHeight(height);
     result->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
-                                         "padding: 1px 6px; font-size: 11px; font-weight: 500; }")
+                                         "padding: 0px 8px; font-size: 11px; font-weight: 500; }")
                               .arg(foreground.name(), background.name(QColor::HexArgb), outline.name(QColor::HexArgb))
-                              .arg(VpnRadius::xsmall));
+                              .arg(height / 2 - 1));
     return result;
 }
 
 const QString comboStyle = QStringLiteral(
     "QComboBox { background: %1; border: none; border-radius: %4px; padding: 10px 8px; font-size: 13px; color: %2; }"
-    "QComboBox::drop-down { border: none; width: 24px; }"
+    "QComboBox::drop-down { border: none; width: 28px; }"
+    "QComboBox::down-arrow { image: url(%5); width: 16px; height: 16px; }"
     "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: %1; "
     "selection-color: %2; outline: none; }");
 } // namespace
@@ -122,7 +126,8 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     form->setSpacing(VpnSpacing::sm);
     form->addWidget(label(QStringLiteral("Новое правило"), VpnText::titleSection));
     const QString style = comboStyle.arg(VpnColors::surfaceMuted.name(), VpnColors::textPrimary.name(), VpnColors::border.name())
-                              .arg(VpnRadius::small);
+                              .arg(VpnRadius::small)
+                              .arg(SvgIcons::iconFile(QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary, 16));
     _type->setObjectName(QStringLiteral("typeMenu"));
     _type->setAccessibleName(QStringLiteral("Тип"));
     _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));

@@ -20,6 +20,7 @@
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/AssetPaths.h"
+#include "ui/utils/DurationText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
@@ -133,13 +134,10 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     redraw();
 }
 
-QString HomeScreen::formatDuration(std::chrono::seconds duration)
+std::chrono::seconds HomeScreen::connectionTime() const
 {
-    const qint64 total = duration.count();
-    return QStringLiteral("%1:%2:%3")
-        .arg(total / 3600, 2, 10, QLatin1Char('0'))
-        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(total % 60, 2, 10, QLatin1Char('0'));
+    const std::optional<std::chrono::milliseconds> duration = _vpn.connectionDuration();
+    return _vpn.isConnected() && duration ? std::chrono::duration_cast<std::chrono::seconds>(*duration) : 0s;
 }
 
 QString HomeScreen::formatSpeed(qint64 bytesPerSecond)
@@ -153,11 +151,8 @@ QString HomeScreen::formatSpeed(qint64 bytesPerSecond)
 void HomeScreen::tick()
 {
     VpnProvider &vpn = _vpn;
-    if (vpn.status() != VpnStatus::connected) {
-        _connectionTime = 0s;
+    if (vpn.status() != VpnStatus::connected)
         return;
-    }
-    _connectionTime += 1s;
     if (const TrafficStatsService *stats = vpn.trafficStats())
         _speedText = formatSpeed(stats->downloadSpeed());
     redraw();
@@ -382,18 +377,20 @@ QWidget *HomeScreen::buildIpCard()
     auto *grid = new QVBoxLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(VpnSpacing::sm);
-    const auto pair = [&grid](const QString &label, QLabel *&value) {
+    // The address fits on one line; a long location wraps rather than being cut.
+    const auto pair = [&grid](const QString &label, QLabel *&value, bool wraps) {
         auto *line = new QHBoxLayout;
         line->setSpacing(VpnSpacing::md);
         line->addWidget(text(label, VpnText::bodySecondary), 0, Qt::AlignTop);
-        value = new ElidedLabel;
+        value = wraps ? new QLabel : new ElidedLabel;
         VpnText::apply(value, VpnText::labelMedium);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        value->setWordWrap(wraps);
         line->addWidget(value, 1);
         grid->addLayout(line);
     };
-    pair(QStringLiteral("IP адрес"), _ipValue);
-    pair(QStringLiteral("Местоположение"), _locationValue);
+    pair(QStringLiteral("IP адрес"), _ipValue, false);
+    pair(QStringLiteral("Местоположение"), _locationValue, true);
     _ipValue->setObjectName(QStringLiteral("ipValue"));
     _locationValue->setObjectName(QStringLiteral("locationValue"));
     _ipValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -525,7 +522,7 @@ void HomeScreen::redraw()
 
     // Statistics.
     _statistics->parentWidget()->setVisible(connected && _settings.settings().showStatistics());
-    _timeValue->setText(formatDuration(_connectionTime));
+    _timeValue->setText(DurationText::clock(connectionTime()));
     _speedValue->setText(QStringLiteral("↓ ") + _speedText);
 
     // IP card.

@@ -39,12 +39,11 @@ public:
     HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, ConnectionKeeper &keeper,
                Pages &pages, QWidget *parent = nullptr);
 
-    // Whole hours (two digits at least), minutes and seconds: 01:02:05, 100:00:00.
-    static QString formatDuration(std::chrono::seconds duration);
     // Bytes per second as "{n} KB/s", or "{x.y} MB/s" from 1,000 KB/s.
     static QString formatSpeed(qint64 bytesPerSecond);
 
-    std::chrono::seconds connectionTime() const { return _connectionTime; }
+    // The connection's real duration, as the holder keeps it; zero when not connected.
+    std::chrono::seconds connectionTime() const;
     QString speedText() const { return _speedText; }
     void tick();
     void redraw();
@@ -72,7 +71,6 @@ private:
     ConnectionKeeper &_keeper;
     Pages &_pages;
     QTimer _ticker;
-    std::chrono::seconds _connectionTime{0};
     QString _speedText = QStringLiteral("0 KB/s");
 
     QString _statusShown; // what the status card shows, to redraw it only when that changes

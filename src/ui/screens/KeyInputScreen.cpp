@@ -37,7 +37,6 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     , _fieldError(new QLabel)
     , _submit(new QPushButton)
     , _spinner(new ProgressRing(20, Qt::white))
-    , _attempts(new QLabel)
 {
     setObjectName(QStringLiteral("KeyInputScreen"));
     auto *form = new QWidget;
@@ -97,13 +96,6 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     _spinner->hide();
     connect(_submit, &QPushButton::clicked, this, &KeyInputScreen::_handleSubmit);
 
-    _attempts->setObjectName(QStringLiteral("attemptsLine"));
-    VpnText::apply(_attempts, VpnText::bodyMedium);
-    QPalette attemptsPalette = _attempts->palette();
-    attemptsPalette.setColor(QPalette::WindowText, VpnColors::warning);
-    _attempts->setPalette(attemptsPalette);
-    _attempts->setAlignment(Qt::AlignCenter);
-
     auto *needHelp = new QPushButton(QStringLiteral("Нужна помощь?"));
     needHelp->setObjectName(QStringLiteral("needHelpButton"));
     needHelp->setProperty("kind", "text");
@@ -119,7 +111,6 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     layout->addWidget(_fieldError);
     layout->addSpacing(VpnSpacing::xs);
     layout->addWidget(_submit);
-    layout->addWidget(_attempts);
     layout->addSpacing(VpnSpacing::sm);
     layout->addWidget(needHelp, 0, Qt::AlignCenter);
 
@@ -138,8 +129,6 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(&_auth, &AuthProvider::changed, this, &KeyInputScreen::redraw);
-    redraw();
 }
 
 QString KeyInputScreen::validate(const QString &text)
@@ -203,9 +192,9 @@ QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, QString key
             co_return;
         if (!signedIn) {
             const AuthState &state = auth->authState();
-            const QString message = state.errorMessage.value_or(QString());
-            pages->showNotice(message.isEmpty() ? QStringLiteral("Неверный ключ доступа") : message, VpnColors::danger, 4s,
-                            QStringLiteral("Осталось попыток: %1").arg(attemptLimit - state.attempts));
+            // The refusal in the interface's language; the log keeps the system's line.
+            pages->showNotice(state.failure ? state.failure->userText() : QStringLiteral("Неверный ключ доступа"),
+                              VpnColors::danger, 4s);
         }
     } catch (const std::exception &) {
         if (self && self->isShown())
@@ -231,11 +220,4 @@ void KeyInputScreen::setSubmitting(bool submitting)
     _submit->setEnabled(!submitting);
     _submit->setText(submitting ? QString() : QStringLiteral("Войти"));
     _spinner->setVisible(submitting);
-}
-
-void KeyInputScreen::redraw()
-{
-    const int failed = _auth.authState().attempts;
-    _attempts->setText(QStringLiteral("Осталось попыток: %1").arg(attemptLimit - failed));
-    _attempts->setVisible(failed > 0);
 }

@@ -14,14 +14,13 @@ class QLineEdit;
 class QPushButton;
 
 // Where a signed-out user types the access key: whitespace is dropped as it is typed or
-// pasted, the form is checked on submit only, the attempts left show under the button,
+// pasted, the form is checked on submit only, a refusal shows as a notice,
 // and a signed-in state moves on to "/home".
 class KeyInputScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int attemptLimit = 3;
     static inline const QString sampleKey = QStringLiteral("Rm7tWz2bLq_Hy4Ds");
 
     KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent = nullptr);
@@ -42,7 +41,6 @@ private:
     bool isShown() const;
     static QCoro::Task<> _showHelp(QWidget *parent);
     void setSubmitting(bool submitting);
-    void redraw();
 
     AuthProvider &_auth;
     Pages &_pages;
@@ -50,7 +48,6 @@ private:
     QLabel *_fieldError;
     QPushButton *_submit;
     ProgressRing *_spinner;
-    QLabel *_attempts;
     bool _submitting = false;
     bool _listening = false;
 };

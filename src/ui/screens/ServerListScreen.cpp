@@ -86,10 +86,19 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     _sortButton->setObjectName(QStringLiteral("sortButton"));
     _sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _sortButton->setCursor(Qt::PointingHandCursor);
-    _sortButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; "
+    _sortButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; padding: 6px 30px 6px 10px; "
                                               "background: white; font-size: 14px; }")
                                    .arg(VpnColors::border.name())
                                    .arg(VpnRadius::xsmall));
+    // The chevron says that it opens a choice.
+    auto *chevron = new QLabel(_sortButton);
+    chevron->setObjectName(QStringLiteral("sortChevron"));
+    chevron->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary, 16));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *chevronRow = new QHBoxLayout(_sortButton);
+    chevronRow->setContentsMargins(0, 0, 10, 0);
+    chevronRow->addStretch();
+    chevronRow->addWidget(chevron);
     connect(_sortButton, &QToolButton::clicked, this, [this] {
         QMenu menu(this);
         QAction *current = nullptr;

@@ -55,7 +55,7 @@ QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &t
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: transparent; border: none; }").arg(name));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(VpnSpacing::lg, VpnSpacing::md, VpnSpacing::md, VpnSpacing::md);
-    row->setSpacing(VpnSpacing::inset);
+    row->setSpacing(VpnSpacing::md);
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcons::icon(iconPath, iconColor, 22));
     icon->setFixedSize(22, 22);
@@ -131,15 +131,15 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _autoConnect = new ToggleSwitch;
     _autoConnect->setObjectName(QStringLiteral("autoConnectSwitch"));
     _autoConnect->setAccessibleName(QStringLiteral("Автоподключение"));
-    connect(_autoConnect, &QAbstractButton::clicked, this, &SettingsScreen::setAutoConnect);
+    connect(_autoConnect, &ToggleSwitch::switched, this, &SettingsScreen::setAutoConnect);
     _statistics = new ToggleSwitch;
     _statistics->setObjectName(QStringLiteral("statisticsSwitch"));
     _statistics->setAccessibleName(QStringLiteral("Показывать статистику"));
-    connect(_statistics, &QAbstractButton::clicked, this, &SettingsScreen::setShowStatistics);
+    connect(_statistics, &ToggleSwitch::switched, this, &SettingsScreen::setShowStatistics);
     _notifications = new ToggleSwitch;
     _notifications->setObjectName(QStringLiteral("notificationsSwitch"));
     _notifications->setAccessibleName(QStringLiteral("Уведомления"));
-    connect(_notifications, &QAbstractButton::clicked, this, &SettingsScreen::setNotifications);
+    connect(_notifications, &ToggleSwitch::switched, this, &SettingsScreen::setNotifications);
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
@@ -164,7 +164,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
              label(QStringLiteral("Отображать скорость и трафик"), VpnText::bodySmall), _statistics, {},
              QStringLiteral("statisticsTile")),
         tile(QStringLiteral("assets/icons/bell.svg"), VpnColors::primary, QStringLiteral("Уведомления"),
-             label(QStringLiteral("Обрыв и восстановление соединения, недоступный сервер"), VpnText::bodySmall),
+             label(QStringLiteral("Обрыв и восстановление связи"), VpnText::bodySmall),
              _notifications, {}, QStringLiteral("notificationsTile")),
     };
     const QList<QWidget *> aboutTiles{
@@ -233,9 +233,9 @@ QString SettingsScreen::versionText() const
 void SettingsScreen::redraw()
 {
     const AppSettings &settings = _settings.settings();
-    _autoConnect->setChecked(settings.autoConnect());
-    _statistics->setChecked(settings.showStatistics());
-    _notifications->setChecked(settings.notifications());
+    _autoConnect->setOn(settings.autoConnect());
+    _statistics->setOn(settings.showStatistics());
+    _notifications->setOn(settings.notifications());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _version->setText(versionText());
 }

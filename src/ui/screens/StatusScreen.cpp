@@ -13,6 +13,7 @@
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
+#include "ui/utils/DurationText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
@@ -138,17 +139,6 @@ QString StatusScreen::healthText() const
     return QStringLiteral("Проверка соединения: %1, %2").arg(time, outcome);
 }
 
-QString StatusScreen::_formatDuration(std::chrono::milliseconds duration)
-{
-    const qint64 total = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    const qint64 hours = total / 3600;
-    const qint64 minutes = total / 60 % 60;
-    const qint64 seconds = total % 60;
-    if (hours == 0)
-        return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
-}
-
 QString StatusScreen::pingText(const std::optional<ServerModel> &server)
 {
     if (!server || !server->ping())
@@ -189,7 +179,8 @@ void StatusScreen::redraw()
         break;
     case VpnStatus::error:
         look = {VpnColors::statusDangerBg(), QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::danger,
-                QStringLiteral("Ошибка подключения"), vpn.errorMessage().value_or(QStringLiteral("Неизвестная ошибка"))};
+                QStringLiteral("Ошибка подключения"),
+                vpn.failure() ? vpn.failure()->userText() : QStringLiteral("Неизвестная ошибка")};
         break;
     }
     // The holder speaks every second while connected: styles (which repolish) and cards
@@ -231,7 +222,7 @@ void StatusScreen::redraw()
                       traffic, QStringLiteral("Общий использованный трафик")});
         if (const auto duration = vpn.connectionDuration())
             cards.append({QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
-                          VpnColors::textPrimary, _formatDuration(*duration), QStringLiteral("Время с момента подключения")});
+                          VpnColors::textPrimary, DurationText::clock(*duration), QStringLiteral("Время с момента подключения")});
     }
     QStringList titles;
     for (const InfoCard &card : cards)

@@ -31,8 +31,6 @@ public:
     StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, TunnelHealth &health,
                  QWidget *parent = nullptr);
 
-    // "m:ss" under an hour, "h:mm:ss" from one hour.
-    static QString _formatDuration(std::chrono::milliseconds duration);
     // The current server's measured latency, "—" when none is measured.
     static QString pingText(const std::optional<ServerModel> &server);
 

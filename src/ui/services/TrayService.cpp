@@ -96,6 +96,7 @@ void TrayService::_updateMenu(bool connected)
             add(QStringLiteral("exit"), QStringLiteral("Выход"), true);
         }
         _statusAction->setText(status);
+        _shownConnected = connected;
         if (_icon && _icon->contextMenu() != _menu.get())
             _icon->setContextMenu(_menu.get());
         Logger::debug(QStringLiteral("TrayService: Контекстное меню установлено"));
@@ -106,6 +107,9 @@ void TrayService::_updateMenu(bool connected)
 
 void TrayService::updateConnectionStatus(bool connected)
 {
+    // The holder notifies every second while connected: only a change is worth a line.
+    if (_menu && _shownConnected == connected)
+        return;
     try {
         Logger::debug(QStringLiteral("TrayService: Обновление статуса подключения: %1")
                           .arg(connected ? QStringLiteral("true") : QStringLiteral("false")));

@@ -60,4 +60,5 @@ private:
     std::unique_ptr<QMenu> _menu;
     QAction *_statusAction = nullptr;
     bool _initialized = false;
+    bool _shownConnected = false; // the status line's state, once the menu exists
 };

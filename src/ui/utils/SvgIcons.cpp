@@ -1,6 +1,9 @@
 #include "ui/utils/SvgIcons.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -45,4 +48,18 @@ QIcon SvgIcons::qicon(const QString &path, const QColor &color, int size)
     icon.addPixmap(SvgIcons::icon(path, color, size, 1.0));
     icon.addPixmap(SvgIcons::icon(path, color, size, 2.0));
     return icon;
+}
+
+QString SvgIcons::iconFile(const QString &path, const QColor &color, int size)
+{
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("icons"));
+    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                                   .arg(QFileInfo(path).completeBaseName())
+                                                   .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                                                   .arg(size));
+    if (QFileInfo::exists(file))
+        return file;
+    if (!QDir().mkpath(folder) || !icon(path, color, size, 2.0).save(file))
+        return QString();
+    return file;
 }

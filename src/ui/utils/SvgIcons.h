@@ -24,4 +24,7 @@ public:
     // pixmap of that size, transparent, when the file cannot be read.
     static QPixmap icon(const QString &path, const QColor &color, int size, qreal devicePixelRatio = 0);
     static QIcon qicon(const QString &path, const QColor &color, int size);
+    // The same drawn at twice the size into a PNG file of this user's cache, for style
+    // sheets (which take images by file); its path, empty when it cannot be written.
+    static QString iconFile(const QString &path, const QColor &color, int size);
 };

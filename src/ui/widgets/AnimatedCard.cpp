@@ -18,9 +18,12 @@ AnimatedCard::AnimatedCard(QWidget *child, std::chrono::milliseconds delay, std:
     setMaximumHeight(_child->maximumHeight());
     _delay.setSingleShot(true);
     _delay.setInterval(delay);
+    // A card hidden when its delay ends starts when it is shown again.
     connect(&_delay, &QTimer::timeout, this, [this] {
         if (isVisible())
             start();
+        else
+            _scheduled = false;
     });
 }
 
@@ -59,7 +62,7 @@ int AnimatedCard::heightForWidth(int width) const
 void AnimatedCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (_scheduled)
+    if (_scheduled || _started)
         return;
     _scheduled = true;
     placeChild();

@@ -11,8 +11,8 @@ class QPropertyAnimation;
 
 // A staggered entrance: the child starts transparent and 10 % of its height lower, and
 // once the delay has passed (and the card is still shown) fades and rises into place in
-// one 400 ms ease-in-out animation. It plays once; a card hidden or removed before its
-// delay ends never starts.
+// one 400 ms ease-in-out animation. It plays once; a card hidden when its delay ends
+// waits, and plays its entrance (after its delay) when it is shown again.
 class AnimatedCard : public QWidget
 {
     Q_OBJECT

@@ -29,7 +29,16 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
             _position = on ? 1.0 : 0.0;
             update();
         }
+        if (!_quiet)
+            emit switched(on);
     });
+}
+
+void ToggleSwitch::setOn(bool on)
+{
+    _quiet = true;
+    setChecked(on);
+    _quiet = false;
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *)

@@ -4,7 +4,9 @@
 
 class QVariantAnimation;
 
-// An on/off switch: a pill with a sliding knob, `primary` when on. Space toggles it.
+// An on/off switch: a pill with a sliding knob, `primary` when on. A click, Space and
+// assistive technology's toggle action all flip it and announce switched(); setOn() shows
+// a state that is already stored and announces nothing.
 class ToggleSwitch : public QAbstractButton
 {
     Q_OBJECT
@@ -13,6 +15,11 @@ public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {46, 28}; }
+    void setOn(bool on);
+
+signals:
+    // The user flipped it, however they did.
+    void switched(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -20,4 +27,5 @@ protected:
 private:
     QVariantAnimation *_slide;
     qreal _position = 0;
+    bool _quiet = false; // inside setOn()
 };
