@@ -3,7 +3,7 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 #include "providers/AuthProvider.h"
@@ -150,12 +150,6 @@ void MyApp::pushPage(QWidget *page)
     page->show();
     page->raise();
     _notice->raise();
-    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-    close->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(close, &QShortcut::activated, this, [this, page] {
-        if (currentPage() == page)
-            popPage();
-    });
     QAbstractAnimation *entering = PageTransitions::slideTransition(page, true);
     connect(entering, &QAbstractAnimation::finished, this, [this, guard = QPointer<QWidget>(page)] {
         if (guard)
@@ -248,6 +242,17 @@ bool MyApp::openUrl(const QUrl &url) const
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     return _urlOpener ? _urlOpener(url) : QDesktopServices::openUrl(url);
+}
+
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    // Escape that no control of the page took closes a pushed page (a dialog, a window of
+    // its own, keeps its Escape).
+    if (event->key() == Qt::Key_Escape && _pages.size() > 1) {
+        popPage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MyApp::resizeEvent(QResizeEvent *event)
