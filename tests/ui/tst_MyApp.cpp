@@ -59,24 +59,33 @@ private slots:
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(bar);
         QCOMPARE(list->role(), QAccessible::PageTabList);
         QStringList labels;
-        QList<QAccessibleInterface *> tabs;
+        auto selectedTabs = [list] {
+            QList<int> selected;
+            for (int i = 0; i < list->childCount(); ++i)
+                if (list->child(i)->state().selected)
+                    selected << i;
+            return selected;
+        };
         for (int i = 0; i < list->childCount(); ++i) {
-            if (list->child(i)->role() == QAccessible::PageTab) {
-                tabs << list->child(i);
-                labels << list->child(i)->text(QAccessible::Name);
-            } else {
-                QVERIFY(list->child(i)->state().invisible); // the bar's scroll buttons, never shown
-            }
+            QCOMPARE(list->child(i)->role(), QAccessible::PageTab);
+            QVERIFY(list->child(i)->state().selectable);
+            QCOMPARE(list->indexOfChild(list->child(i)), i);
+            labels << list->child(i)->text(QAccessible::Name);
         }
         QCOMPARE(labels, (QStringList{"Главная", "Серверы", "Статус", "Настройки"}));
-        QCOMPARE(bar->currentIndex(), 0);
+        QCOMPARE(selectedTabs(), QList<int>{0});
+        // A screen reader's press selects a tab.
+        list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(navigator->currentTab(), 3);
+        QCOMPARE(selectedTabs(), QList<int>{3});
+        bar->setCurrentIndex(0);
 
         // Tabs are kept alive: switching shows the same widget again.
         QWidget *home = navigator->tab(0);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         QCOMPARE(navigator->currentTab(), 2);
         QVERIFY(navigator->tab(2)->isVisible());
-        QCOMPARE(bar->currentIndex(), 2);
+        QCOMPARE(selectedTabs(), QList<int>{2});
         // The arrow keys move between tabs.
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Left);

@@ -62,12 +62,17 @@ QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &t
     row->addWidget(icon);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xxs);
-    lines->addWidget(label(title, VpnText::bodyLarge));
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(VpnSpacing::md);
+    titleLine->addWidget(label(title, VpnText::bodyLarge), 1);
+    lines->addLayout(titleLine);
     if (subtitle)
         lines->addWidget(subtitle);
     row->addLayout(lines, 1);
     if (end) {
-        row->addWidget(end);
+        // The control stands beside the title, so that the subtitle has the tile's whole
+        // width and stays on one line.
+        titleLine->addWidget(end, 0, Qt::AlignVCenter);
     } else {
         auto *chevron = new QLabel;
         chevron->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20));

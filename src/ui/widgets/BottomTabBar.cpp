@@ -1,9 +1,11 @@
 #include "ui/widgets/BottomTabBar.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/BottomTabBarAccessible.h"
 
 namespace {
 constexpr int glyphSize = 24;
@@ -20,6 +22,24 @@ BottomTabBar::BottomTabBar(QWidget *parent) : QTabBar(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    BottomTabBarAccessible::install();
+    connect(this, &QTabBar::currentChanged, this, &BottomTabBar::announceSelection);
+}
+
+void BottomTabBar::announceSelection(int index)
+{
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+        QAccessible::State changed;
+        changed.selected = true;
+        for (int tab : {_announced, index}) {
+            if (QAccessibleInterface *child = list ? list->child(tab) : nullptr) {
+                QAccessibleStateChangeEvent event(child, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+    _announced = index;
 }
 
 void BottomTabBar::addPage(const QString &iconPath, const QString &label)

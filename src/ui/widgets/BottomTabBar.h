@@ -21,5 +21,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void announceSelection(int index);
+
     QStringList _icons;
+    int _announced = -1; // the tab assistive technology was last told is selected
 };
