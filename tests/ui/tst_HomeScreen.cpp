@@ -148,6 +148,7 @@ private slots:
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(home(*c));
         HomeScreen *screen = home(*c);
+        QTRY_COMPARE(textOf(screen, "serverRegion"), "A"); // a server to connect to
         QTcpServer foreign;
         QVERIFY(foreign.listen(QHostAddress::LocalHost, 10808));
         pressConnect(screen);
