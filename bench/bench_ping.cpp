@@ -102,7 +102,7 @@ void statsQuery(benchmark::State &state)
     QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray"));
     QDir::setCurrent(work.path());
     ProcessCommandRunner runner;
-    LinuxProxyService proxy(runner, "GNOME", "gsettings", QString());
+    LinuxProxyService proxy(runner, "GNOME", true, QString());
     LinuxCoreProcess control;
     XrayService::Options options;
     options.coreRecordPath = work.filePath("core.json");

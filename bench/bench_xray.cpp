@@ -1,13 +1,21 @@
 // connect() until connected and disconnect() of the core supervisor with a real core
 // (v2ray) against a local VLESS server core, compared with what a connect cannot avoid:
-// the core's own time from start to an open SOCKS port plus switching the desktop proxy
-// on (saving the user's settings first); and how soon the connection holder announces a
+// the core's own time from start to an open SOCKS port plus a bare write of the same GNOME
+// proxy keys through GIO (switching on through the client's own proxy switch, the user's
+// settings saved first, is measured beside them); and how soon the connection holder announces a
 // core that was killed, against how soon the OS tells a parent of a killed child at all.
 // Run it in a network namespace of its own, since the client's ports are fixed:
 //   scripts/in-netns.sh build/bench/bench_xray
 #include <csignal>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
+
+// GLib names a struct member `signals`, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +66,7 @@ struct Environment
         QDir(work.path()).mkpath("assets/xray");
         QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray"));
         QDir::setCurrent(work.path());
-        proxy = std::make_unique<LinuxProxyService>(runner, "GNOME", "gsettings", QString());
+        proxy = std::make_unique<LinuxProxyService>(runner, "GNOME", true, QString());
         {
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost);
@@ -178,6 +186,31 @@ void proxySwitchOn(benchmark::State &state)
     }
 }
 BENCHMARK(proxySwitchOn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The floor of switching on: the seven keys written through GIO in one change, nothing read
+// or saved first.
+void bareGSettingsWrite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        GSettings *root = g_settings_new("org.gnome.system.proxy");
+        g_settings_delay(root);
+        for (const char *child : {"http", "https", "socks"}) {
+            GSettings *settings = g_settings_get_child(root, child);
+            g_settings_set_string(settings, "host", "127.0.0.1");
+            g_settings_set_int(settings, "port", std::strcmp(child, "socks") == 0 ? 10808 : 10809);
+            g_object_unref(settings);
+        }
+        g_settings_set_string(root, "mode", "manual");
+        g_settings_apply(root);
+        g_settings_sync();
+        g_object_unref(root);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        await(env->proxy->disableProxy());
+    }
+}
+BENCHMARK(bareGSettingsWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 // From SIGKILL of a running core until the connection holder says the tunnel is gone.
 void coreDeathToNotice(benchmark::State &state)
 {
@@ -240,7 +273,7 @@ int main(int argc, char **argv)
     Environment environment;
     env = &environment;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+proxySwitchOn"},
+    RatioReporter reporter({{"connectUntilConnected", "coreStartToPort+bareGSettingsWrite"},
                             {"disconnect", "coreStartToPort"},
                             {"coreDeathToNotice", "processDeathNotice"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,7 @@
 # The Linux package: `cpack -G DEB` in a build folder.
 # Layout: the program and its assets in /usr/lib/vexlora (it finds assets next to itself),
-# /usr/bin/vexlora a link to it, the desktop entry and the icon where desktops look.
+# /usr/bin/vexlora a link to it, the desktop entry, the AppStream metainfo and the icons
+# (16 to 512 pixels and scalable) where desktops and software centres look.
 # The Xray core is not packaged: the client uses /usr/lib/vexlora/assets/xray/xray when a
 # packager or the user puts it there, else `xray` on the PATH.
 include(GNUInstallDirs)
@@ -11,7 +12,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/SOURCES.md DESTINATION share/doc/vexl
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
               file(CREATE_LINK ../lib/vexlora/vexlora \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vexlora\" SYMBOLIC)")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexlora.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexlora.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/logo.png DESTINATION share/icons/hicolor/512x512/apps RENAME vexlora.png)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor/ DESTINATION share/icons/hicolor)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/vexlora.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlora)
@@ -23,7 +27,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The keyring holds the access key; gsettings or kwriteconfig switch the desktop proxy.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, libglib2.0-bin | libkf5config-bin, fonts-noto-color-emoji")
+# The keyring holds the access key; GNOME's proxy is switched in-process (libgio, found by
+# shlibdeps), Plasma's with kwriteconfig.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, gsettings-desktop-schemas | libkf5config-bin, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xray")
 include(CPack)

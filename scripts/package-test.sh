@@ -14,9 +14,17 @@ echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --contents "$deb" > "$out/contents"
 grep -q './usr/share/applications/vexlora.desktop' "$out/contents"
 grep -q './usr/lib/vexlora/assets/icons/tray_icon.ico' "$out/contents"
+grep -q './usr/share/metainfo/vexlora.metainfo.xml' "$out/contents"
+for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
+    grep -q "./usr/share/icons/hicolor/$size/apps/vexlora.png" "$out/contents"
+done
+grep -q './usr/share/icons/hicolor/scalable/apps/vexlora.svg' "$out/contents"
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
 test -x /usr/bin/vexlora
 desktop-file-validate /usr/share/applications/vexlora.desktop 2>/dev/null || true
+grep -q '^StartupWMClass=Vexlora$' /usr/share/applications/vexlora.desktop
+python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); assert r.findtext("id") == "vexlora" and r.find("launchable").text == "vexlora.desktop"' \
+    /usr/share/metainfo/vexlora.metainfo.xml
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/vexlora.desktop)
 
 # Start it as the desktop entry would, offscreen, with a keyring and its own folders, in a

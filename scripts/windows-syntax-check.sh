@@ -33,8 +33,7 @@ flags=(
 )
 
 printf '%q\n' "${flags[@]}" > "$extra/flags"
-# Code that only runs commands (the desktop proxy on Linux too) builds on every OS.
-mapfile -t sources < <(find src -name '*.cpp' \( -not -path 'src/platform/linux/*' -o -name 'LinuxProxyService.cpp' \) | sort)
+mapfile -t sources < <(find src -name '*.cpp' -not -path 'src/platform/linux/*' | sort)
 status=0
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c 'clang++ @"$1" "$2" || { echo "FAILED: $2" >&2; exit 1; }' sh "$extra/flags" {} \
     || status=$?

@@ -8,6 +8,7 @@
 
 #include "BuildSettings.h"
 #include "PlatformImpl.h"
+#include "platform/InstanceName.h"
 #include "platform/ProcessCommandRunner.h"
 #include "providers/Session.h"
 #include "providers/VpnProvider.h"
@@ -15,6 +16,7 @@
 #include "services/AuthService.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
+#include "services/SingleInstance.h"
 #include "services/SplitTunnelingService.h"
 #include "services/StartupSequence.h"
 #include "services/StorageService.h"
@@ -54,6 +56,7 @@ struct Services
     std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
     FileManagerImpl fileManager{commandRunner};
+    AutoStartImpl autoStart;
     SystemEventsImpl systemEvents;
     std::unique_ptr<Session> session;
 };
@@ -66,20 +69,23 @@ QCoro::Task<UpdateCheckResult> checkForUpdate()
     co_return result;
 }
 
-StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, TrayService &tray, MyApp *&root)
+// `toTray`: started at login; the window stays hidden unless something needs it.
+StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, TrayService &tray, MyApp *&root, bool toTray)
 {
     StartupSequence::Steps steps;
     steps.cleanupOrphanedCore = [&services] { return services.xray.cleanupOrphanedCore(); };
     steps.initDeviceId = [&services] { return services.hwid.init(); };
-    steps.showWindow = [&window] {
+    steps.showWindow = [&window, toTray] {
         // A small progress indicator while the update check runs.
         window.setCentralWidget(new LoadingScreen);
         window.centreOnScreen();
-        window.showAndFocus();
+        if (!toTray)
+            window.showAndFocus();
     };
     steps.installErrorHooks = [] { FrameworkErrorHook::install(); };
     steps.checkForUpdate = [] { return checkForUpdate(); };
     steps.runForceUpdateApp = [&window](UpdateInfo info) {
+        window.showAndFocus();
         ForceUpdateApp::run(window, std::move(info), [](const QUrl &url) { return QDesktopServices::openUrl(url); });
     };
     steps.openStorage = [&services]() -> QCoro::Task<> {
@@ -87,6 +93,7 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
     };
     steps.buildServices = [&services] {
         services.settings = std::make_unique<SettingsService>(*services.storage);
+        services.settings->setAutoStart(&services.autoStart);
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
@@ -123,12 +130,21 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vexlora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
+    // The window's class (X11) and app id (Wayland) name the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexlora"));
     QCoreApplication::setApplicationVersion(
         QString::fromUtf8(BuildSettings::appVersion.data(), qsizetype(BuildSettings::appVersion.size())));
     // The window hides to the tray and dialogs close while it is hidden: the application
     // ends only through the window's exit path.
     QApplication::setQuitOnLastWindowClosed(false);
     LogCategories::configure();
+
+    // One client per user session: a later start hands its wish to the running one, before
+    // this one touches the core, the proxy or the window.
+    const bool toTray = QCoreApplication::arguments().contains(QLatin1String(AutoStart::minimizedArgument));
+    SingleInstance instance(InstanceName::forThisSession());
+    if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
+        return 0;
     AppTheme::apply(app);
 
     // Signals (Ctrl+C, kill, the session ending) take the window's exit path below.
@@ -146,10 +162,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     TrayService tray(window);
     QObject::connect(&window, &MainWindow::destroyRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndFocus);
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
-            startUpSteps(services, window, tray, root)),
+            startUpSteps(services, window, tray, root, toTray)),
         QStringLiteral("Ошибка запуска приложения"), [&window](const QString &error) {
             QMessageBox::critical(&window, QStringLiteral("Vexlora"), QStringLiteral("Не удалось запустить приложение: ") + error);
             QCoreApplication::exit(1);

@@ -11,6 +11,7 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include "platform/OpenFileLimit.h"
 #include "utils/Logger.h"
 
 using namespace std::chrono_literals;
@@ -62,7 +63,9 @@ QCoro::Task<QHash<QString, int>> PingService::pingAllServers(QList<ServerModel> 
                 run->results.insert(server.id(), *ping);
         }
     };
-    const int workers = int(std::min<qsizetype>(servers.size(), _options.maxConcurrent));
+    static const int descriptorsForProbes = std::max(OpenFileLimit::raiseTo(4096) - 256, 64);
+    const int limit = _options.maxConcurrent > 0 ? _options.maxConcurrent : descriptorsForProbes;
+    const int workers = int(std::min<qsizetype>(servers.size(), limit));
     std::vector<QCoro::Task<>> tasks;
     tasks.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i) {

@@ -19,9 +19,10 @@ public:
     struct Options
     {
         std::chrono::milliseconds timeout{5000};
-        // Probes open together at most: well above a subscription's size, well below the
-        // process's descriptor limit.
-        int maxConcurrent = 512;
+        // Probes open together at most; 0: as many as the process's descriptor limit
+        // allows (raised for this when it can be), keeping some for everything else. A
+        // probe that waits for another to end would count that wait as its latency.
+        int maxConcurrent = 0;
     };
 
     PingService() = default;

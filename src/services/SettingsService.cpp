@@ -1,5 +1,6 @@
 #include "services/SettingsService.h"
 
+#include "platform/AutoStart.h"
 #include "services/StorageError.h"
 #include "services/StorageService.h"
 #include "utils/LogCategories.h"
@@ -98,4 +99,18 @@ QCoro::Task<> SettingsService::removeCustomRouteRule(CustomRouteRule rule)
 {
     co_await apply(_settings.removeCustomRule(rule), "removeCustomRouteRule");
     qCInfo(lcSettings).noquote() << "Custom route rule removed:" << rule.toString();
+}
+
+bool SettingsService::startsAtLogin() const
+{
+    return _autoStart && _autoStart->isEnabled();
+}
+
+bool SettingsService::setStartAtLogin(bool value)
+{
+    if (!_autoStart || !_autoStart->setEnabled(value))
+        return false;
+    if (!_disposed)
+        emit changed();
+    return true;
 }

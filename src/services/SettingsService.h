@@ -5,6 +5,7 @@
 
 #include "models/AppSettings.h"
 
+class AutoStart;
 class StorageService;
 
 // The observable holder of the user's preferences. Each change builds a new record,
@@ -33,6 +34,14 @@ public:
     // Always writes and notifies, even when no rule was equal.
     QCoro::Task<> removeCustomRouteRule(CustomRouteRule rule);
 
+    // Start at login lives with the desktop, not in the record: these read and write it
+    // there, through `autoStart` (none: the platform has no such thing here).
+    void setAutoStart(AutoStart *autoStart) { _autoStart = autoStart; }
+    bool canStartAtLogin() const { return _autoStart != nullptr; }
+    bool startsAtLogin() const;
+    // True when the desktop now has the wanted state; then emits changed().
+    bool setStartAtLogin(bool value);
+
     // After this, changes are still stored but nobody is notified.
     void dispose() { _disposed = true; }
 
@@ -44,6 +53,7 @@ private:
     QCoro::Task<> apply(AppSettings settings, const char *operation);
 
     StorageService &_storage;
+    AutoStart *_autoStart = nullptr;
     AppSettings _settings;
     bool _disposed = false;
 };

@@ -1,8 +1,5 @@
 #include "services/TrafficStatsService.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include "utils/DetachedTask.h"
@@ -19,8 +16,8 @@ const QString downlinkName = QStringLiteral("outbound>>>proxy>>>traffic>>>downli
 TrafficStatsService::TrafficStatsService(Options options, QObject *parent)
     : QObject(parent)
     , _options(std::move(options))
+    , _channel(_options.host, _options.port)
 {
-    _client.setProxy(QNetworkProxy::NoProxy); // the system proxy points at the core itself
     _timer.setInterval(_options.interval);
     connect(&_timer, &QTimer::timeout, this, [this] { DetachedTask::start(tick(), QStringLiteral("Traffic statistics")); });
 }
@@ -45,23 +42,12 @@ void TrafficStatsService::stop()
 
 QCoro::Task<std::optional<QHash<QString, qint64>>> TrafficStatsService::call(QString method)
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2%3").arg(_options.host).arg(_options.port).arg(method)));
-    request.setAttribute(QNetworkRequest::Http2DirectAttribute, true); // h2c with prior knowledge
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
-    request.setRawHeader("te", "trailers");
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(int(_options.timeout.count()));
-    QPointer<QNetworkReply> reply = _client.post(request, GrpcStats::queryRequest(QStringLiteral("outbound>>>proxy>>>"), false));
-    co_await reply.data();
+    // A failure (an unknown service name included) ends the call without a message.
+    const std::optional<QByteArray> reply
+        = co_await _channel.call(method, GrpcStats::queryRequest(QStringLiteral("outbound>>>proxy>>>"), false), _options.timeout);
     if (!reply)
         co_return std::nullopt;
-    reply->deleteLater();
-    // A failure (an unknown service name included) comes as grpc-status in the headers.
-    const QByteArray status = reply->rawHeader("grpc-status");
-    if (reply->error() != QNetworkReply::NoError || (!status.isEmpty() && status != "0"))
-        co_return std::nullopt;
-    co_return GrpcStats::parseResponse(reply->readAll());
+    co_return GrpcStats::parseResponse(*reply);
 }
 
 QCoro::Task<std::optional<TrafficStatsService::Counters>> TrafficStatsService::query()

@@ -6,11 +6,11 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 
 #include "models/LocalPorts.h"
+#include "utils/H2cChannel.h"
 
 // Real traffic figures of the running core: while started, asks the core's StatsService
 // (gRPC over cleartext HTTP/2 on 127.0.0.1:10085) every second for the proxy outbound's
@@ -61,7 +61,7 @@ private:
     QCoro::Task<std::optional<QHash<QString, qint64>>> call(QString method);
 
     Options _options;
-    QNetworkAccessManager _client;
+    H2cChannel _channel; // one connection, kept open
     QTimer _timer;
     std::optional<QString> _method; // the service name that answered
     Counters _last;

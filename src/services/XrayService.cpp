@@ -5,6 +5,7 @@
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -311,10 +312,14 @@ QCoro::Task<> XrayService::_startCore(QString executable)
 QCoro::Task<bool> XrayService::_waitForConnection()
 {
     _startFailure.reset();
-    for (int poll = 0; poll < _options.pollCount; ++poll) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::chrono::milliseconds wait = std::max(_options.firstPoll, std::chrono::milliseconds(1));
+    while (std::chrono::milliseconds(elapsed.elapsed()) < _options.startBudget) {
         // Each wait ends early when the core exits.
         if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
-            co_await qCoro(process.data(), &QProcess::finished, _options.pollInterval);
+            co_await qCoro(process.data(), &QProcess::finished, wait);
+        wait = std::min(wait * 2, _options.pollInterval);
         if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
             _lastError = _failureLine.value_or(XrayService::terminatedMessage);
             _startFailure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}

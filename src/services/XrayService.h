@@ -44,9 +44,12 @@ public:
         QStringList executableCandidates; // empty: the standard locations
         QString coreRecordPath;           // empty: CoreRecord::defaultFilePath()
         QString proxyBackupPath;          // empty: ProxySwitch::defaultFilePath()
-        // The SOCKS port is probed this often, up to pollCount times (10 s in all).
+        // The SOCKS port is probed first after firstPoll, then at twice the last wait up to
+        // pollInterval, until startBudget has passed: a core that opens its port in a few
+        // milliseconds is seen within about as many.
+        std::chrono::milliseconds firstPoll{1};
         std::chrono::milliseconds pollInterval{50};
-        int pollCount = 200;
+        std::chrono::milliseconds startBudget{10000};
         std::chrono::milliseconds stopTimeout{5000};
     };
 

@@ -85,6 +85,12 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     layout->addWidget(divider);
     layout->addWidget(bar);
     setCurrentTab(0);
+    // A window kept hidden (a start to the tray) shows nothing, so nothing is shown: the tray
+    // and the signed-in period start all the same.
+    QTimer::singleShot(0, this, [this] {
+        if (!_window.isVisible())
+            startOnce();
+    });
 }
 
 MainNavigator::~MainNavigator()
@@ -136,13 +142,19 @@ QCoro::Task<> MainNavigator::exitApplication()
 void MainNavigator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    startOnce();
+}
+
+void MainNavigator::startOnce()
+{
     if (_started)
         return;
     _started = true;
     _window.setPreventClose(true);
     DetachedTask::start(_startDesktopFeatures(QPointer(this)), QStringLiteral("[Tray] Ошибка запуска"));
-    // A window that is never drawn (covered, on a screen that is off) starts it all the same.
-    QTimer::singleShot(1000, this, &MainNavigator::startSignedInPeriodOnce);
+    // A window that is never drawn (covered, on a screen that is off) starts it all the same;
+    // one kept in the tray (started at login) at once.
+    QTimer::singleShot(_window.isVisible() ? 1000 : 0, this, &MainNavigator::startSignedInPeriodOnce);
 }
 
 void MainNavigator::paintEvent(QPaintEvent *event)

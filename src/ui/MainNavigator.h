@@ -54,6 +54,8 @@ protected:
 
 private:
     void startSignedInPeriodOnce();
+    // The tray after its delay, the signed-in period, the window's close guard: once.
+    void startOnce();
     // What the exit procedure needs, all of which outlives the navigator.
     struct Shell
     {

@@ -89,6 +89,9 @@ void MyApp::_onAuthChanged()
             openRoute(QStringLiteral("/home"));
     } else if (!qobject_cast<KeyInputScreen *>(base)) {
         openRoute(QStringLiteral("/auth"));
+        // Started to the tray, or hidden there: signing in needs the window.
+        if (!_window.isVisible())
+            _window.showAndFocus();
     }
 }
 

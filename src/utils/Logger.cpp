@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/DeveloperLog.h"
 #include "utils/LogPaths.h"
@@ -19,9 +20,20 @@ qint64 nowMicroseconds()
 
 QString Logger::timestamp(qint64 microsecondsSinceEpoch)
 {
+    // The local date and time of the second are worked out once per second: the time zone
+    // conversion costs more than the rest of a line.
+    static qint64 cachedSecond = -1;
+    static QString cachedPrefix;
     const qint64 milliseconds = microsecondsSinceEpoch / 1000;
+    const qint64 second = milliseconds / 1000;
+    if (second != cachedSecond) {
+        cachedSecond = second;
+        cachedPrefix = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."));
+    }
+    const int millis = int(milliseconds % 1000);
     const int micros = int(microsecondsSinceEpoch % 1000);
-    QString text = QDateTime::fromMSecsSinceEpoch(milliseconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text = cachedPrefix;
+    text += QStringLiteral("%1").arg(millis, 3, 10, QLatin1Char('0'));
     if (micros != 0)
         text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
     return text;
@@ -68,15 +80,23 @@ void Logger::write(const char *level, const QString &message, const std::optiona
 
 void Logger::appendToFile(const QString &line)
 {
-    QFile file(_filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    // The file stays open between lines (one write per line); it is opened again when it
+    // was moved aside or someone removed it.
+    static QFile file;
+    const QString &path = _filePath();
+    if (file.isOpen() && !QFileInfo::exists(path))
+        file.close();
+    if (!file.isOpen()) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+    }
     file.write(line.toUtf8() + '\n');
     file.flush();
-    const bool full = file.size() > _sizeLimit;
-    file.close();
-    if (full)
+    if (file.pos() > _sizeLimit) { // appending: the position is the size
+        file.close();
         rotate();
+    }
 }
 
 void Logger::rotate()

@@ -5,8 +5,9 @@
 
 #include <QString>
 
-// The process-wide application log. Each call appends one line to app.log (opened,
-// written, flushed and closed per line) and never fails its caller. info, warning and
+// The process-wide application log. Each call appends one line to app.log (kept open,
+// written and flushed per line; opened again when the file was moved or removed) and
+// never fails its caller. info, warning and
 // error also go to standard output and the platform's developer log; debug goes to the
 // file only. A file past the size limit moves to app.log.1 (app.log.1 to app.log.2; two
 // older files are kept) and the next line starts a new one. Call from the event-loop

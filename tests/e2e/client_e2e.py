@@ -22,7 +22,7 @@ import urllib.request
 import uuid
 
 CLIENT, FAKE_SERVICE = sys.argv[1], sys.argv[2]
-SELECTED = sys.argv[3:] or ["flow", "sigkill", "sigterm"]
+SELECTED = sys.argv[3:] or ["flow", "sigkill", "sigterm", "second_start"]
 SERVICE_PORT, SERVER_PORT, DOWN_PORT, TARGET_PORT = 18080, 18443, 18444, 18500
 KEY = "e2e-" + uuid.uuid4().hex[:12]
 USER_ID = str(uuid.uuid4())
@@ -136,8 +136,8 @@ def start_stack():
 pyatspi = None
 
 
-def start_client():
-    client = start([CLIENT], stdout=open(os.path.join(WORK, "client.out"), "a"), stderr=subprocess.STDOUT)
+def start_client(*arguments):
+    client = start([CLIENT, *arguments], stdout=open(os.path.join(WORK, "client.out"), "a"), stderr=subprocess.STDOUT)
     return client
 
 
@@ -346,6 +346,33 @@ def test_sigterm():
     assert not core_running()
     assert not xray_folders(), xray_folders()
     log("after SIGTERM: the user's proxy back, no core, no folder")
+
+
+def window_showing(app):
+    node = find_node(app, name="Главная", role=pyatspi.ROLE_PAGE_TAB)
+    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def test_second_start():
+    """Started at login: no window; a start from the menu then shows the running client's."""
+    client, app = signed_in_client()  # stores the key
+    client.send_signal(signal.SIGTERM)
+    client.wait(20)
+    client = start_client("--minimized")
+    app = application(client.pid)
+    wait_for("the tray", lambda: "[Tray] Initialized" in open(os.path.join(WORK, "client.out")).read(), timeout=30)
+    assert not window_showing(app), "a start at login showed the window"
+    log("started with --minimized: in the tray, no window")
+    started = time.monotonic()
+    second = start_client()
+    assert second.wait(10) == 0
+    took = time.monotonic() - started
+    assert took < 1.0, f"the second start took {took:.2f} s to leave"
+    assert client.poll() is None
+    wait_for("the first client's window", lambda: window_showing(app), timeout=10)
+    log(f"a second start left in {took * 1000:.0f} ms and the first client's window is shown")
+    client.send_signal(signal.SIGTERM)
+    client.wait(20)
 
 
 def test_soak():

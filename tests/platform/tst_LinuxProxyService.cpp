@@ -48,7 +48,7 @@ private slots:
     void gnomeProxyIsSetAndCleared()
     {
         ProcessCommandRunner runner;
-        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
         QVERIFY(!await(proxy.isOwnProxyEnabled()));
 
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
@@ -68,7 +68,7 @@ private slots:
     void gnomeUsersOwnProxyComesBack()
     {
         ProcessCommandRunner runner;
-        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
         await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
         await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "'proxy.corp'"}));
         await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "port", "3128"}));
@@ -95,7 +95,7 @@ private slots:
         kdeSet("ProxyType", "1");
         kdeSet("httpProxy", "http://proxy.corp 3128");
         ProcessCommandRunner runner;
-        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QString(), QStringLiteral("kwriteconfig5"));
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), false, QStringLiteral("kwriteconfig5"));
         QVERIFY(!await(proxy.isOwnProxyEnabled()));
         const std::optional<Json> saved = await(proxy.saveState());
         QVERIFY(saved);
@@ -122,7 +122,7 @@ private slots:
     void someoneElsesProxyIsNotOurs()
     {
         ProcessCommandRunner runner;
-        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
         await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "'proxy.corp'"}));
         QVERIFY(!await(proxy.isOwnProxyEnabled()));
@@ -132,21 +132,23 @@ private slots:
     void plasmaGetsKioslavercToo()
     {
         FakeCommandRunner runner;
-        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QStringLiteral("gsettings"), QStringLiteral("kwriteconfig5"));
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), true, QStringLiteral("kwriteconfig5"));
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
         const auto kde = [](const char *key, const char *value) {
             return QStringList{"kwriteconfig5", "--file", "kioslaverc", "--group", "Proxy Settings", "--key", key, value};
         };
         const QStringList reload{"dbus-send", "--type=signal", "/KIO/Scheduler",
                                  "org.kde.KIO.Scheduler.reparseSlaveConfiguration", "string:"};
-        QCOMPARE(runner.commands.mid(7), (QList<QStringList>{kde("httpProxy", "http://127.0.0.1 10809"),
+        // GNOME's settings are written in-process; only Plasma's take commands.
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'manual'");
+        QCOMPARE(runner.commands, (QList<QStringList>{kde("httpProxy", "http://127.0.0.1 10809"),
                                                              kde("httpsProxy", "http://127.0.0.1 10809"),
                                                              kde("socksProxy", "socks://127.0.0.1 10808"),
                                                              kde("ProxyType", "1"), reload}));
         runner.commands.clear();
         QVERIFY(await(proxy.disableProxy()));
-        QCOMPARE(runner.commands, (QList<QStringList>{{"gsettings", "set", "org.gnome.system.proxy", "mode", "'none'"},
-                                                      kde("ProxyType", "0"), reload}));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
+        QCOMPARE(runner.commands, (QList<QStringList>{kde("ProxyType", "0"), reload}));
     }
 
     void plasmaAloneIsReadFromKioslaverc()
@@ -157,7 +159,7 @@ private slots:
             const QString value = key == "ProxyType" ? "1" : key == "httpProxy" ? "http://127.0.0.1 10809" : "socks://127.0.0.1 10808";
             return CommandResult{0, value + "\n", {}};
         };
-        LinuxProxyService proxy(runner, QStringLiteral("KDE"), QString(), QStringLiteral("/usr/bin/kwriteconfig6"));
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), false, QStringLiteral("/usr/bin/kwriteconfig6"));
         QVERIFY(await(proxy.isOwnProxyEnabled()));
         QCOMPARE(runner.commands.first(), (QStringList{"/usr/bin/kreadconfig6", "--file", "kioslaverc", "--group",
                                                         "Proxy Settings", "--key", "ProxyType"}));
@@ -168,14 +170,31 @@ private slots:
     void failuresAreReported()
     {
         FakeCommandRunner runner;
-        runner.handler = [](const QStringList &) { return CommandResult{1, {}, "no schema"}; };
-        LinuxProxyService gnome(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
-        QVERIFY(!await(gnome.enableHttpAndSocksProxy()));
+        runner.handler = [](const QStringList &) { return CommandResult{1, {}, "kioslaverc is read-only"}; };
+        LinuxProxyService plasma(runner, QStringLiteral("KDE"), false, QStringLiteral("kwriteconfig5"));
+        QVERIFY(!await(plasma.enableHttpAndSocksProxy()));
         QCOMPARE(runner.commands.size(), 1); // stops at the first failure
 
-        LinuxProxyService nothing(runner, QStringLiteral("XFCE"), QString(), QString());
+        LinuxProxyService nothing(runner, QStringLiteral("XFCE"), false, QString());
         QVERIFY(!await(nothing.enableHttpAndSocksProxy()));
         QVERIFY(!await(nothing.isOwnProxyEnabled()));
+    }
+
+    // GNOME's values change together or not at all: a saved state with one value that
+    // does not parse writes none of them.
+    void gnomeValuesChangeTogether()
+    {
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+        Json broken;
+        broken["gnome"] = Json::array({
+            {{"schema", "org.gnome.system.proxy.http"}, {"key", "host"}, {"value", "'proxy.corp'"}},
+            {{"schema", "org.gnome.system.proxy"}, {"key", "mode"}, {"value", "\"manual"}}, // an unterminated string
+        });
+        QVERIFY(!await(proxy.restoreState(broken)));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "host"), "''");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
     }
 };
 

@@ -79,7 +79,7 @@ private slots:
     {
         QVERIFY(work.isValid());
         QVERIFY(prepareCoreEnvironment(work.path()));
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), true, QString());
         server = std::make_unique<ServerCore>(work.path(), QStringList{"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21",
                                                                       "9a1c7e52-4b0d-4f6e-8c3a-2d5b7e9f1a04"});
         QVERIFY(server->start());

@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
         return 2;
 
     ProcessCommandRunner runner;
-    LinuxProxyService proxy(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+    LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
     CoreProcessImpl control;
     XrayService::Options options;
     options.coreRecordPath = QString::fromLocal8Bit(argv[2]);

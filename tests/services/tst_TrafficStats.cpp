@@ -41,7 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prepareCoreEnvironment(work.path()));
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), true, QString());
         server = std::make_unique<ServerCore>(work.path(), QStringList{"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21"});
         QVERIFY(server->start());
     }
@@ -98,6 +98,26 @@ private slots:
         QVERIFY(stats.sessionUploaded() > 0 && stats.sessionUploaded() < 4096);
         stats.stop();
         QCOMPARE(stats.downloadSpeed(), 0);
+        QVERIFY(await(xray.disconnect()));
+    }
+
+    // One connection serves call after call; when the core is replaced (a reconnect), the
+    // next query finds the new one over a new connection.
+    void aNewCoreIsReachedOverANewConnection()
+    {
+        XrayService::Options options;
+        options.coreRecordPath = work.filePath("record/core.json");
+        options.proxyBackupPath = work.filePath("record/proxy.json");
+        XrayService xray(*proxy, control, options);
+        const ServerModel a = ServerModel::fromVlessLink(server->link(0, "A"));
+        TrafficStatsService stats;
+        QVERIFY(await(xray.connect(a, {}, "1.1.1.1", SplitMode::vpnOnly)));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(await(stats.query()));
+        QVERIFY(await(xray.disconnect()));
+        QVERIFY(!await(stats.query()));
+        QVERIFY(await(xray.connect(a, {}, "1.1.1.1", SplitMode::vpnOnly)));
+        QVERIFY(await(stats.query()));
         QVERIFY(await(xray.disconnect()));
     }
 };

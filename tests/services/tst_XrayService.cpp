@@ -169,7 +169,7 @@ private slots:
         QVERIFY(QDir(work.path()).mkpath("assets/xray"));
         QVERIFY(QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray")));
         QVERIFY(QDir::setCurrent(work.path()));
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), true, QString());
         QVERIFY(target.isListening());
     }
 
@@ -265,7 +265,7 @@ private slots:
     void coreFailureEndsTheWaitWithItsOwnLine()
     {
         XrayService::Options slow = options();
-        slow.pollCount = 1000; // only the core's exit can end this wait in reasonable time
+        slow.startBudget = std::chrono::seconds(50); // only the core's exit can end this wait in reasonable time
         XrayService xray(*proxy, control, slow);
         const ServerModel xhttp = ServerModel::fromVlessLink("vless://" + userId + "@127.0.0.1:1?security=none&type=xhttp#X");
         QVERIFY(!await(xray.connect(xhttp, {}, "1.1.1.1", SplitMode::vpnOnly)));

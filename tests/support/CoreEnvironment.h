@@ -27,7 +27,7 @@ public:
     {
         if (!work.isValid() || !prepareCoreEnvironment(work.path()))
             return false;
-        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), QStringLiteral("gsettings"), QString());
+        proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), true, QString());
         server = std::make_unique<ServerCore>(work.path(), userIds);
         return server->start();
     }

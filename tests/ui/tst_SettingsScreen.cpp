@@ -2,8 +2,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/linux/LinuxAutoStart.h"
 #include "providers/AuthProvider.h"
 #include "services/CoreRecord.h"
 #include "services/SettingsService.h"
@@ -106,6 +108,38 @@ private slots:
         QCOMPARE(stored(c->account.storage.getSettings()), !before);
         QCOMPARE(toggle->isChecked(), !before);
         QVERIFY(accessible->state().checked == !before);
+    }
+
+    // The start-at-login switch writes and removes the real autostart entry, and shows what
+    // the desktop has rather than a copy.
+    void startAtLoginSwitchFollowsTheEntry()
+    {
+        QTemporaryDir config;
+        const QString entry = config.filePath("autostart/vexlora.desktop");
+        LinuxAutoStart autoStart(entry, QStringLiteral("/usr/bin/vexlora"));
+        auto c = env.client(true, {env.link("A")}, [&autoStart](AppEnvironment::Client &c) { c.settings.setAutoStart(&autoStart); });
+        QTRY_VERIFY(c->app->navigator());
+        SettingsScreen *settings = tab(*c);
+        c->app->navigator()->setCurrentTab(3);
+        auto *toggle = settings->findChild<ToggleSwitch *>("startAtLoginSwitch");
+        QVERIFY(toggle);
+        QVERIFY(!toggle->isChecked());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+        QCOMPARE(accessible->text(QAccessible::Name), "Запускать при входе в систему");
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(QFile::exists(entry));
+        QTRY_COMPARE(c->app->notice()->text(), "Запуск при входе в систему включён");
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!toggle->isChecked());
+
+        // Written outside the client: the screen shows it when it is shown again.
+        QVERIFY(autoStart.setEnabled(true));
+        c->app->navigator()->setCurrentTab(0);
+        c->app->navigator()->setCurrentTab(3);
+        QTRY_VERIFY(toggle->isChecked());
+        QVERIFY(autoStart.setEnabled(false));
     }
 
     void dnsDialogChoosesAServer()

@@ -19,7 +19,7 @@ QString kdeSocksValue()
     return QStringLiteral("socks://127.0.0.1 ") + LocalPorts::text(LocalPorts::socks);
 }
 
-const QString schema = QStringLiteral("org.gnome.system.proxy");
+const QString &schema = GnomeProxySettings::schema;
 const QString kdeGroup = QStringLiteral("Proxy Settings");
 
 // Every GNOME setting that switching on changes; the mode comes last, so that restoring
@@ -47,10 +47,10 @@ QString findTool(std::initializer_list<const char *> names)
 }
 } // namespace
 
-LinuxProxyService::LinuxProxyService(CommandRunner &runner, QString desktop, QString gsettings, QString kwriteconfig)
+LinuxProxyService::LinuxProxyService(CommandRunner &runner, QString desktop, bool gnome, QString kwriteconfig)
     : _runner(runner)
     , _desktop(std::move(desktop))
-    , _gsettings(std::move(gsettings))
+    , _gnome(gnome)
     , _kwriteconfig(std::move(kwriteconfig))
 {
     _kreadconfig = _kwriteconfig;
@@ -58,14 +58,9 @@ LinuxProxyService::LinuxProxyService(CommandRunner &runner, QString desktop, QSt
 }
 
 LinuxProxyService::LinuxProxyService(CommandRunner &runner)
-    : LinuxProxyService(runner, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), findTool({"gsettings"}),
+    : LinuxProxyService(runner, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), GnomeProxySettings::available(),
                         findTool({"kwriteconfig6", "kwriteconfig5"}))
 {
-}
-
-QStringList LinuxProxyService::gset(const QString &schemaName, const QString &key, const QString &value) const
-{
-    return {_gsettings, QStringLiteral("set"), schemaName, key, value};
 }
 
 bool LinuxProxyService::isPlasma() const
@@ -99,26 +94,25 @@ QCoro::Task<> LinuxProxyService::reloadKio()
     }
 }
 
-QCoro::Task<QHash<QString, QString>> LinuxProxyService::gnomeValues()
+QHash<QString, QString> LinuxProxyService::gnomeValues() const
 {
-    // One command for every key: "org.gnome.system.proxy.http host '127.0.0.1'" per line.
-    const CommandResult result = co_await _runner.run(_gsettings, {QStringLiteral("list-recursively"), schema});
-    if (result.exitCode != 0)
-        throw CommandError(result.standardError.trimmed());
-    QHash<QString, QString> values;
-    for (const QStringView line : QStringView(result.standardOutput).split(u'\n')) {
-        const qsizetype schemaEnd = line.indexOf(u' ');
-        const qsizetype keyEnd = schemaEnd < 0 ? -1 : line.indexOf(u' ', schemaEnd + 1);
-        if (keyEnd > 0)
-            values.insert(line.left(keyEnd).toString(), line.mid(keyEnd + 1).trimmed().toString());
-    }
-    co_return values;
+    QString error;
+    std::optional<QHash<QString, QString>> values = GnomeProxySettings::read(error);
+    if (!values)
+        throw CommandError(error);
+    return *std::move(values);
 }
 
-QCoro::Task<bool> LinuxProxyService::runAll(QList<QStringList> commands, QString failureMessage)
+QCoro::Task<bool> LinuxProxyService::writeAll(QList<GnomeProxySettings::Value> gnome, QList<QStringList> commands,
+                                              QString failureMessage)
 {
-    if (commands.isEmpty()) {
-        Logger::error(failureMessage + QStringLiteral("no supported desktop proxy settings (gsettings, kwriteconfig)"));
+    if (gnome.isEmpty() && commands.isEmpty()) {
+        Logger::error(failureMessage + QStringLiteral("no supported desktop proxy settings (GNOME's schema, kwriteconfig)"));
+        co_return false;
+    }
+    QString error;
+    if (!gnome.isEmpty() && !GnomeProxySettings::write(gnome, error)) {
+        Logger::error(failureMessage + error);
         co_return false;
     }
     for (const QStringList &command : commands) {
@@ -142,21 +136,23 @@ QCoro::Task<bool> LinuxProxyService::enableHttpAndSocksProxy()
                      .arg(LocalPorts::http)
                      .arg(LocalPorts::socks));
     const QString host = QStringLiteral("'127.0.0.1'");
-    QList<QStringList> commands;
-    if (!_gsettings.isEmpty()) {
-        commands = {
-            gset(schema + ".http", "host", host),  gset(schema + ".http", "port", LocalPorts::text(LocalPorts::http)),
-            gset(schema + ".https", "host", host), gset(schema + ".https", "port", LocalPorts::text(LocalPorts::http)),
-            gset(schema + ".socks", "host", host), gset(schema + ".socks", "port", LocalPorts::text(LocalPorts::socks)),
-            gset(schema, "mode", QStringLiteral("'manual'")),
+    QList<GnomeProxySettings::Value> gnome;
+    if (_gnome) {
+        gnome = {
+            {schema + ".http", "host", host},  {schema + ".http", "port", LocalPorts::text(LocalPorts::http)},
+            {schema + ".https", "host", host}, {schema + ".https", "port", LocalPorts::text(LocalPorts::http)},
+            {schema + ".socks", "host", host}, {schema + ".socks", "port", LocalPorts::text(LocalPorts::socks)},
+            {schema, "mode", QStringLiteral("'manual'")},
         };
     }
+    QList<QStringList> commands;
     if (isPlasma()) {
         commands << kdeWrite("httpProxy", kdeHttpValue()) << kdeWrite("httpsProxy", kdeHttpValue())
                  << kdeWrite("socksProxy", kdeSocksValue())
                  << kdeWrite("ProxyType", QStringLiteral("1"));
     }
-    const bool enabled = co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to enable the proxy: "));
+    const bool enabled = co_await writeAll(std::move(gnome), std::move(commands),
+                                           QStringLiteral("System proxy: failed to enable the proxy: "));
     if (enabled && isPlasma())
         co_await reloadKio();
     if (enabled)
@@ -167,12 +163,14 @@ QCoro::Task<bool> LinuxProxyService::enableHttpAndSocksProxy()
 QCoro::Task<bool> LinuxProxyService::disableProxy()
 {
     Logger::info(QStringLiteral("System proxy: disabling the system proxy..."));
+    QList<GnomeProxySettings::Value> gnome;
+    if (_gnome)
+        gnome << GnomeProxySettings::Value{schema, "mode", QStringLiteral("'none'")};
     QList<QStringList> commands;
-    if (!_gsettings.isEmpty())
-        commands << gset(schema, "mode", QStringLiteral("'none'"));
     if (isPlasma())
         commands << kdeWrite("ProxyType", QStringLiteral("0"));
-    const bool disabled = co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to disable the proxy: "));
+    const bool disabled = co_await writeAll(std::move(gnome), std::move(commands),
+                                            QStringLiteral("System proxy: failed to disable the proxy: "));
     if (disabled && isPlasma())
         co_await reloadKio();
     if (disabled)
@@ -182,11 +180,11 @@ QCoro::Task<bool> LinuxProxyService::disableProxy()
 
 QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
 {
-    // GNOME's settings when the tool is there (the client writes them on every desktop),
+    // GNOME's settings when the schema is there (the client writes them on every desktop),
     // else Plasma's kioslaverc.
-    if (!_gsettings.isEmpty()) {
+    if (_gnome) {
         try {
-            const QHash<QString, QString> values = co_await gnomeValues();
+            const QHash<QString, QString> values = gnomeValues();
             co_return values.value(schema + QStringLiteral(" mode")) == u"'manual'"
                 && values.value(schema + QStringLiteral(".http host")) == u"'127.0.0.1'"
                 && values.value(schema + QStringLiteral(".http port")) == LocalPorts::text(LocalPorts::http)
@@ -224,8 +222,8 @@ QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
 {
     Json saved = Json::object();
     try {
-        if (!_gsettings.isEmpty()) {
-            const QHash<QString, QString> values = co_await gnomeValues();
+        if (_gnome) {
+            const QHash<QString, QString> values = gnomeValues();
             Json gnome = Json::array();
             for (const auto &[schemaName, key] : gnomeKeys()) {
                 const auto value = values.constFind(schemaName + u' ' + key);
@@ -259,16 +257,17 @@ QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
 QCoro::Task<bool> LinuxProxyService::restoreState(Json saved)
 {
     // Only the settings this service changes are written back, whatever the saved form holds.
+    QList<GnomeProxySettings::Value> gnome;
     QList<QStringList> commands;
     const bool kde = saved.contains("kde") && !_kwriteconfig.isEmpty();
     try {
-        if (saved.contains("gnome") && !_gsettings.isEmpty()) {
+        if (saved.contains("gnome") && _gnome) {
             for (const auto &[schemaName, key] : gnomeKeys()) {
                 for (const Json &entry : saved["gnome"]) {
                     const auto value = JsonFields::optionalString(entry, "value");
                     if (value && JsonFields::string(entry, "schema", {}) == schemaName
                         && JsonFields::string(entry, "key", {}) == key)
-                        commands << gset(schemaName, key, *value);
+                        gnome << GnomeProxySettings::Value{schemaName, key, *value};
                 }
             }
         }
@@ -285,11 +284,11 @@ QCoro::Task<bool> LinuxProxyService::restoreState(Json saved)
         Logger::error(QStringLiteral("System proxy: the saved proxy settings are unreadable: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
-    if (commands.isEmpty())
+    if (gnome.isEmpty() && commands.isEmpty())
         co_return true;
     Logger::info(QStringLiteral("System proxy: restoring the user's own proxy settings..."));
-    const bool restored =
-        co_await runAll(std::move(commands), QStringLiteral("System proxy: failed to restore the user's proxy settings: "));
+    const bool restored = co_await writeAll(std::move(gnome), std::move(commands),
+                                            QStringLiteral("System proxy: failed to restore the user's proxy settings: "));
     if (kde)
         co_await reloadKio();
     if (restored)

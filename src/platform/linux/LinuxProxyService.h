@@ -5,18 +5,19 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SystemProxy.h"
+#include "platform/linux/GnomeProxySettings.h"
 
-// The desktop's proxy settings on Linux: GNOME's (org.gnome.system.proxy through
-// `gsettings`) always, and KDE Plasma's (kioslaverc through kwriteconfig, then the KIO
-// reload signal) when Plasma is the session. Only commands are run, each with a fixed
-// argument list. `runner` must outlive the service.
+// The desktop's proxy settings on Linux: GNOME's (org.gnome.system.proxy, in-process
+// through GIO) whenever its schema is installed, and KDE Plasma's (kioslaverc through
+// kwriteconfig, then the KIO reload signal) when Plasma is the session. The KDE commands
+// run with fixed argument lists. `runner` must outlive the service.
 class LinuxProxyService : public SystemProxy
 {
 public:
-    // `desktop` is the session's XDG_CURRENT_DESKTOP; `gsettings` and `kwriteconfig` the
-    // tools found on the PATH (kwriteconfig6 or kwriteconfig5), empty when missing.
-    // kreadconfig is expected beside kwriteconfig.
-    LinuxProxyService(CommandRunner &runner, QString desktop, QString gsettings, QString kwriteconfig);
+    // `desktop` is the session's XDG_CURRENT_DESKTOP; `gnome` whether GNOME's proxy schema
+    // is installed; `kwriteconfig` the tool found on the PATH (kwriteconfig6 or
+    // kwriteconfig5), empty when missing. kreadconfig is expected beside kwriteconfig.
+    LinuxProxyService(CommandRunner &runner, QString desktop, bool gnome, QString kwriteconfig);
     // For the running session.
     explicit LinuxProxyService(CommandRunner &runner);
 
@@ -31,18 +32,18 @@ private:
     bool isPlasma() const;
     // Every GNOME proxy setting, "schema key" to its value as gsettings prints it.
     // Throws CommandError.
-    QCoro::Task<QHash<QString, QString>> gnomeValues();
-    // Runs every command in order; false (and a log line) at the first that fails.
-    QCoro::Task<bool> runAll(QList<QStringList> commands, QString failureMessage);
+    QHash<QString, QString> gnomeValues() const;
+    // Writes GNOME's values (if any) at once, then runs every KDE command in order; false
+    // (and a log line) at the first failure.
+    QCoro::Task<bool> writeAll(QList<GnomeProxySettings::Value> gnome, QList<QStringList> commands, QString failureMessage);
     // Asks running KIO workers to reread kioslaverc; best effort, there may be no session bus.
     QCoro::Task<> reloadKio();
     QStringList kdeWrite(const QString &key, const QString &value) const;
     QStringList kdeRead(const QString &key) const;
-    QStringList gset(const QString &schemaName, const QString &key, const QString &value) const;
 
     CommandRunner &_runner;
     QString _desktop;
-    QString _gsettings;
+    bool _gnome;
     QString _kwriteconfig;
     QString _kreadconfig;
 };

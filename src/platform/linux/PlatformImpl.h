@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/linux/LinuxAutoStart.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxFileManager.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "platform/linux/LinuxTerminationSignals.h"
 #include "platform/linux/LinuxSystemEvents.h"
 
+using AutoStartImpl = LinuxAutoStart;
 using SystemProxyImpl = LinuxProxyService;
 using CoreProcessImpl = LinuxCoreProcess;
 using FileManagerImpl = LinuxFileManager;

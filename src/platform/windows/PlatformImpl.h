@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/windows/WindowsAutoStart.h"
 #include "platform/windows/WindowsCoreProcess.h"
 #include "platform/windows/WindowsFileManager.h"
 #include "platform/windows/WindowsProxyService.h"
 #include "platform/windows/WindowsTerminationEvents.h"
 #include "platform/windows/WindowsSystemEvents.h"
 
+using AutoStartImpl = WindowsAutoStart;
 using SystemProxyImpl = WindowsProxyService;
 using CoreProcessImpl = WindowsCoreProcess;
 using FileManagerImpl = WindowsFileManager;

@@ -145,6 +145,12 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _notifications->setObjectName(QStringLiteral("notificationsSwitch"));
     _notifications->setAccessibleName(QStringLiteral("Уведомления"));
     connect(_notifications, &ToggleSwitch::switched, this, &SettingsScreen::setNotifications);
+    if (_settings.canStartAtLogin()) {
+        _startAtLogin = new ToggleSwitch;
+        _startAtLogin->setObjectName(QStringLiteral("startAtLoginSwitch"));
+        _startAtLogin->setAccessibleName(QStringLiteral("Запускать при входе в систему"));
+        connect(_startAtLogin, &ToggleSwitch::switched, this, &SettingsScreen::setStartAtLogin);
+    }
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
@@ -152,7 +158,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _version->setObjectName(QStringLiteral("versionValue"));
 
     const QUrl website(fromBuild(BuildSettings::websiteUrl));
-    const QList<QWidget *> vpnTiles{
+    QList<QWidget *> vpnTiles{
         tile(SvgIcons::shield, VpnColors::primary, QStringLiteral("Автоподключение"),
              label(QStringLiteral("Подключаться автоматически при запуске"), VpnText::bodySmall), _autoConnect, {},
              QStringLiteral("autoConnectTile")),
@@ -162,6 +168,12 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
              label(QStringLiteral("Выбор режима маршрутизации"), VpnText::bodySmall), nullptr,
              [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
+    if (_startAtLogin) {
+        vpnTiles.insert(1, tile(QStringLiteral("assets/icons/power.svg"), VpnColors::primary,
+                                QStringLiteral("Запускать при входе в систему"),
+                                label(QStringLiteral("Открывается свёрнутым в трей"), VpnText::bodySmall), _startAtLogin, {},
+                                QStringLiteral("startAtLoginTile")));
+    }
     const QList<QWidget *> interfaceTiles{
         tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
              nullptr, [this] { openLanguage(); }, QStringLiteral("languageTile")),
@@ -241,8 +253,18 @@ void SettingsScreen::redraw()
     _autoConnect->setOn(settings.autoConnect());
     _statistics->setOn(settings.showStatistics());
     _notifications->setOn(settings.notifications());
+    if (_startAtLogin)
+        _startAtLogin->setOn(_settings.startsAtLogin());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _version->setText(versionText());
+}
+
+void SettingsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The entry may have been changed outside the client since.
+    if (_startAtLogin)
+        _startAtLogin->setOn(_settings.startsAtLogin());
 }
 
 bool SettingsScreen::isShown() const
@@ -268,6 +290,19 @@ void SettingsScreen::setShowStatistics(bool on)
 {
     Logger::info(QStringLiteral("⚙️ Показывать статистику: %1").arg(on ? "true" : "false"));
     DetachedTask::start(_settings.setShowStatistics(on), QStringLiteral("Показывать статистику"));
+}
+
+void SettingsScreen::setStartAtLogin(bool on)
+{
+    Logger::info(QStringLiteral("⚙️ Запуск при входе в систему: %1").arg(on ? "true" : "false"));
+    if (!_settings.setStartAtLogin(on)) {
+        _startAtLogin->setOn(_settings.startsAtLogin()); // the switch shows what the desktop has
+        _pages.showNotice(QStringLiteral("Не удалось изменить запуск при входе в систему"), VpnColors::danger, 3s);
+        return;
+    }
+    _pages.showNotice(on ? QStringLiteral("Запуск при входе в систему включён")
+                         : QStringLiteral("Запуск при входе в систему выключен"),
+                      VpnColors::success, 2s);
 }
 
 void SettingsScreen::setNotifications(bool on)

@@ -33,12 +33,16 @@ public:
     void setAutoConnect(bool on);
     void setShowStatistics(bool on);
     void setNotifications(bool on);
+    void setStartAtLogin(bool on);
     void openDnsDialog();
     void openLanguage();
     void openWebsite(const QString &path);
     void clearCache();
     void exportLogs();
     void signOut();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Each takes what it needs from `self` before its first wait, and checks `self` after.
@@ -57,6 +61,7 @@ private:
     ToggleSwitch *_autoConnect = nullptr;
     ToggleSwitch *_statistics = nullptr;
     ToggleSwitch *_notifications = nullptr;
+    ToggleSwitch *_startAtLogin = nullptr; // none where the platform cannot
     QLabel *_dnsSubtitle = nullptr;
     QLabel *_version = nullptr;
     QString _versionText = QStringLiteral("Загрузка...");

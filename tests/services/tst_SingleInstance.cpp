@@ -1,0 +1,98 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "services/SingleInstance.h"
+
+// Two real processes: this test is the running client, and a second copy of this program
+// (started with --second) is the later start.
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString name(const char *file) const { return folder.filePath(QString::fromLatin1(file)); }
+
+    // The later start's exit code, and how long it took.
+    static std::pair<int, qint64> secondStart(const QString &name, const QByteArray &request)
+    {
+        QProcess second;
+        QElapsedTimer took;
+        took.start();
+        second.start(QCoreApplication::applicationFilePath(), {"--second", name, QString::fromLatin1(request)});
+        QSignalSpy finished(&second, &QProcess::finished);
+        // The event loop runs meanwhile, so this process answers.
+        if (!finished.wait(5000))
+            return {-1, took.elapsed()};
+        return {second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, took.elapsed()};
+    }
+
+private slots:
+    void laterStartHandsOverAndLeaves_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("shows");
+        QTest::newRow("a start from the menu shows the window") << SingleInstance::showWindow << 1;
+        QTest::newRow("a start to the tray changes nothing") << SingleInstance::nothing << 0;
+    }
+
+    void laterStartHandsOverAndLeaves()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, shows);
+        const QString path = name(request == SingleInstance::showWindow ? "menu.sock" : "tray.sock");
+        SingleInstance first(path);
+        QSignalSpy showRequested(&first, &SingleInstance::showRequested);
+        QVERIFY(first.claim(SingleInstance::showWindow));
+
+        const auto [exitCode, took] = secondStart(path, request);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QTRY_COMPARE(showRequested.size(), shows);
+    }
+
+    // A crashed run leaves its socket file, with nobody listening: the next start takes over.
+    void staleSocketIsTakenOver()
+    {
+        const QString path = name("stale.sock");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        qstrncpy(address.sun_path, encoded.constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(path));
+
+        SingleInstance restarted(path);
+        QSignalSpy showRequested(&restarted, &SingleInstance::showRequested);
+        QVERIFY(restarted.claim(SingleInstance::showWindow));
+        const auto [exitCode, took] = secondStart(path, SingleInstance::showWindow);
+        QCOMPARE(exitCode, 0);
+        QTRY_COMPARE(showRequested.size(), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == u"--second") {
+        SingleInstance later(arguments[2]);
+        return later.claim(arguments[3].toLatin1()) ? 3 : 0; // 3: it would have run as the client
+    }
+    TestSingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_SingleInstance.moc"
