@@ -240,7 +240,11 @@ QCoro::Task<> VpnProvider::updateIpInfo()
     if (_isLoadingIpInfo) {
         Logger::debug(QStringLiteral("VpnProvider: updateIpInfo уже выполняется"));
         _ipFollowUp = true;
-        co_await qCoro(this, &VpnProvider::ipLookupFinished);
+        // Waits for the running lookup (which then looks up once more for this caller) to
+        // end. Not on the holder's signal: QCoro resumes through a queued call to the
+        // holder, which is lost when the holder goes first, and the wait would never end.
+        while (self && self->_isLoadingIpInfo)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(25));
         co_return;
     }
     _isLoadingIpInfo = true;
