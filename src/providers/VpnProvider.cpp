@@ -276,7 +276,6 @@ QCoro::Task<> VpnProvider::updateIpInfo()
     }
     _isLoadingIpInfo = false;
     notify();
-    emit ipLookupFinished();
 }
 
 void VpnProvider::ipStateChanged(std::chrono::milliseconds lookupAfter)
