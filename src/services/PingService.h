@@ -20,8 +20,8 @@ public:
     {
         std::chrono::milliseconds timeout{5000};
         // Probes open together at most; 0: as many as the process's descriptor limit
-        // allows (raised for this when it can be), keeping some for everything else. A
-        // probe that waits for another to end would count that wait as its latency.
+        // allows (raised for this when it can be), keeping some for everything else. The
+        // others wait their turn, uncounted.
         int maxConcurrent = 0;
     };
 

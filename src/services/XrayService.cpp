@@ -1,7 +1,5 @@
 #include "services/XrayService.h"
 
-#include <QCoroProcess>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +15,7 @@
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 #include "utils/ProcessWatch.h"
+#include "utils/SignalWait.h"
 #include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
@@ -318,7 +317,7 @@ QCoro::Task<bool> XrayService::_waitForConnection()
     while (std::chrono::milliseconds(elapsed.elapsed()) < _options.startBudget) {
         // Each wait ends early when the core exits.
         if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
-            co_await qCoro(process.data(), &QProcess::finished, wait);
+            co_await SignalWait(process.data(), &QProcess::finished, wait);
         wait = std::min(wait * 2, _options.pollInterval);
         if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
             _lastError = _failureLine.value_or(XrayService::terminatedMessage);
@@ -462,11 +461,11 @@ QCoro::Task<> XrayService::_stopXrayProcess()
     QObject::disconnect(process, nullptr, this, nullptr);
     if (process->state() != QProcess::NotRunning) {
         _control.requestStop(*process);
-        const bool stopped = co_await qCoro(process.data()).waitForFinished(_options.stopTimeout);
-        if (!stopped && process) {
+        const bool stopped = co_await SignalWait(process.data(), &QProcess::finished, _options.stopTimeout);
+        if (!stopped && process && process->state() != QProcess::NotRunning) {
             qCWarning(lcXray) << "the core did not stop in time; killing it";
             process->kill();
-            co_await qCoro(process.data()).waitForFinished(2000);
+            co_await SignalWait(process.data(), &QProcess::finished, 2000ms);
         }
     }
     _record.clear();

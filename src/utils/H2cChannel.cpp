@@ -1,9 +1,10 @@
 #include "utils/H2cChannel.h"
 
-#include <QCoroAbstractSocket>
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QPointer>
+
+#include "utils/SignalWait.h"
 
 namespace {
 enum FrameType : quint8 { data = 0, headers = 1, rstStream = 3, settings = 4, ping = 6, goAway = 7, windowUpdate = 8 };
@@ -161,10 +162,14 @@ QCoro::Task<std::optional<QByteArray>> H2cChannel::call(QString path, QByteArray
     if (_socket.state() != QAbstractSocket::ConnectedState) {
         drop();
         _socket.connectToHost(_host, _port);
-        const bool connected = co_await qCoro(_socket).waitForConnected(remaining());
-        if (!self)
-            co_return std::nullopt;
-        if (!connected) {
+        while (_socket.state() != QAbstractSocket::ConnectedState && _socket.state() != QAbstractSocket::UnconnectedState) {
+            const bool changed = co_await SignalWait(&_socket, &QAbstractSocket::stateChanged, remaining());
+            if (!self)
+                co_return std::nullopt;
+            if (!changed)
+                break;
+        }
+        if (_socket.state() != QAbstractSocket::ConnectedState) {
             drop();
             _busy = false;
             co_return std::nullopt;
@@ -192,7 +197,7 @@ QCoro::Task<std::optional<QByteArray>> H2cChannel::call(QString path, QByteArray
             step = Step::failed;
             break;
         }
-        const bool readable = co_await qCoro(_socket).waitForReadyRead(remaining());
+        const bool readable = co_await SignalWait(&_socket, &QIODevice::readyRead, remaining());
         if (!self)
             co_return std::nullopt;
         if (!readable || _socket.state() != QAbstractSocket::ConnectedState) {

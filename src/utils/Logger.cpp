@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -30,12 +31,17 @@ QString Logger::timestamp(qint64 microsecondsSinceEpoch)
         cachedSecond = second;
         cachedPrefix = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."));
     }
-    const int millis = int(milliseconds % 1000);
-    const int micros = int(microsecondsSinceEpoch % 1000);
-    QString text = cachedPrefix;
-    text += QStringLiteral("%1").arg(millis, 3, 10, QLatin1Char('0'));
-    if (micros != 0)
-        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    const auto appendThreeDigits = [](QString &text, int value) {
+        text += QChar(u'0' + value / 100);
+        text += QChar(u'0' + value / 10 % 10);
+        text += QChar(u'0' + value % 10);
+    };
+    QString text;
+    text.reserve(cachedPrefix.size() + 6);
+    text += cachedPrefix;
+    appendThreeDigits(text, int(milliseconds % 1000));
+    if (const int micros = int(microsecondsSinceEpoch % 1000); micros != 0)
+        appendThreeDigits(text, micros);
     return text;
 }
 
@@ -65,7 +71,7 @@ void Logger::error(const QString &message, const std::exception &error)
 
 void Logger::debug(const QString &message)
 {
-    appendToFile(formatLine(timestamp(nowMicroseconds()), "DEBUG", message, std::nullopt));
+    appendToFile(formatLine(timestamp(nowMicroseconds()), "DEBUG", message, std::nullopt).toUtf8() + '\n');
 }
 
 void Logger::write(const char *level, const QString &message, const std::optional<QString> &error)
@@ -73,26 +79,51 @@ void Logger::write(const char *level, const QString &message, const std::optiona
     const QString line = formatLine(timestamp(nowMicroseconds()), level, message, error);
     const QByteArray utf8 = line.toUtf8() + '\n';
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-    std::fflush(stdout);
+    flushStandardOutputSoon();
     DeveloperLog::write(level, message, error);
-    appendToFile(line);
+    appendToFile(utf8);
 }
 
-void Logger::appendToFile(const QString &line)
+void Logger::flushStandardOutputSoon()
+{
+    // Standard output is a copy for whoever watches it: a burst of lines (a thousand
+    // latency probes) goes out in one write at the end of the event loop's turn; the file
+    // has each line at once.
+    static bool pending = false;
+    if (pending)
+        return;
+    if (!QCoreApplication::instance()) {
+        std::fflush(stdout);
+        return;
+    }
+    pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            pending = false;
+            std::fflush(stdout);
+        },
+        Qt::QueuedConnection);
+}
+
+void Logger::appendToFile(const QByteArray &line)
 {
     // The file stays open between lines (one write per line); it is opened again when it
-    // was moved aside or someone removed it.
+    // was moved aside or someone removed it, which is looked for once a second.
     static QFile file;
+    static qint64 checkedSecond = -1;
     const QString &path = _filePath();
-    if (file.isOpen() && !QFileInfo::exists(path))
-        file.close();
+    if (const qint64 second = nowMicroseconds() / 1'000'000; file.isOpen() && second != checkedSecond) {
+        checkedSecond = second;
+        if (!QFileInfo::exists(path))
+            file.close();
+    }
     if (!file.isOpen()) {
         file.setFileName(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
     }
-    file.write(line.toUtf8() + '\n');
-    file.flush();
+    file.write(line);
     if (file.pos() > _sizeLimit) { // appending: the position is the size
         file.close();
         rotate();

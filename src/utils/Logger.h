@@ -6,10 +6,10 @@
 #include <QString>
 
 // The process-wide application log. Each call appends one line to app.log (kept open,
-// written and flushed per line; opened again when the file was moved or removed) and
-// never fails its caller. info, warning and
-// error also go to standard output and the platform's developer log; debug goes to the
-// file only. A file past the size limit moves to app.log.1 (app.log.1 to app.log.2; two
+// written and flushed per line; opened again within a second when the file was moved or
+// removed) and never fails its caller. info, warning and error also go to standard output
+// (flushed at the end of the event loop's turn) and the platform's developer log; debug
+// goes to the file only. A file past the size limit moves to app.log.1 (app.log.1 to app.log.2; two
 // older files are kept) and the next line starts a new one. Call from the event-loop
 // thread.
 class Logger
@@ -34,7 +34,8 @@ public:
 
 private:
     static void write(const char *level, const QString &message, const std::optional<QString> &error);
-    static void appendToFile(const QString &line);
+    static void appendToFile(const QByteArray &line);
+    static void flushStandardOutputSoon();
     static void rotate();
 
     static inline qint64 _sizeLimit = defaultSizeLimit;

@@ -1,12 +1,12 @@
 #include "utils/ProcessWatch.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
+
+#include "utils/SignalWait.h"
 
 ProcessWatch::ProcessWatch(QProcess &process)
     : _process(process)
 {
-    connect(&process, &QProcess::stateChanged, this, [this](QProcess::ProcessState state) { emit stateChanged(state); });
 }
 
 QCoro::Task<bool> ProcessWatch::whileIn(QProcess::ProcessState state, std::chrono::milliseconds timeout, bool orRunning)
@@ -16,8 +16,8 @@ QCoro::Task<bool> ProcessWatch::whileIn(QProcess::ProcessState state, std::chron
         return _process.state() == state || (orRunning && _process.state() == QProcess::Running);
     };
     while (waiting()) {
-        const auto changed = co_await qCoro(this, &ProcessWatch::stateChanged,
-                                            std::chrono::milliseconds(deadline.remainingTime()));
+        const bool changed = co_await SignalWait(&_process, &QProcess::stateChanged,
+                                                 std::chrono::milliseconds(deadline.remainingTime()));
         if (!changed)
             co_return false;
     }

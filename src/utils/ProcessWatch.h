@@ -3,16 +3,13 @@
 #include <chrono>
 
 #include <QCoroTask>
-#include <QObject>
 #include <QProcess>
 
 // Lets a coroutine wait for a child process to start or to end, returning at once when
 // the program cannot be started (QCoro's own waits then sit out their whole time-out).
 // `process` must outlive the watch.
-class ProcessWatch : public QObject
+class ProcessWatch
 {
-    Q_OBJECT
-
 public:
     explicit ProcessWatch(QProcess &process);
 
@@ -20,10 +17,6 @@ public:
     QCoro::Task<bool> untilStarted(std::chrono::milliseconds timeout);
     // Waits until the process is not running; false on time-out.
     QCoro::Task<bool> untilStopped(std::chrono::milliseconds timeout);
-
-signals:
-    // QProcess::stateChanged without its private tag, which generic awaiters cannot bind.
-    void stateChanged(QProcess::ProcessState state);
 
 private:
     QCoro::Task<bool> whileIn(QProcess::ProcessState state, std::chrono::milliseconds timeout, bool orRunning);

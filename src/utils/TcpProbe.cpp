@@ -1,9 +1,10 @@
 #include "utils/TcpProbe.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+
+#include "utils/SignalWait.h"
 
 QCoro::Task<bool> TcpProbe::canConnect(QString host, quint16 port, std::chrono::milliseconds timeout)
 {
@@ -12,8 +13,7 @@ QCoro::Task<bool> TcpProbe::canConnect(QString host, quint16 port, std::chrono::
     const QDeadlineTimer deadline(timeout);
     socket.connectToHost(host, port);
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
-        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged,
-                                            std::chrono::milliseconds(deadline.remainingTime()));
+        const bool changed = co_await SignalWait(&socket, &QAbstractSocket::stateChanged, std::chrono::milliseconds(deadline.remainingTime()));
         if (!changed)
             break;
     }

@@ -126,6 +126,7 @@ private slots:
     void deletedFileIsCreatedAgain()
     {
         QVERIFY(QFile::remove(Logger::_filePath()));
+        QTest::qWait(1100); // the file is looked for once a second
         Logger::info(QStringLiteral("again"));
         QCOMPARE(fileLines(Logger::_filePath()).size(), 2);
     }
