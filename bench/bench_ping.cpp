@@ -98,9 +98,6 @@ void statsQuery(benchmark::State &state)
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     qputenv("GSETTINGS_BACKEND", "keyfile");
-    QDir(work.path()).mkpath("assets/xray");
-    QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray"));
-    QDir::setCurrent(work.path());
     ProcessCommandRunner runner;
     LinuxProxyService proxy(runner, "GNOME", true, QString());
     LinuxCoreProcess control;

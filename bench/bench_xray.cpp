@@ -63,9 +63,6 @@ struct Environment
         qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("LOCALAPPDATA", work.path().toUtf8());
-        QDir(work.path()).mkpath("assets/xray");
-        QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray"));
-        QDir::setCurrent(work.path());
         proxy = std::make_unique<LinuxProxyService>(runner, "GNOME", true, QString());
         {
             QTcpServer probe;

@@ -20,11 +20,16 @@ const QString StorageService::keyLoginAttempts = QStringLiteral("login_attempts"
 const QString StorageService::keyLockoutTime = QStringLiteral("lockout_time");
 const QString StorageService::keySplitTunnelingApps = QStringLiteral("split_tunneling_apps");
 const QString StorageService::keyDeviceHwid = QStringLiteral("device_hwid");
-const QString StorageService::keyShortUuid = QStringLiteral("short_uuid");
 
-StorageService::StorageService(std::unique_ptr<QSettings> store, CredentialStore credentials)
+StorageService::AccessKeyNames StorageService::AccessKeyNames::platform()
+{
+    return {QString::fromLatin1(PlatformTraits::accessKeyName), QString::fromLatin1(PlatformTraits::formerAccessKeyName)};
+}
+
+StorageService::StorageService(std::unique_ptr<QSettings> store, CredentialStore credentials, AccessKeyNames accessKeyNames)
     : _store(std::move(store))
     , _credentials(std::move(credentials))
+    , _accessKeyNames(std::move(accessKeyNames))
     , _serversFile(serversFileFor(*_store))
 {
     repairMalformed(_store);
@@ -244,11 +249,26 @@ QCoro::Task<> StorageService::saveSettings(AppSettings settings)
 QCoro::Task<std::optional<QString>> StorageService::getShortUuid()
 {
     std::optional<QString> key;
+    bool formerName = true; // whether the key was found under the former name
     try {
-        key = co_await _credentials.read(keyShortUuid);
+        key = co_await _credentials.read(_accessKeyNames.current);
+        if (!key && !_accessKeyNames.former.isEmpty())
+            key = co_await _credentials.read(_accessKeyNames.former);
+        else
+            formerName = false;
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot read the access key:" << e.message();
         co_return std::nullopt;
+    }
+    if (key && formerName) {
+        // Moved once; should it fail, the key is read under the former name again next time.
+        try {
+            co_await _credentials.write(_accessKeyNames.current, *key);
+            co_await _credentials.remove(_accessKeyNames.former);
+            qCInfo(lcStorage) << "the access key moved to its own name in the credential store";
+        } catch (const StorageError &e) {
+            qCWarning(lcStorage) << "cannot move the access key to its own name:" << e.message();
+        }
     }
     _knownKey = key;
     scrubStoredKey();
@@ -276,7 +296,7 @@ void StorageService::scrubStoredKey()
 QCoro::Task<> StorageService::saveShortUuid(QString key)
 {
     try {
-        co_await _credentials.write(keyShortUuid, key);
+        co_await _credentials.write(_accessKeyNames.current, key);
         _knownKey = key;
         scrubStoredKey();
     } catch (const StorageError &e) {
@@ -288,7 +308,9 @@ QCoro::Task<> StorageService::saveShortUuid(QString key)
 QCoro::Task<> StorageService::deleteShortUuid()
 {
     try {
-        co_await _credentials.remove(keyShortUuid);
+        co_await _credentials.remove(_accessKeyNames.current);
+        if (!_accessKeyNames.former.isEmpty())
+            co_await _credentials.remove(_accessKeyNames.former);
         _knownKey.reset();
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot remove the access key:" << e.message();

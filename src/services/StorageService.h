@@ -33,9 +33,17 @@ public:
     static const QString keyLockoutTime;
     static const QString keySplitTunnelingApps;
     static const QString keyDeviceHwid;
-    static const QString keyShortUuid; // in the credential store
+    // The access key's names in the credential store: an entry found under `former` only is
+    // moved to `current` when first read.
+    struct AccessKeyNames
+    {
+        QString current;
+        QString former;
+        static AccessKeyNames platform();
+    };
 
-    StorageService(std::unique_ptr<QSettings> store, CredentialStore credentials);
+    StorageService(std::unique_ptr<QSettings> store, CredentialStore credentials,
+                   AccessKeyNames accessKeyNames = AccessKeyNames::platform());
 
     // The product's key-value store: the registry on Windows, an INI file under the user's
     // config folder elsewhere.
@@ -82,6 +90,7 @@ private:
 
     std::unique_ptr<QSettings> _store;
     CredentialStore _credentials;
+    AccessKeyNames _accessKeyNames;
     QString _serversFile;
     bool _failed = false; // the last flush failed
     std::optional<QString> _knownKey; // the access key, once read from or written to the secure store

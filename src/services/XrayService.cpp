@@ -81,11 +81,10 @@ XrayService::~XrayService()
 
 QStringList XrayService::defaultExecutableCandidates(const QString &executableName)
 {
+    // Only beside the program: the current folder may be anyone's (a download folder, /tmp),
+    // and the core is handed the servers' user ids.
     const QDir appDir(QCoreApplication::applicationDirPath());
     return {
-        QDir::current().filePath(QStringLiteral("assets/xray/") + executableName),
-        appDir.filePath(QStringLiteral("data/assets/xray/") + executableName),
-        // Where this build puts its assets: beside the executable.
         appDir.filePath(QStringLiteral("assets/xray/") + executableName),
         appDir.filePath(executableName),
     };

@@ -41,7 +41,7 @@ public:
 
     struct Options
     {
-        QStringList executableCandidates; // empty: the standard locations
+        QStringList executableCandidates; // empty: beside the program, then (off Windows) the PATH
         QString coreRecordPath;           // empty: CoreRecord::defaultFilePath()
         QString proxyBackupPath;          // empty: ProxySwitch::defaultFilePath()
         // The SOCKS port is probed first after firstPoll, then at twice the last wait up to

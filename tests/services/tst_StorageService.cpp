@@ -130,6 +130,28 @@ private slots:
         await(storage->deleteShortUuid()); // nothing to delete is fine
     }
 
+    // A key stored under the name an earlier version used moves to the product's own name
+    // when first read; signing out removes both.
+    void accessKeyUnderItsFormerNameMovesOnce()
+    {
+        const CredentialStore credentials(testService);
+        const StorageService::AccessKeyNames names{QStringLiteral("Vexlora/short_uuid"), QStringLiteral("short_uuid")};
+        await(credentials.write(names.former, QStringLiteral("old-key-41c2")));
+        StorageService moved(files->open(), credentials, names);
+        QCOMPARE(await(moved.getShortUuid()), "old-key-41c2");
+        QCOMPARE(await(credentials.read(names.current)), "old-key-41c2");
+        QVERIFY(!await(credentials.read(names.former)));
+        QCOMPARE(await(moved.getShortUuid()), "old-key-41c2");
+
+        // Both names held (a move that failed half-way): the product's name wins, and
+        // signing out leaves neither.
+        await(credentials.write(names.former, QStringLiteral("stale-key")));
+        QCOMPARE(await(moved.getShortUuid()), "old-key-41c2");
+        await(moved.deleteShortUuid());
+        QVERIFY(!await(credentials.read(names.current)));
+        QVERIFY(!await(credentials.read(names.former)));
+    }
+
     // A wait that delivers deferred deletions on their own (as QTest's waits and nested
     // loops do) must not lose the answer of the credential store.
     void readsFinishUnderWaitsThatDeliverDeletionsFirst()

@@ -165,9 +165,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("LOCALAPPDATA", work.path().toUtf8());
-        // Where the executable search looks first: ./assets/xray/xray.
-        QVERIFY(QDir(work.path()).mkpath("assets/xray"));
-        QVERIFY(QFile::link("/usr/bin/v2ray", work.filePath("assets/xray/xray")));
+        // The core is found beside this program (assets/xray/xray, linked by the build).
         QVERIFY(QDir::setCurrent(work.path()));
         proxy = std::make_unique<LinuxProxyService>(runner, QStringLiteral("GNOME"), true, QString());
         QVERIFY(target.isListening());
@@ -260,6 +258,28 @@ private slots:
         QVERIFY(!await(xray.connect(other, {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.currentServer()->region(), "Test");
         QVERIFY(await(xray.disconnect()));
+    }
+
+    // Started from a folder holding other files, the client runs only the core beside it.
+    void aCoreInTheCurrentFolderIsNeverRun()
+    {
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(elsewhere.path()).mkpath("assets/xray"));
+        const QString marker = elsewhere.filePath("planted-core-ran");
+        for (const QString &planted : {elsewhere.filePath("assets/xray/xray"), elsewhere.filePath("xray")}) {
+            QFile script(planted);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexec /usr/bin/v2ray \"$@\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        XrayService xray(*proxy, control, options());
+        const bool connected = await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly));
+        QVERIFY(await(xray.disconnect()));
+        QVERIFY(QDir::setCurrent(work.path()));
+        QVERIFY(connected);
+        QVERIFY(!QFile::exists(marker));
     }
 
     void coreFailureEndsTheWaitWithItsOwnLine()
@@ -418,7 +438,7 @@ private slots:
     {
         // An earlier run crashed: its core still runs, its proxy is still on.
         QProcess orphan;
-        orphan.start(work.filePath("assets/xray/xray"), {"-c", work.filePath("server.json")});
+        orphan.start(QCoreApplication::applicationDirPath() + "/assets/xray/xray", {"-c", work.filePath("server.json")});
         QVERIFY(orphan.waitForStarted());
         QProcess stranger; // another program's core
         stranger.start("v2ray", {"-version"});

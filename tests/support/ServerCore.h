@@ -11,15 +11,15 @@
 #include "utils/TcpProbe.h"
 
 // What a test with a real client core needs in its work folder: GNOME's proxy settings
-// in a keyfile under it, the application log in it, and v2ray where the executable search
-// looks first (./assets/xray/xray), with the folder as the current one.
+// in a keyfile under it and the application log in it, with the folder as the current one.
+// The client core is v2ray, found where the client looks: beside the test program
+// (assets/xray/xray, linked there by the build).
 inline bool prepareCoreEnvironment(const QString &folder)
 {
     qputenv("XDG_CONFIG_HOME", QDir(folder).filePath("config").toUtf8());
     qputenv("GSETTINGS_BACKEND", "keyfile");
     qputenv("LOCALAPPDATA", folder.toUtf8());
-    return QDir(folder).mkpath("assets/xray") && QFile::link("/usr/bin/v2ray", QDir(folder).filePath("assets/xray/xray"))
-        && QDir::setCurrent(folder);
+    return QDir::setCurrent(folder);
 }
 
 // A second core (Debian's v2ray) acting as the VLESS server on loopback, with an access
