@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test twice: in a normal build, then in a build with
-# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets.
+# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets; in between, the
+# Windows build of the client and of the core library's Windows tests, run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,10 +18,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
+echo "== Windows build under Wine (build-win/)"
+bash scripts/windows-test.sh
+
 echo "== Sanitizer and fuzzing build (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLORA_SANITIZE=ON -DVEXLORA_FUZZ=ON \
       -DVEXLORA_BENCH=OFF >/dev/null
 cmake --build build-asan --parallel "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "All tests of build/ passed. Running them again under the sanitizers, with the fuzzers:"
+echo "All tests of build/ and build-win/ passed. Running those of build/ again under the sanitizers, with the fuzzers:"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"

@@ -7,7 +7,9 @@
 #include "support/AppLog.h"
 #include "support/Await.h"
 #include "support/FreePort.h"
+#ifndef Q_OS_WIN
 #include "support/RawListener.h"
+#endif
 
 using namespace std::chrono_literals;
 
@@ -18,6 +20,7 @@ ServerModel server(const QString &host, quint16 port, const QString &name)
         QStringLiteral("vless://user-%3@%1:%2?security=none#%3").arg(host).arg(port).arg(name));
 }
 
+#ifndef Q_OS_WIN
 // A port whose accept queue is full: the kernel drops further connection attempts
 // silently, as a blackholed address would.
 class SilentPort
@@ -44,6 +47,7 @@ private:
     RawListener _listener{0};
     int _fillers[3] = {-1, -1, -1};
 };
+#endif
 } // namespace
 
 // Latency probes on loopback, inside the test's own network namespace (so that a name
@@ -70,9 +74,11 @@ private slots:
         QTest::addColumn<QString>("logLine");
         QTest::newRow("listening") << "127.0.0.1" << int(open.serverPort()) << true << "[INFO] Ping to Target: ";
         QTest::newRow("refused") << "127.0.0.1" << int(unusedLocalPort()) << false << "[ERROR] Failed to ping Target: ";
+#ifndef Q_OS_WIN // (the Windows build runs outside a network namespace of its own)
         QTest::newRow("silent") << "127.0.0.1" << 0 << false << "[ERROR] Failed to ping Target: connection timed out";
         QTest::newRow("name that does not resolve") << "no-such-host.invalid" << 443 << false
                                                     << "[ERROR] Failed to ping Target: ";
+#endif
     }
 
     void probes()
@@ -81,11 +87,16 @@ private slots:
         QFETCH(int, port);
         QFETCH(bool, answers);
         QFETCH(QString, logLine);
+#ifdef Q_OS_WIN
+        const quint16 silentPort = 0;
+#else
         SilentPort silent;
+        const quint16 silentPort = silent.port();
+#endif
         const PingService ping(PingService::Options{300ms, 16});
         QElapsedTimer timer;
         timer.start();
-        const std::optional<int> result = await(ping.pingServer(server(host, quint16(port ? port : silent.port()), "Target")));
+        const std::optional<int> result = await(ping.pingServer(server(host, quint16(port ? port : silentPort), "Target")));
         QCOMPARE(result.has_value(), answers);
         if (answers)
             QVERIFY(*result >= 0 && *result < 300);

@@ -125,6 +125,9 @@ private slots:
 
     void deletedFileIsCreatedAgain()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows does not let a file another program holds open be removed");
+#endif
         QVERIFY(QFile::remove(Logger::_filePath()));
         QTest::qWait(1100); // the file is looked for once a second
         Logger::info(QStringLiteral("again"));
@@ -160,6 +163,9 @@ private slots:
 
     void unwritableFileIsIgnored()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows does not let a folder holding an open file be removed");
+#endif
         // Without the folder the line cannot be written; the call still returns normally.
         QVERIFY(QDir(QFileInfo(Logger::_filePath()).path()).removeRecursively());
         Logger::error(QStringLiteral("lost"), QStringLiteral("no folder"));

@@ -30,9 +30,12 @@ ConnectWatcher::ConnectWatcher()
         std::array<epoll_event, 256> events{};
         for (;;) {
             const int count = ::epoll_wait(_d->epoll, events.data(), int(events.size()), 0);
-            for (int i = 0; i < count; ++i)
-                keys.emplace_back(events[size_t(i)].data.u64,
-                                  events[size_t(i)].events == EPOLLOUT); // writable, no error or hang-up
+            for (int i = 0; i < count; ++i) {
+                // By value: the kernel's structure is packed, its members unaligned.
+                const quint64 key = events[size_t(i)].data.u64;
+                const bool connected = events[size_t(i)].events == EPOLLOUT; // writable, no error or hang-up
+                keys.emplace_back(key, connected);
+            }
             if (count < int(events.size()))
                 break;
         }

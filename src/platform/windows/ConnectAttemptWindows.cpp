@@ -91,8 +91,17 @@ ConnectAttempt::State ConnectAttempt::check()
     }
     sockaddr_storage peer{};
     int peerLength = sizeof(peer);
-    if (::getpeername(SOCKET(_socket), reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0)
+    if (::getpeername(SOCKET(_socket), reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0) {
         _state = State::connected;
+        return _state;
+    }
+    // Not connected and no error kept: Wine hands a failed attempt's error to the event it
+    // reports, not to SO_ERROR. The socket is then closed for good.
+    WSAPOLLFD poll{SOCKET(_socket), POLLWRNORM, 0};
+    if (::WSAPoll(&poll, 1, 0) == 1 && (poll.revents & (POLLERR | POLLHUP))) {
+        _state = State::failed;
+        _error = QStringLiteral("the connection failed");
+    }
     return _state;
 }
 

@@ -3,12 +3,12 @@
 #include "platform/windows/WindowsAutoStart.h"
 #include "platform/windows/WindowsCoreProcess.h"
 #include "platform/windows/WindowsFileManager.h"
-#include "platform/windows/WindowsProxyService.h"
+#include "platform/windows/WinInetProxy.h"
 #include "platform/windows/WindowsTerminationEvents.h"
 #include "platform/windows/WindowsSystemEvents.h"
 
 using AutoStartImpl = WindowsAutoStart;
-using SystemProxyImpl = WindowsProxyService;
+using SystemProxyImpl = WinInetProxy;
 using CoreProcessImpl = WindowsCoreProcess;
 using FileManagerImpl = WindowsFileManager;
 using TerminationRequestsImpl = WindowsTerminationEvents;

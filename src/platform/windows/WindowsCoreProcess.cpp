@@ -3,17 +3,44 @@
 #include <windows.h>
 
 #include <iterator>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "utils/Logger.h"
+
+#ifndef PROC_THREAD_ATTRIBUTE_JOB_LIST
+#define PROC_THREAD_ATTRIBUTE_JOB_LIST ProcThreadAttributeValue(13, FALSE, TRUE, FALSE)
+#endif
+
+// What CreateProcessW reads through QProcess's modifier: it must live until start() returns.
+struct WindowsCoreProcess::Creation
+{
+    STARTUPINFOEXW startup{};
+    std::vector<char> attributes;
+    HANDLE jobs[1] = {};
+    bool listed = false;
+
+    ~Creation()
+    {
+        if (listed)
+            DeleteProcThreadAttributeList(startup.lpAttributeList);
+    }
+};
+
 WindowsCoreProcess::WindowsCoreProcess()
 {
     _job = CreateJobObjectW(nullptr, nullptr);
-    if (_job) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    if (!_job) {
+        Logger::error(QStringLiteral("Xray: не удалось создать объект задания (ошибка %1)").arg(GetLastError()));
+        return;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+        Logger::error(QStringLiteral("Xray: объект задания не завершит ядро вместе с клиентом (ошибка %1)")
+                          .arg(GetLastError()));
     }
 }
 
@@ -25,20 +52,62 @@ WindowsCoreProcess::~WindowsCoreProcess()
 
 void WindowsCoreProcess::prepare(QProcess &process)
 {
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
+    _creation = std::make_unique<Creation>();
+    Creation *creation = _creation.get();
+    creation->jobs[0] = _job;
+    if (_job) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        creation->attributes.resize(size);
+        auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(creation->attributes.data());
+        creation->listed = size > 0 && InitializeProcThreadAttributeList(list, 1, 0, &size);
+        if (creation->listed) {
+            creation->startup.lpAttributeList = list;
+            if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, creation->jobs, sizeof(creation->jobs),
+                                           nullptr, nullptr)) {
+                DeleteProcThreadAttributeList(list);
+                creation->listed = false;
+                creation->startup.lpAttributeList = nullptr;
+            }
+        }
+    }
+    process.setCreateProcessArgumentsModifier([creation](QProcess::CreateProcessArguments *arguments) {
         arguments->flags |= CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW;
+        if (!creation->listed)
+            return;
+        // Qt's start-up information (the standard handles) with the job list beside it.
+        creation->startup.StartupInfo = *arguments->startupInfo;
+        creation->startup.StartupInfo.cb = sizeof(STARTUPINFOEXW);
+        arguments->startupInfo = &creation->startup.StartupInfo;
+        arguments->flags |= EXTENDED_STARTUPINFO_PRESENT;
     });
 }
 
 void WindowsCoreProcess::started(QProcess &process)
 {
+    _creation.reset();
+    process.setCreateProcessArgumentsModifier({});
     if (!_job)
         return;
-    HANDLE handle = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(process.processId()));
-    if (handle) {
-        AssignProcessToJobObject(_job, handle);
-        CloseHandle(handle);
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
+                                DWORD(process.processId()));
+    if (!handle) {
+        Logger::error(QStringLiteral("Xray: не удалось открыть процесс ядра (ошибка %1)").arg(GetLastError()));
+        return;
     }
+    BOOL inJob = FALSE;
+    if (!IsProcessInJob(handle, _job, &inJob) || !inJob) {
+        // Windows before 10 (and Wine) create it outside: it joins now.
+        if (!AssignProcessToJobObject(_job, handle))
+            Logger::error(QStringLiteral("Xray: ядро не вошло в объект задания (ошибка %1)").arg(GetLastError()));
+    }
+    CloseHandle(handle);
+}
+
+void WindowsCoreProcess::endJob()
+{
+    if (_job)
+        TerminateJobObject(_job, 1);
 }
 
 void WindowsCoreProcess::requestStop(QProcess &process)

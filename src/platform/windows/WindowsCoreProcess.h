@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/CoreProcessControl.h"
 
 // Processes through the Win32 API: the core runs in its own process group (so that it
 // can be sent CTRL_BREAK, which a console program honours, unlike WM_CLOSE) and inside a
-// job object that kills it when the client's last handle closes.
+// job object that kills it when the client's last handle closes. The core is created in
+// the job (PROC_THREAD_ATTRIBUTE_JOB_LIST), so that no moment exists in which a crash of
+// the client would leave it running; where Windows cannot do that, it joins right after.
 class WindowsCoreProcess : public CoreProcessControl
 {
 public:
@@ -19,6 +23,11 @@ public:
     bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
     void kill(qint64 pid) override;
 
+    // Ends the core with its job at once (the end of the Windows session).
+    void endJob();
+
 private:
     void *_job = nullptr; // HANDLE
+    struct Creation;
+    std::unique_ptr<Creation> _creation; // between prepare() and started()
 };

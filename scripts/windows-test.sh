@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Windows leg: cross-builds the client and the core library's Windows tests (build-win/)
+# with the MinGW-w64 Qt kept in ../shared/toolchains (clang as the compiler), then runs the
+# tests under Wine through ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+archive=../shared/toolchains/qt6.4.2-mingw64-prefix.tar.xz
+sdk=$PWD/build-win-sdk
+if [ ! -f "$sdk/prefix/clang-mingw-w64-x86_64.cmake" ]; then
+    rm -rf "$sdk"
+    mkdir -p "$sdk"
+    tar -xJf "$archive" -C "$sdk"
+fi
+
+export WINEPREFIX=$sdk/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+fi
+
+cmake -G Ninja -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$sdk/prefix/clang-mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DVEXLORA_BENCH=OFF -DQT_MINGW_USE_WINE=ON >/dev/null
+cmake --build build-win --parallel "$(nproc)"
+status=0
+ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" || status=$?
+wineserver -k 2>/dev/null || true
+exit "$status"
