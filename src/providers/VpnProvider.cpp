@@ -1,6 +1,5 @@
 #include "providers/VpnProvider.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QPointer>
 
@@ -11,6 +10,7 @@
 #include "services/XrayService.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
+#include "utils/SignalWait.h"
 
 VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
                          IpInfoService &ipInfo, Options options, QObject *parent)
@@ -228,7 +228,7 @@ QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
     const QPointer<VpnProvider> self(this);
     emit requested(); // before the wait: nothing mended meanwhile
     while (self && _isActionInProgress)
-        co_await qCoro(this, &VpnProvider::actionFinished);
+        co_await SignalWait(this, &VpnProvider::actionFinished);
     if (!self)
         co_return false;
     co_return co_await disconnect();
@@ -241,10 +241,9 @@ QCoro::Task<> VpnProvider::updateIpInfo()
         Logger::debug(QStringLiteral("VpnProvider: updateIpInfo уже выполняется"));
         _ipFollowUp = true;
         // Waits for the running lookup (which then looks up once more for this caller) to
-        // end. Not on the holder's signal: QCoro resumes through a queued call to the
-        // holder, which is lost when the holder goes first, and the wait would never end.
-        while (self && self->_isLoadingIpInfo)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(25));
+        // end, or for the holder to go.
+        while (self && _isLoadingIpInfo)
+            co_await SignalWait(this, &VpnProvider::ipLookupFinished);
         co_return;
     }
     _isLoadingIpInfo = true;
@@ -276,6 +275,7 @@ QCoro::Task<> VpnProvider::updateIpInfo()
     }
     _isLoadingIpInfo = false;
     notify();
+    emit ipLookupFinished();
 }
 
 void VpnProvider::ipStateChanged(std::chrono::milliseconds lookupAfter)

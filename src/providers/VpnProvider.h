@@ -101,6 +101,8 @@ signals:
     // Someone asked for a connect or a disconnect (a user, a sign-out, the exit): whatever
     // the client meant to mend by itself is off. Also on dispose().
     void requested();
+    // A lookup of the public address, with those that followed it, is over.
+    void ipLookupFinished();
 
 private:
     // The supervisor's disconnect and what follows it; its result.

@@ -249,18 +249,18 @@ QCoro::Task<> StorageService::saveSettings(AppSettings settings)
 QCoro::Task<std::optional<QString>> StorageService::getShortUuid()
 {
     std::optional<QString> key;
-    bool formerName = true; // whether the key was found under the former name
+    bool underFormerName = false;
     try {
         key = co_await _credentials.read(_accessKeyNames.current);
-        if (!key && !_accessKeyNames.former.isEmpty())
+        if (!key && !_accessKeyNames.former.isEmpty()) {
             key = co_await _credentials.read(_accessKeyNames.former);
-        else
-            formerName = false;
+            underFormerName = key.has_value();
+        }
     } catch (const StorageError &e) {
         qCCritical(lcStorage) << "cannot read the access key:" << e.message();
         co_return std::nullopt;
     }
-    if (key && formerName) {
+    if (underFormerName) {
         // Moved once; should it fail, the key is read under the former name again next time.
         try {
             co_await _credentials.write(_accessKeyNames.current, *key);
