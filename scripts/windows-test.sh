@@ -22,6 +22,9 @@ cmake -G Ninja -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$sdk/prefix/clang-mingw
       -DCMAKE_BUILD_TYPE=Release -DVEXLORA_BENCH=OFF -DQT_MINGW_USE_WINE=ON >/dev/null
 cmake --build build-win --parallel "$(nproc)"
 status=0
-ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" || status=$?
+# One X display for the whole run: Wine's desktop process takes the display of the first
+# program of the prefix, and the session-end test needs real windows.
+wineserver -k 2>/dev/null || true
+xvfb-run -a ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"

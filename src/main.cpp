@@ -159,6 +159,11 @@ int main(int argc, char *argv[])
         qCWarning(lcStartup) << "termination signals are not handled";
 
     Services services;
+    // Where the system ends the process without waiting for the way out below.
+    termination.setSessionEndWork([&services] {
+        Logger::info(QStringLiteral("Завершение работы по запросу системы: конец сеанса"));
+        services.xray.endSessionNow();
+    });
     MainWindow window;
     TrayService tray(window);
     QObject::connect(&window, &MainWindow::destroyRequested, &app, [] { QCoreApplication::exit(0); });

@@ -25,4 +25,8 @@ public:
     // Whether a process with this id runs the executable at `canonicalPath`.
     virtual bool isRunningExecutable(qint64 pid, const QString &canonicalPath) = 0;
     virtual void kill(qint64 pid) = 0;
+    // Ends every core this client started, at once and without waiting: the desktop session
+    // is ending and the process with it. Nothing where the platform's session end leaves
+    // time for the ordinary stop.
+    virtual void endAllNow() {}
 };

@@ -27,4 +27,13 @@ public:
     // Run after disableProxy(): puts back exactly the saved values, so that a proxy the
     // user had before is on again. True when every value was written.
     virtual QCoro::Task<bool> restoreState(Json saved) = 0;
+
+    // Both of the above at once and synchronously, for the end of a desktop session after
+    // which the event loop never runs again. False where the platform has no such path (its
+    // session end leaves time for the asynchronous one).
+    virtual bool switchBackNow(const std::optional<Json> &saved)
+    {
+        Q_UNUSED(saved);
+        return false;
+    }
 };

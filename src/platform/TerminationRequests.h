@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include <QObject>
 #include <QString>
 
@@ -20,8 +23,22 @@ public:
     // The exit path has finished; a platform that must hold the process until then
     // (Windows ends a process as soon as its console handler returns) lets it go now.
     virtual void exitPathFinished() {}
+    // What must be done before the process may end where the platform ends it without
+    // letting the event loop run the exit path (Windows right after WM_ENDSESSION): run
+    // synchronously, at most once. Elsewhere never run.
+    void setSessionEndWork(std::function<void()> work) { _sessionEndWork = std::move(work); }
 
 signals:
     // `reason` names the request, for the log.
     void requested(const QString &reason);
+
+protected:
+    void runSessionEndWork()
+    {
+        if (auto work = std::exchange(_sessionEndWork, nullptr))
+            work();
+    }
+
+private:
+    std::function<void()> _sessionEndWork;
 };

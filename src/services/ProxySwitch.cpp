@@ -131,6 +131,18 @@ QCoro::Task<bool> ProxySwitch::switchBack()
     co_return done;
 }
 
+bool ProxySwitch::switchBackNow()
+{
+    if (!_on)
+        return true;
+    if (!_proxy.switchBackNow(_saved))
+        return false;
+    _saved.reset();
+    _on = false;
+    QFile::remove(_backupPath);
+    return true;
+}
+
 QCoro::Task<> ProxySwitch::settle()
 {
     co_await waitForTurn();

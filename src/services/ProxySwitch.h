@@ -39,6 +39,11 @@ public:
     // Resolves once every operation started before it has finished: the way out waits
     // here, so that it never ends a process half-way through the user's settings.
     QCoro::Task<> settle();
+    // The desktop session is ending and the process with it: when this run switched the
+    // proxy on, puts the user's settings back synchronously, whatever operation is under
+    // way. True when there was nothing to do or everything was written; false also where
+    // the platform has no synchronous path (then the backup file stays for the next start).
+    bool switchBackNow();
 
     bool isOn() const { return _on; }
 

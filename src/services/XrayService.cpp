@@ -492,6 +492,13 @@ void XrayService::dispose()
         [[maybe_unused]] auto pending = disconnect(); // runs on without being waited for
 }
 
+void XrayService::endSessionNow()
+{
+    if (!_proxySwitch.switchBackNow())
+        qCWarning(lcXray) << "the session is ending and the system proxy could not be put back";
+    _control.endAllNow();
+}
+
 std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
 {
     if (!_connectedAt)

@@ -77,6 +77,10 @@ public:
     int removeLeftoverConfigFolders();
     // Starts a disconnect when not disconnected, without waiting for it.
     void dispose();
+    // The desktop session is ending and the process will be ended right after this returns
+    // (Windows after WM_ENDSESSION): puts the user's proxy back and ends the core,
+    // synchronously. Where the platform leaves time for the ordinary way out, nothing.
+    void endSessionNow();
 
     std::optional<std::chrono::milliseconds> connectionDuration() const;
     VpnStatus status() const { return _status; }

@@ -1,65 +1,13 @@
-#include <windows.h>
-#include <wininet.h>
-
 #include <QTest>
 
 #include "platform/windows/WinInetProxy.h"
 #include "support/Await.h"
+#include "support/WinInetLan.h"
 #include "utils/JsonFields.h"
 
+using namespace WinInetLan;
+
 namespace {
-struct LanOptions
-{
-    DWORD flags = 0;
-    QString server;
-    QString bypass;
-    QString autoConfigUrl;
-    bool operator==(const LanOptions &) const = default;
-};
-
-QString take(LPWSTR text)
-{
-    if (!text)
-        return {};
-    const QString value = QString::fromWCharArray(text);
-    GlobalFree(text);
-    return value;
-}
-
-// Straight through WinINet, as another program (the Windows settings page) sees them.
-LanOptions readLan()
-{
-    INTERNET_PER_CONN_OPTIONW options[4] = {};
-    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-    options[2].dwOption = INTERNET_PER_CONN_PROXY_BYPASS;
-    options[3].dwOption = INTERNET_PER_CONN_AUTOCONFIG_URL;
-    INTERNET_PER_CONN_OPTION_LISTW list{sizeof(list), nullptr, 4, 0, options};
-    DWORD size = sizeof(list);
-    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size))
-        return {};
-    return {options[0].Value.dwValue, take(options[1].Value.pszValue), take(options[2].Value.pszValue),
-            take(options[3].Value.pszValue)};
-}
-
-bool writeLan(const LanOptions &wanted)
-{
-    std::wstring server = wanted.server.toStdWString();
-    std::wstring bypass = wanted.bypass.toStdWString();
-    std::wstring url = wanted.autoConfigUrl.toStdWString();
-    INTERNET_PER_CONN_OPTIONW options[4] = {};
-    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-    options[0].Value.dwValue = wanted.flags;
-    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-    options[1].Value.pszValue = server.data();
-    options[2].dwOption = INTERNET_PER_CONN_PROXY_BYPASS;
-    options[2].Value.pszValue = bypass.data();
-    options[3].dwOption = INTERNET_PER_CONN_AUTOCONFIG_URL;
-    options[3].Value.pszValue = url.data();
-    INTERNET_PER_CONN_OPTION_LISTW list{sizeof(list), nullptr, 4, 0, options};
-    return InternetSetOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof(list));
-}
-
 const LanOptions usersOwn{PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY | PROXY_TYPE_AUTO_PROXY_URL | PROXY_TYPE_AUTO_DETECT,
                           "proxy.corp.example:8080", "*.corp.example;<local>", "http://wpad.corp.example/proxy.pac"};
 } // namespace

@@ -244,6 +244,13 @@ QCoro::Task<bool> WinInetProxy::restoreState(Json saved)
     co_return restoreNow(saved);
 }
 
+bool WinInetProxy::switchBackNow(const std::optional<Json> &saved)
+{
+    const bool disabled = disableNow();
+    const bool restored = !saved || restoreNow(*saved);
+    return disabled && restored;
+}
+
 bool WinInetProxy::restoreNow(const Json &saved)
 {
     std::vector<std::pair<QString, ConnectionOptions>> wanted;

@@ -33,7 +33,9 @@ public:
     // ({"ProxyEnable", "ProxyServer", "AutoDetect"}).
     QCoro::Task<bool> restoreState(Json saved) override;
 
-    // The same, synchronously, for the end of a Windows session.
+    bool switchBackNow(const std::optional<Json> &saved) override;
+
+    // The same, synchronously.
     static bool disableNow();
     static bool restoreNow(const Json &saved);
 };

@@ -104,10 +104,10 @@ void WindowsCoreProcess::started(QProcess &process)
     CloseHandle(handle);
 }
 
-void WindowsCoreProcess::endJob()
+void WindowsCoreProcess::endAllNow()
 {
-    if (_job)
-        TerminateJobObject(_job, 1);
+    if (_job && !TerminateJobObject(_job, 1))
+        Logger::error(QStringLiteral("Xray: не удалось завершить объект задания ядра (ошибка %1)").arg(GetLastError()));
 }
 
 void WindowsCoreProcess::requestStop(QProcess &process)

@@ -22,9 +22,8 @@ public:
     bool isRunning(qint64 pid) override;
     bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
     void kill(qint64 pid) override;
-
-    // Ends the core with its job at once (the end of the Windows session).
-    void endJob();
+    // Terminates the job, and the core with it.
+    void endAllNow() override;
 
 private:
     void *_job = nullptr; // HANDLE

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
+
+#include "platform/windows/WindowsSessionEndFilter.h"
 
 namespace {
 WindowsTerminationEvents *instance = nullptr;
@@ -33,7 +36,10 @@ BOOL WINAPI onConsoleEvent(DWORD type)
 }
 } // namespace
 
-WindowsTerminationEvents::WindowsTerminationEvents(QObject *parent) : TerminationRequests(parent) {}
+WindowsTerminationEvents::WindowsTerminationEvents(QObject *parent)
+    : TerminationRequests(parent), _sessionEnd(std::make_unique<WindowsSessionEndFilter>([this] { runSessionEndWork(); }))
+{
+}
 
 WindowsTerminationEvents::~WindowsTerminationEvents()
 {
@@ -55,6 +61,7 @@ bool WindowsTerminationEvents::install()
     _finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     finishedEvent = _finished;
     instance = this;
+    QCoreApplication::instance()->installNativeEventFilter(_sessionEnd.get());
     return SetConsoleCtrlHandler(onConsoleEvent, TRUE) != FALSE;
 }
 

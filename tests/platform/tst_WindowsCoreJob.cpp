@@ -1,0 +1,107 @@
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/windows/WinInetProxy.h"
+#include "platform/windows/WindowsCoreProcess.h"
+#include "services/CoreRecord.h"
+#include "services/XrayService.h"
+#include "support/Await.h"
+#include "support/WinInetLan.h"
+
+using namespace WinInetLan;
+
+namespace {
+const LanOptions usersOwn{PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY | PROXY_TYPE_AUTO_PROXY_URL,
+                          "proxy.corp.example:8080", "*.corp.example;<local>", "http://wpad.corp.example/proxy.pac"};
+
+XrayService::Options optionsIn(const QString &folder)
+{
+    XrayService::Options options;
+    options.executableCandidates = {VEXLORA_STAND_IN_CORE};
+    options.coreRecordPath = folder + "/xray_core.json";
+    options.proxyBackupPath = folder + "/proxy_backup.json";
+    return options;
+}
+
+ServerModel server()
+{
+    return ServerModel::fromVlessLink("vless://6f1c2a4e-8d3b-4c7a-9e21-5b0d7f3a8c19@127.0.0.1:443?security=none#Stand-in");
+}
+
+// The client, in a process of its own: connects, names its core, and runs until killed.
+int runClient(const QString &folder)
+{
+    WinInetProxy proxy;
+    WindowsCoreProcess control;
+    XrayService xray(proxy, control, optionsIn(folder));
+    if (!await(xray.connect(server(), {}, "1.1.1.1", SplitMode::vpnOnly)))
+        return 2;
+    std::printf("core %lld\n", CoreRecord(optionsIn(folder).coreRecordPath).read().value_or(CoreRecord::Entry{}).pid);
+    std::fflush(stdout);
+    QEventLoop().exec();
+    return 0;
+}
+} // namespace
+
+class TestWindowsCoreJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(writeLan(usersOwn)); }
+
+    // Killed outright (TerminateProcess: no exit path runs), the client takes its core with
+    // it through the job, and its next start puts the user's proxy back.
+    void aKilledClientsCoreEndsWithItAndTheNextStartPutsTheProxyBack()
+    {
+        QTemporaryDir work;
+        const LanOptions before = readLan();
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.start(QCoreApplication::applicationFilePath(), {"--client", work.path()});
+        QVERIFY(client.waitForStarted());
+        QByteArray line; // after the client's own log lines
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (client.canReadLine() && !line.startsWith("core "))
+                    line = client.readLine().trimmed();
+                return line.startsWith("core ") || client.state() == QProcess::NotRunning;
+            }(),
+            30000);
+        QVERIFY2(line.startsWith("core "), line.constData());
+        const DWORD corePid = line.mid(5).toULong();
+        QVERIFY(corePid != 0);
+        HANDLE core = OpenProcess(SYNCHRONIZE, FALSE, corePid);
+        QVERIFY(core);
+        QVERIFY2(readLan().server.contains("127.0.0.1:10809"), qPrintable(readLan().server));
+
+        client.kill();
+        QVERIFY(client.waitForFinished());
+        const DWORD ended = WaitForSingleObject(core, 10000);
+        CloseHandle(core);
+        QCOMPARE(ended, DWORD(WAIT_OBJECT_0));
+
+        WinInetProxy proxy;
+        WindowsCoreProcess control;
+        XrayService nextStart(proxy, control, optionsIn(work.path()));
+        await(nextStart.cleanupOrphanedCore());
+        QCOMPARE(readLan(), before);
+        QVERIFY(!QFile::exists(optionsIn(work.path()).proxyBackupPath));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--client") == 0)
+        return runClient(QString::fromLocal8Bit(argv[2]));
+    TestWindowsCoreJob test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_WindowsCoreJob.moc"
