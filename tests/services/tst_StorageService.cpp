@@ -1,4 +1,7 @@
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -298,6 +301,9 @@ private slots:
 
     void productStoreLivesUnderTheUserConfigFolderForTheUserAlone()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the registry: the user's own key");
+#else
         const mode_t previous = ::umask(0);
         auto store = StorageService::openKeyValueStore();
         store->setValue(StorageService::keyServers, QStringLiteral("[]"));
@@ -312,10 +318,14 @@ private slots:
         QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
         QCOMPARE(storage.serversFile(), QFileInfo(path).dir().filePath("servers.json"));
         QCOMPARE(int(QFileInfo(storage.serversFile()).permissions() & 0x0077), 0);
+#endif
     }
 
     void secondProcessReadsWhatTheFirstStored()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the probe finds the store through XDG_CONFIG_HOME");
+#else
         QTemporaryDir config;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
@@ -332,6 +342,7 @@ private slots:
         QVERIFY(!written.isEmpty());
         QCOMPARE(read, written);
         runProbe("clear");
+#endif
     }
 };
 
