@@ -18,8 +18,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
 fi
 
+# The client's build settings point at the fake service on 127.0.0.1:18090, whose Linux
+# build (from build-demo/) its test starts.
+origin="http://127.0.0.1:18090"
 cmake -G Ninja -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$sdk/prefix/clang-mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DVEXLORA_BENCH=OFF -DQT_MINGW_USE_WINE=ON >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DVEXLORA_BENCH=OFF -DQT_MINGW_USE_WINE=ON \
+      -DVEXLORA_API_BASE_URL="$origin" -DVEXLORA_UPDATE_BASE_URL="$origin" -DVEXLORA_WEBSITE_URL="$origin" \
+      -DVEXLORA_IPIFY_URL="$origin" -DVEXLORA_IP_ECHO_URL="$origin" -DVEXLORA_GEOLOCATION_URL="$origin" \
+      -DVEXLORA_CONNECTIVITY_URL="http://localhost:18090/generate_204" \
+      -DVEXLORA_HOST_FAKE_SERVICE="$PWD/build-demo/tools/fake-vexlora-service" >/dev/null
 cmake --build build-win --parallel "$(nproc)"
 status=0
 # One X display for the whole run: Wine's desktop process takes the display of the first

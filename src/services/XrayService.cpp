@@ -14,6 +14,7 @@
 #include "platform/SystemProxy.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/Logger.h"
 #include "utils/ProcessWatch.h"
 #include "utils/SignalWait.h"
 #include "utils/TcpProbe.h"
@@ -122,7 +123,7 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
     }
     if (failure) {
         _lastError = QStringLiteral("Connection failed: ") + *failure;
-        qCWarning(lcXray).noquote() << *_lastError;
+        Logger::error(*_lastError);
         _cleanupConfig();
         if (!_xrayProcess)
             _record.clear();

@@ -1,0 +1,40 @@
+// Leaves in the current Windows user's stores what a signed-in client leaves there: the
+// access key in the credential store, the server list, and settings that connect at start
+// to the first server, so that the client started next signs in with the key, measures the
+// servers and connects by itself.
+//   client_seed seed KEY SHARE_LINK...   client_seed clear
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "models/AppSettings.h"
+#include "models/ServerModel.h"
+#include "services/StorageService.h"
+#include "support/Await.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vexlora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    StorageService storage(StorageService::openKeyValueStore(), CredentialStore(QStringLiteral("Vexlora")));
+    if (args.size() >= 3 && args[0] == QLatin1String("seed")) {
+        await(storage.saveShortUuid(args[1]));
+        QList<ServerModel> servers;
+        for (const QString &link : args.mid(2))
+            servers << ServerModel::fromVlessLink(link);
+        await(storage.saveServers(servers));
+        await(storage.saveSettings(
+            AppSettings().copyWith({.autoConnect = true, .lastConnectedServerId = servers.first().id()})));
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == QLatin1String("clear")) {
+        await(storage.deleteShortUuid());
+        await(storage.clearAll());
+        storage.keyValueStore().clear();
+        return 0;
+    }
+    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | clear\n");
+    return 2;
+}
