@@ -1,0 +1,96 @@
+# The Windows packages: `cpack -G ZIP` (a folder to unpack anywhere) and `cpack -G NSIS` (an
+# installer) in a build folder. Everything lives in one folder (the installer's default is
+# %ProgramFiles%\Vexlora): vexlora.exe with the DLLs it loads beside it, the Qt plugins under
+# plugins\ (named by qt.conf), assets\ as the screens name them, the licences.
+# The Xray core is shipped when VEXLORA_XRAY_DIR names a folder holding xray.exe (and its
+# geodata, geoip.dat and geosite.dat); otherwise assets\xray\ holds a note saying where to
+# put it, and the client says the same when a connection finds no core.
+
+set(VEXLORA_XRAY_DIR "" CACHE PATH "A folder holding xray.exe, geoip.dat and geosite.dat, shipped in assets\\xray (empty: none)")
+
+if(CMAKE_CROSSCOMPILING)
+    install(TARGETS vexlora RUNTIME DESTINATION .)
+else()
+    install(TARGETS vexlora RUNTIME_DEPENDENCY_SET vexlora_runtime RUNTIME DESTINATION .)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION assets PATTERN "SOURCES.md" EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/SOURCES.md DESTINATION .)
+if(VEXLORA_XRAY_DIR)
+    foreach(core_file xray.exe geoip.dat geosite.dat)
+        if(NOT EXISTS "${VEXLORA_XRAY_DIR}/${core_file}")
+            message(FATAL_ERROR "VEXLORA_XRAY_DIR (${VEXLORA_XRAY_DIR}) holds no ${core_file}")
+        endif()
+        install(FILES "${VEXLORA_XRAY_DIR}/${core_file}" DESTINATION assets/xray)
+    endforeach()
+else()
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/XRAY.txt DESTINATION assets/xray)
+endif()
+
+# The DLLs the program loads: Qt, QCoro, QtKeychain and the compiler's runtime, never the
+# system's own. On Windows they are found by reading the program's imports; a cross-build
+# names them (the imports are read case-sensitively there, where Windows ignores case).
+get_target_property(qt_core_location Qt6::Core IMPORTED_LOCATION_RELEASE)
+if(NOT qt_core_location)
+    get_target_property(qt_core_location Qt6::Core IMPORTED_LOCATION)
+endif()
+get_filename_component(qt_bin_dir "${qt_core_location}" DIRECTORY)
+if(CMAKE_CROSSCOMPILING)
+    foreach(dll Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Svg libQCoro6Core libQCoro6Network libqt6keychain
+                libstdc++-6 libgcc_s_seh-1 libwinpthread-1)
+        install(FILES "${qt_bin_dir}/${dll}.dll" DESTINATION .)
+    endforeach()
+else()
+    install(RUNTIME_DEPENDENCY_SET vexlora_runtime DESTINATION . DIRECTORIES "${qt_bin_dir}" $ENV{PATH}
+            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+            POST_EXCLUDE_REGEXES "[Ss]ystem32/" "[Ww]indows/")
+endif()
+
+# The Qt plugins a Windows desktop uses: the platform, the style, TLS through Schannel, the
+# SVG and ICO image formats and SVG icons.
+get_filename_component(qt_prefix "${qt_bin_dir}" DIRECTORY)
+set(qt_plugins platforms/qwindows styles/qwindowsvistastyle tls/qschannelbackend tls/qcertonlybackend
+    imageformats/qsvg imageformats/qico iconengines/qsvgicon)
+foreach(plugin IN LISTS qt_plugins)
+    get_filename_component(plugin_folder ${plugin} DIRECTORY)
+    install(FILES "${qt_prefix}/plugins/${plugin}.dll" DESTINATION plugins/${plugin_folder} OPTIONAL)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION .)
+
+# The Visual C++ runtime: beside the program (so that the zip runs anywhere), and the
+# installer also runs Microsoft's redistributable when the build found one.
+if(MSVC)
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+    include(InstallRequiredSystemLibraries)
+    file(GLOB vc_redist "$ENV{VCToolsRedistDir}vc_redist.x64.exe")
+    if(vc_redist)
+        install(PROGRAMS ${vc_redist} DESTINATION redist)
+        set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+            "ExecWait '\\\"$INSTDIR\\\\redist\\\\vc_redist.x64.exe\\\" /install /quiet /norestart'")
+    endif()
+endif()
+
+set(CPACK_GENERATOR "ZIP;NSIS")
+set(CPACK_PACKAGE_NAME Vexlora)
+set(CPACK_PACKAGE_VENDOR Vexlora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vexlora VPN client")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Vexlora)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vexlora)
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_PACKAGE_EXECUTABLES vexlora Vexlora)  # the Start menu's shortcut
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_INSTALLED_ICON_NAME vexlora.exe)
+set(CPACK_NSIS_DISPLAY_NAME Vexlora)
+set(CPACK_NSIS_PACKAGE_NAME Vexlora)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# A 64-bit installer for a 64-bit program (NSIS builds 32-bit ones unless told).
+set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MODIFY_PATH OFF)
+# The client's own start-at-login entry goes with it (the user's settings and key stay: a
+# reinstall finds them).
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+    "DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Vexlora'")
+include(CPack)
