@@ -47,12 +47,11 @@ endif()
 
 # The Qt plugins a Windows desktop uses: the platform, the style, TLS through Schannel, the
 # SVG and ICO image formats and SVG icons.
-get_filename_component(qt_prefix "${qt_bin_dir}" DIRECTORY)
 set(qt_plugins platforms/qwindows styles/qwindowsvistastyle tls/qschannelbackend tls/qcertonlybackend
     imageformats/qsvg imageformats/qico iconengines/qsvgicon)
 foreach(plugin IN LISTS qt_plugins)
     get_filename_component(plugin_folder ${plugin} DIRECTORY)
-    install(FILES "${qt_prefix}/plugins/${plugin}.dll" DESTINATION plugins/${plugin_folder} OPTIONAL)
+    install(FILES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin}.dll" DESTINATION plugins/${plugin_folder} OPTIONAL)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION .)
 

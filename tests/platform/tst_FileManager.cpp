@@ -36,7 +36,7 @@ private slots:
         await(files.revealFile("C:/Users/Ivan Petrov/AppData/Local/Vexlora/logs/app.log"));
         QCOMPARE(runner.commands.size(), 1);
         QCOMPARE(runner.commands.first(),
-                 (QStringList{"explorer.exe", "/select,", QDir::toNativeSeparators("C:/Users/Ivan Petrov/AppData/Local/Vexlora/logs/app.log")}));
+                 (QStringList{WindowsFileManager::explorerPath(), "/select,", QDir::toNativeSeparators("C:/Users/Ivan Petrov/AppData/Local/Vexlora/logs/app.log")}));
     }
 
     void linuxAsksTheFileManagerOnTheSessionBus()

@@ -16,6 +16,8 @@ class TestWinInetProxy : public QObject
 {
     Q_OBJECT
 
+    KeptLan usersOwnSettings;
+
 private slots:
     void init() { QVERIFY(writeLan(usersOwn)); }
 

@@ -52,6 +52,8 @@ class TestWindowsCoreJob : public QObject
 {
     Q_OBJECT
 
+    KeptLan usersOwnSettings;
+
 private slots:
     void init() { QVERIFY(writeLan(usersOwn)); }
 

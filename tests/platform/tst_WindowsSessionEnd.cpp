@@ -31,6 +31,8 @@ class TestWindowsSessionEnd : public QObject
 {
     Q_OBJECT
 
+    KeptLan usersOwnSettings;
+
     QTemporaryDir work;
     WinInetProxy proxy;
     WindowsCoreProcess control;

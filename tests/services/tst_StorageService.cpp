@@ -17,6 +17,10 @@
 
 namespace {
 const QString testService = QStringLiteral("VexloraTest");
+// Names of the test's own: the Windows credential store names an entry by its key alone,
+// and a signed-in client's key on the same account must survive the tests.
+const StorageService::AccessKeyNames testNames{QStringLiteral("VexloraTest/short_uuid"),
+                                               QStringLiteral("VexloraTest_short_uuid")};
 
 ServerModel server(const char *link) { return ServerModel::fromVlessLink(QString::fromLatin1(link)); }
 
@@ -37,7 +41,7 @@ private slots:
     void init()
     {
         files = std::make_unique<TempSettings>();
-        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService), testNames);
     }
 
     void cleanup()
@@ -122,7 +126,7 @@ private slots:
         QCOMPARE(await(storage->getShortUuid()), "second-key");
 
         // A second store over the same credential service sees it.
-        StorageService other(files->open(), CredentialStore(testService));
+        StorageService other(files->open(), CredentialStore(testService), testNames);
         QCOMPARE(await(other.getShortUuid()), "second-key");
 
         QFile settingsFile(files->path());
@@ -138,7 +142,7 @@ private slots:
     void accessKeyUnderItsFormerNameMovesOnce()
     {
         const CredentialStore credentials(testService);
-        const StorageService::AccessKeyNames names{QStringLiteral("Vexlora/short_uuid"), QStringLiteral("short_uuid")};
+        const StorageService::AccessKeyNames names = testNames;
         await(credentials.write(names.former, QStringLiteral("old-key-41c2")));
         StorageService moved(files->open(), credentials, names);
         QCOMPARE(await(moved.getShortUuid()), "old-key-41c2");
@@ -210,7 +214,7 @@ private slots:
     {
         storage->keyValueStore().setValue(StorageService::keySplitTunnelingApps, QStringList{"only.exe"});
         storage->keyValueStore().sync();
-        StorageService reopened(files->open(), CredentialStore(testService));
+        StorageService reopened(files->open(), CredentialStore(testService), testNames);
         QCOMPARE(await(reopened.getStringList(StorageService::keySplitTunnelingApps)), QStringList{"only.exe"});
     }
 
@@ -247,11 +251,11 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("[General\nservers=\"[\n\xff\xfe]]]\n=\n[[[\n");
         broken.close();
-        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService), testNames);
         QVERIFY(storage->getServers().isEmpty());
         await(storage->saveServers({server("vless://u1@one.example:443#One")}));
         await(storage->saveSettings(AppSettings()));
-        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers().size(), 1);
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService), testNames).getServers().size(), 1);
     }
 
     // Earlier versions kept the list in the settings file: it moves to its own file once,
@@ -264,15 +268,15 @@ private slots:
 
         const QString blocked = files->serversPath();
         QVERIFY(QDir().mkpath(blocked)); // a folder where the file should go
-        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers().size(), 1);
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService), testNames).getServers().size(), 1);
         QVERIFY(files->storedValue(StorageService::keyServers).isValid());
         QVERIFY(QDir(blocked).removeRecursively());
 
-        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService));
+        storage = std::make_unique<StorageService>(files->open(), CredentialStore(testService), testNames);
         QCOMPARE(storage->getServers().size(), 1);
         QCOMPARE(files->storedServers(), old);
         QVERIFY(!files->storedValue(StorageService::keyServers).isValid());
-        QCOMPARE(StorageService(files->open(), CredentialStore(testService)).getServers(), storage->getServers());
+        QCOMPARE(StorageService(files->open(), CredentialStore(testService), testNames).getServers(), storage->getServers());
     }
 
     void userRecordNeverHoldsTheAccessKey()
@@ -293,7 +297,7 @@ private slots:
         // A record stored with the key by an earlier version still reads, and loses it.
         QSettings(files->path(), QSettings::IniFormat)
             .setValue(StorageService::keyUserData, QString::fromUtf8(JsonFields::toCompactText(withKey.toJson())));
-        StorageService reopened(files->open(), CredentialStore(testService));
+        StorageService reopened(files->open(), CredentialStore(testService), testNames);
         QCOMPARE(await(reopened.getShortUuid()), key);
         QCOMPARE(reopened.getUserData(), withKey);
         QVERIFY(!files->storedValue(StorageService::keyUserData).toString().contains(key));
@@ -313,7 +317,7 @@ private slots:
         QCOMPARE(store->fileName(), path);
         QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
         QCOMPARE(int(QFileInfo(QFileInfo(path).path()).permissions() & 0x0077), 0);
-        StorageService storage(std::move(store), CredentialStore(testService));
+        StorageService storage(std::move(store), CredentialStore(testService), testNames);
         await(storage.saveSettings(AppSettings()));
         QCOMPARE(int(QFileInfo(path).permissions() & 0x0077), 0);
         QCOMPARE(storage.serversFile(), QFileInfo(path).dir().filePath("servers.json"));

@@ -62,4 +62,11 @@ inline bool writeLan(const LanOptions &wanted)
     return InternetSetOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof(list));
 }
 
+// The account's own settings, put back when the test ends (on a developer's machine the
+// tests run on the real settings).
+struct KeptLan
+{
+    LanOptions saved = readLan();
+    ~KeptLan() { writeLan(saved); }
+};
 } // namespace WinInetLan
