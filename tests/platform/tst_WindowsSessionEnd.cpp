@@ -1,11 +1,13 @@
 #include <QFile>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include "platform/windows/WinInetProxy.h"
 #include "platform/windows/WindowsCoreProcess.h"
+#include "platform/windows/WindowsSystemEvents.h"
 #include "platform/windows/WindowsTerminationEvents.h"
 #include "services/CoreRecord.h"
 #include "services/XrayService.h"
@@ -47,6 +49,7 @@ class TestWindowsSessionEnd : public QObject
     {
         XrayService::Options o;
         o.executableCandidates = {VEXLORA_STAND_IN_CORE};
+        o.stopTimeout = std::chrono::milliseconds(500); // the stand-in gets no Ctrl+Break under Wine
         o.coreRecordPath = work.filePath("xray_core.json");
         o.proxyBackupPath = work.filePath("proxy_backup.json");
         return o;
@@ -66,6 +69,8 @@ private slots:
 
     void init()
     {
+        if (qstrcmp(QTest::currentTestFunction(), "aResumeIsAnnouncedOnce") == 0)
+            return;
         QVERIFY(writeLan(usersOwn));
         usersState = readLan(); // as this system keeps it
         xray = std::make_unique<XrayService>(proxy, control, options());
@@ -105,6 +110,20 @@ private slots:
         QCOMPARE(readLan(), usersState);
         QVERIFY(!QFile::exists(options().proxyBackupPath));
         QCOMPARE(WaitForSingleObject(core, 5000), DWORD(WAIT_OBJECT_0));
+    }
+
+    // The other broadcast the windows receive: a resume from sleep, announced once however
+    // many windows got it.
+    void aResumeIsAnnouncedOnce()
+    {
+        WindowsSystemEvents events;
+        events.install();
+        QSignalSpy resumed(&events, &SystemEvents::resumed);
+        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        QVERIFY(resumed.wait(2000));
+        QTest::qWait(100);
+        QCOMPARE(resumed.size(), 1);
     }
 
 };
