@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +93,30 @@ private slots:
         hidden->show();
         QTRY_VERIFY(hidden->isFinished());
         QVERIFY(!hidden->child()->graphicsEffect());
+    }
+
+    // Content that grows after the card is laid out (a wrapped text set later) gets its room:
+    // nothing of it is cut off at the card's old height.
+    void animatedCardGrowsWithItsContent()
+    {
+        QWidget host;
+        host.setFixedWidth(200);
+        auto *layout = new QVBoxLayout(&host);
+        auto *frame = new QFrame;
+        auto *inner = new QVBoxLayout(frame);
+        auto *label = new QLabel("short");
+        label->setWordWrap(true);
+        inner->addWidget(label);
+        auto *card = new AnimatedCard(frame, 0ms);
+        layout->addWidget(card);
+        layout->addStretch();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(card->isFinished());
+        const int oneLine = card->height();
+        label->setText("a text long enough to wrap onto several lines at this width");
+        QTRY_VERIFY(card->height() > oneLine);
+        QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
     }
 
     void scaleButtonWithoutActionStillShrinksAndSpringsBack()

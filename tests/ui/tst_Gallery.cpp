@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 
 #include "providers/ServerProvider.h"
@@ -11,6 +14,7 @@
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/ServerListScreen.h"
 #include "ui/screens/ServersScreen.h"
+#include "ui/widgets/NoticeBar.h"
 
 using namespace std::chrono_literals;
 
@@ -71,6 +75,12 @@ private slots:
         QTRY_VERIFY(!vpn.isLoadingIpInfo());
         navigator->setCurrentTab(0);
         shot(c->window, "home-connected");
+        // The lower half: the current connection's address and its place.
+        if (auto *scroll = navigator->tab(0)->findChild<QScrollArea *>()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            shot(c->window, "home-connected-lower");
+            scroll->verticalScrollBar()->setValue(0);
+        }
         navigator->setCurrentTab(1);
         shot(c->window, "servers-connected");
         navigator->setCurrentTab(2);
@@ -85,6 +95,14 @@ private slots:
         shot(c->window, "status-unreachable");
         QVERIFY(env.server->start());
         QVERIFY(await(vpn.disconnect()));
+
+        // A failed connect, said on home: another program holds the SOCKS port.
+        QTcpServer foreign;
+        QVERIFY(foreign.listen(QHostAddress::LocalHost, 10808));
+        navigator->setCurrentTab(0);
+        QVERIFY(!await(vpn.connect(*c->session->servers().selectedServer())));
+        QTRY_VERIFY(c->app->notice()->isVisible());
+        shot(c->window, "home-failed");
     }
 
     void homeAtScaleTwo()

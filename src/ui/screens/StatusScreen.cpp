@@ -135,7 +135,9 @@ QString StatusScreen::healthText() const
     if (!check)
         return QStringLiteral("Проверка соединения: ожидается");
     const QString time = check->at.toString(QStringLiteral("HH:mm:ss"));
-    const QString outcome = check->result.ok ? QStringLiteral("%1 ms").arg(check->result.milliseconds) : check->result.failure;
+    // A figure and its unit stay on one line.
+    const QString outcome =
+        check->result.ok ? QStringLiteral("%1\u00A0ms").arg(check->result.milliseconds) : check->result.failure;
     return QStringLiteral("Проверка соединения: %1, %2").arg(time, outcome);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/AnimatedCard.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
@@ -57,6 +58,17 @@ bool AnimatedCard::hasHeightForWidth() const
 int AnimatedCard::heightForWidth(int width) const
 {
     return _child->heightForWidth(width);
+}
+
+bool AnimatedCard::event(QEvent *event)
+{
+    // The child's size needs changed (it has no layout here to hear it): the layout
+    // holding the card asks again, and the child takes its new place.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeChild();
+    }
+    return QWidget::event(event);
 }
 
 void AnimatedCard::showEvent(QShowEvent *event)
