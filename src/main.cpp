@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     // The window's class (X11) and app id (Wayland) name the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexlora"));
     QCoreApplication::setApplicationVersion(
-        QString::fromUtf8(BuildSettings::appVersion.data(), qsizetype(BuildSettings::appVersion.size())));
+        BuildSettings::text(BuildSettings::appVersion));
     // The window hides to the tray and dialogs close while it is hidden: the application
     // ends only through the window's exit path.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -101,9 +101,8 @@ QCoro::Task<> ConnectionKeeper::_reconnect(quint64 generation, ServerModel serve
         if (!self || generation != _generation)
             co_return;
         if (!takeAttempt()) {
-            Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
             setReconnecting(false);
-            emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
+            giveUpForTooMany();
             co_return;
         }
         Logger::info(QStringLiteral("Connection: reconnecting to ") + server.region());
@@ -119,6 +118,12 @@ QCoro::Task<> ConnectionKeeper::_reconnect(quint64 generation, ServerModel serve
     }
     setReconnecting(false);
     emit gaveUp(notMendedText());
+}
+
+void ConnectionKeeper::giveUpForTooMany()
+{
+    Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
+    emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
 }
 
 QString ConnectionKeeper::notMendedText() const
@@ -148,11 +153,10 @@ QCoro::Task<> ConnectionKeeper::_verifyAfterEvent(quint64 generation)
         co_return;
     }
     if (!takeAttempt()) {
-        Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
         _verifying = false;
         co_await _connection.disconnectUnrequested();
         if (self)
-            emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
+            giveUpForTooMany();
         co_return;
     }
     Logger::info(QStringLiteral("Connection: the tunnel does not work, restarting the core"));

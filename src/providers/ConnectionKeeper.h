@@ -68,6 +68,8 @@ private:
     void cancel();
     bool takeAttempt();
     void setReconnecting(bool on);
+    // Reconnects came too often: says so in the log and to the listeners.
+    void giveUpForTooMany();
     QString notMendedText() const;
     QCoro::Task<> _reconnect(quint64 generation, ServerModel server);
     QCoro::Task<> _verifyAfterEvent(quint64 generation);

@@ -36,7 +36,7 @@ ApiService::ApiService(std::function<std::optional<QString>()> deviceId, Options
     , _options(std::move(options))
 {
     if (_options.baseUrl.isEmpty())
-        _options.baseUrl = QUrl(QString::fromUtf8(BuildSettings::apiBaseUrl.data(), qsizetype(BuildSettings::apiBaseUrl.size())));
+        _options.baseUrl = QUrl(BuildSettings::text(BuildSettings::apiBaseUrl));
     // The system proxy may point at the client's own core: always go direct.
     _manager.setProxy(QNetworkProxy::NoProxy);
 }

@@ -11,8 +11,7 @@
 ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(options))
 {
     if (_options.url.isEmpty())
-        _options.url = QUrl(QString::fromUtf8(BuildSettings::connectivityUrl.data(),
-                                              qsizetype(BuildSettings::connectivityUrl.size())));
+        _options.url = QUrl(BuildSettings::text(BuildSettings::connectivityUrl));
 }
 
 ConnectivityCheck::ConnectivityCheck() : ConnectivityCheck(Options()) {}

@@ -8,11 +8,6 @@
 #include "utils/Utf8.h"
 
 namespace {
-QUrl setting(std::string_view value)
-{
-    return QUrl(QString::fromUtf8(value.data(), qsizetype(value.size())));
-}
-
 // The origin with this path (and query), whatever path the origin came with.
 QUrl at(QUrl origin, const QString &encodedPath, const QString &query = {})
 {
@@ -37,11 +32,11 @@ IpInfoService::IpInfoService(std::unique_ptr<ProxyHttpClient> client, Options op
     , _options(std::move(options))
 {
     if (_options.ipifyUrl.isEmpty())
-        _options.ipifyUrl = setting(BuildSettings::ipifyUrl);
+        _options.ipifyUrl = QUrl(BuildSettings::text(BuildSettings::ipifyUrl));
     if (_options.ipEchoUrl.isEmpty())
-        _options.ipEchoUrl = setting(BuildSettings::ipEchoUrl);
+        _options.ipEchoUrl = QUrl(BuildSettings::text(BuildSettings::ipEchoUrl));
     if (_options.geolocationUrl.isEmpty())
-        _options.geolocationUrl = setting(BuildSettings::geolocationUrl);
+        _options.geolocationUrl = QUrl(BuildSettings::text(BuildSettings::geolocationUrl));
 }
 
 IpInfoService::~IpInfoService()

@@ -19,12 +19,11 @@ UpdateService::UpdateService(Options options)
     , _manager(std::make_unique<QNetworkAccessManager>())
 {
     if (_options.baseUrl.isEmpty())
-        _options.baseUrl = QUrl(QString::fromUtf8(BuildSettings::updateBaseUrl.data(),
-                                                  qsizetype(BuildSettings::updateBaseUrl.size())));
+        _options.baseUrl = QUrl(BuildSettings::text(BuildSettings::updateBaseUrl));
     if (_options.version.isEmpty())
         _options.version = QCoreApplication::applicationVersion();
     if (_options.version.isEmpty())
-        _options.version = QString::fromUtf8(BuildSettings::appVersion.data(), qsizetype(BuildSettings::appVersion.size()));
+        _options.version = BuildSettings::text(BuildSettings::appVersion);
     // The system proxy may still point at a core left behind: always go direct.
     _manager->setProxy(QNetworkProxy::NoProxy);
 }

@@ -38,11 +38,6 @@ QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QC
     return Widgets::text(value, role, color, true);
 }
 
-QString fromBuild(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // A settings tile: icon, title, optional subtitle, and at the end a control or a chevron.
 // A tile with an action reacts to a press; a tile with a control leaves it to the control.
 QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &title, QLabel *subtitle, QWidget *end,
@@ -157,7 +152,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _version->setWordWrap(false);
     _version->setObjectName(QStringLiteral("versionValue"));
 
-    const QUrl website(fromBuild(BuildSettings::websiteUrl));
+    const QUrl website(BuildSettings::text(BuildSettings::websiteUrl));
     QList<QWidget *> vpnTiles{
         tile(SvgIcons::shield, VpnColors::primary, QStringLiteral("Автоподключение"),
              label(QStringLiteral("Подключаться автоматически при запуске"), VpnText::bodySmall), _autoConnect, {},
@@ -236,7 +231,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
             _versionText = QStringLiteral("Неизвестно");
         } else {
             _versionText = version;
-            _buildNumber = fromBuild(BuildSettings::buildNumber);
+            _buildNumber = BuildSettings::text(BuildSettings::buildNumber);
         }
         redraw();
     });
@@ -335,7 +330,7 @@ void SettingsScreen::openLanguage()
 
 void SettingsScreen::openWebsite(const QString &path)
 {
-    QUrl url(fromBuild(BuildSettings::websiteUrl));
+    QUrl url(BuildSettings::text(BuildSettings::websiteUrl));
     url.setPath(path.isEmpty() ? QStringLiteral("/") : path);
     // An address that cannot be opened is silently left alone.
     _pages.openUrl(url);
