@@ -1,5 +1,5 @@
 # Settings of a build: the service's addresses, the public lookup services and the
-# built-in entry servers. They are compiled into one generated header, BuildSettings.h.
+# built-in entry servers. They are compiled into one generated source file per set of values.
 # The vendor's own addresses default to placeholders under the reserved .invalid
 # domain: a build for real use must set them.
 
@@ -23,16 +23,38 @@ set(VEXLORA_XHTTP_PLACEHOLDER_HOST "cdn.vexlora.invalid" CACHE STRING
 set(VEXLORA_BUILTIN_ENTRY_LINKS "" CACHE STRING
     "Built-in entry servers: a CMake list of vless:// links. A link carries a user id, which is a credential: set it for the build, never in the source")
 
-# Each link becomes a raw string literal; the delimiter cannot occur in a share link.
-set(_vexlora_links "")
-foreach(_link IN LISTS VEXLORA_BUILTIN_ENTRY_LINKS)
-    if(_link MATCHES "\\)vxl\"")
-        message(FATAL_ERROR "A built-in entry link holds the sequence )vxl\"")
-    endif()
-    string(APPEND _vexlora_links "    R\"vxl(${_link})vxl\",\n")
-endforeach()
-set(VEXLORA_BUILTIN_ENTRY_LINKS_CXX "${_vexlora_links}")
-list(LENGTH VEXLORA_BUILTIN_ENTRY_LINKS VEXLORA_BUILTIN_ENTRY_LINK_COUNT)
+set(VEXLORA_DEMO_ORIGIN "http://127.0.0.1:18080" CACHE STRING
+    "Origin of the fake service the demo program (build/demo/vexlora) talks to")
+# The demo's health checks ask by name: an address on loopback would go direct (the routing
+# sends private addresses around the tunnel), a name travels through the server.
+set(VEXLORA_DEMO_CONNECTIVITY_URL "http://localhost:18080/generate_204" CACHE STRING
+    "The demo program's connectivity address")
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
-               ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
+# vexlora_add_build_settings(TARGET [DEMO]): a static library of one generated translation
+# unit holding the settings' values (utils/BuildSettings.h declares them). DEMO takes the
+# demo's addresses and no built-in entry servers; every other file compiles once for both.
+function(vexlora_add_build_settings target)
+    cmake_parse_arguments(ARG "DEMO" "" "" ${ARGN})
+    if(ARG_DEMO)
+        foreach(setting API_BASE_URL UPDATE_BASE_URL WEBSITE_URL IPIFY_URL IP_ECHO_URL GEOLOCATION_URL)
+            set(VEXLORA_${setting} "${VEXLORA_DEMO_ORIGIN}")
+        endforeach()
+        set(VEXLORA_CONNECTIVITY_URL "${VEXLORA_DEMO_CONNECTIVITY_URL}")
+        set(VEXLORA_BUILTIN_ENTRY_LINKS "")
+    endif()
+    # Each link becomes a raw string literal; the delimiter cannot occur in a share link.
+    set(links "")
+    foreach(link IN LISTS VEXLORA_BUILTIN_ENTRY_LINKS)
+        if(link MATCHES "\\)vxl\"")
+            message(FATAL_ERROR "A built-in entry link holds the sequence )vxl\"")
+        endif()
+        string(APPEND links "    R\"vxl(${link})vxl\",\n")
+    endforeach()
+    set(VEXLORA_BUILTIN_ENTRY_LINKS_CXX "${links}")
+    list(LENGTH VEXLORA_BUILTIN_ENTRY_LINKS VEXLORA_BUILTIN_ENTRY_LINK_COUNT)
+    set(source ${CMAKE_BINARY_DIR}/generated/${target}.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildSettings.cpp.in ${source} @ONLY)
+    add_library(${target} STATIC ${source})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+endfunction()

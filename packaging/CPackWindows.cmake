@@ -4,7 +4,9 @@
 # plugins\ (named by qt.conf), assets\ as the screens name them, the licences.
 # The Xray core is shipped when VEXLORA_XRAY_DIR names a folder holding xray.exe (and its
 # geodata, geoip.dat and geosite.dat); otherwise assets\xray\ holds a note saying where to
-# put it, and the client says the same when a connection finds no core.
+# put it, and the client says the same when a connection finds no core. A build with the
+# core makes packages without it too: `cpack -D CPACK_VEXLORA_WITHOUT_CORE=ON`
+# (packaging/windows/PackageParts.cmake picks the parts).
 
 set(VEXLORA_XRAY_DIR "" CACHE PATH "A folder holding xray.exe, geoip.dat and geosite.dat, shipped in assets\\xray (empty: none)")
 
@@ -20,11 +22,13 @@ if(VEXLORA_XRAY_DIR)
         if(NOT EXISTS "${VEXLORA_XRAY_DIR}/${core_file}")
             message(FATAL_ERROR "VEXLORA_XRAY_DIR (${VEXLORA_XRAY_DIR}) holds no ${core_file}")
         endif()
-        install(FILES "${VEXLORA_XRAY_DIR}/${core_file}" DESTINATION assets/xray)
+        install(FILES "${VEXLORA_XRAY_DIR}/${core_file}" DESTINATION assets/xray COMPONENT core)
     endforeach()
+    set(CPACK_VEXLORA_HAS_CORE ON)
 else()
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/XRAY.txt DESTINATION assets/xray)
+    set(CPACK_VEXLORA_HAS_CORE OFF)
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/XRAY.txt DESTINATION assets/xray COMPONENT core_note)
 
 # The DLLs the program loads: Qt, QCoro, QtKeychain and the compiler's runtime, never the
 # system's own. On Windows they are found by reading the program's imports; a cross-build
@@ -69,6 +73,9 @@ if(MSVC)
 endif()
 
 set(CPACK_GENERATOR "ZIP;NSIS")
+# One package of everything chosen (no component pages in the installer).
+set(CPACK_MONOLITHIC_INSTALL ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/PackageParts.cmake)
 set(CPACK_PACKAGE_NAME Vexlora)
 set(CPACK_PACKAGE_VENDOR Vexlora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build-demo.sh
-export CC=clang CXX=clang++
+source scripts/compiler-cache.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_startup bench_server_list
 
@@ -22,5 +22,5 @@ scripts/in-netns.sh scripts/with-keyring.sh build/bench/bench_server_list
 for servers in 500 10000; do
     echo "== Cold start and idle memory of the client program, signed in with $servers servers"
     scripts/in-netns.sh scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1280x800x24" \
-        build/bench/bench_startup build-demo/src/vexlora build-demo/tools/fake-vexlora-service 7 "$servers"
+        build/bench/bench_startup build/demo/vexlora build/tools/fake-vexlora-service 7 "$servers"
 done

@@ -4,8 +4,8 @@
 #     answering "no update", IP echo and geolocation) on 127.0.0.1:18080,
 #   - a v2ray VLESS server (security "none", tcp) on 127.0.0.1:18443 as the demo's server,
 #     plus a second demo server on 127.0.0.1:18444 where nothing answers,
-#   - a client build (build-demo/) whose build settings point at the fake service, and
-#     which finds v2ray as its core,
+#   - the demo program (build/demo/vexlora): the client with build settings that point at
+#     the fake service, which finds v2ray as its core,
 #   - the client.
 # Everything it started stops when the client exits or the command is interrupted.
 # Without a display the client runs offscreen for a short self-check.
@@ -21,7 +21,7 @@ down_port=18444
 origin="http://127.0.0.1:$service_port"
 
 bash scripts/build-demo.sh
-client="$root/build-demo/src/vexlora"
+client="$root/build/demo/vexlora"
 
 for port in $service_port $server_port; do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -85,7 +85,7 @@ EOF
 
 v2ray -c "$scratch/server.json" >"$scratch/server.log" 2>&1 &
 pids+=($!)
-build-demo/tools/fake-vexlora-service --port "$service_port" --accounts "$scratch/accounts.json" >"$scratch/service.log" 2>&1 &
+build/tools/fake-vexlora-service --port "$service_port" --accounts "$scratch/accounts.json" >"$scratch/service.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$service_port") 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null; then

@@ -9,4 +9,4 @@ bash scripts/install-deps.sh
 bash scripts/build-demo.sh
 export VEXLORA_SOAK_CYCLES=${1:-500}
 exec scripts/in-netns.sh scripts/with-keyring.sh /usr/bin/python3 tests/e2e/client_e2e.py \
-    build-demo/src/vexlora build-demo/tools/fake-vexlora-service soak
+    build/demo/vexlora build/tools/fake-vexlora-service soak

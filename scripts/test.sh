@@ -7,13 +7,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-export CC=clang CXX=clang++
+source scripts/compiler-cache.sh
 jobs=$(nproc)
 
-echo "== Demo build (build-demo/, for the end-to-end tests)"
-bash scripts/build-demo.sh
-
-echo "== Normal build (build/)"
+echo "== Normal build (build/, with the demo program the end-to-end tests drive)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"

@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
 # The Windows figures, under Wine (not part of the test run; after scripts/windows-test.sh,
 # whose prefix and build it uses): switching the system proxy through WinINet in process
-# beside one reg.exe run, and the client's start-up to its first window beside a bare Qt
-# window built with the same toolchain, each as a ratio.
+# beside one reg.exe run, connect and disconnect with the real Windows core beside the
+# core's own start to port, the installer's size, and the client's start-up to its first
+# window beside a bare Qt window built with the same toolchain, each as a ratio.
 #   scripts/windows-bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sdk=$PWD/build-win-sdk
-export WINEPREFIX=$sdk/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source scripts/windows-env.sh
+sdk=$windows_sdk
 run=$sdk/prefix/bin/qt-wine-run
+
+if [ "${1:-}" = --connect ]; then
+    # In a network namespace of its own: the client's ports are fixed. A Wine server of
+    # this namespace's own.
+    wineserver -k 2>/dev/null || true
+    scratch=$(mktemp -d)
+    user_id=$(cat /proc/sys/kernel/random/uuid)
+    cat > "$scratch/server.json" <<JSON
+{"inbounds": [{"listen": "127.0.0.1", "port": 18443, "protocol": "vless",
+               "settings": {"clients": [{"id": "$user_id"}], "decryption": "none"}}],
+ "outbounds": [{"protocol": "freedom"}]}
+JSON
+    v2ray -c "$scratch/server.json" >/dev/null 2>&1 &
+    server=$!
+    core="Z:$(printf '%s' "$PWD/build-win/windows-core/xray.exe" | tr / '\\')"
+    "$run" build-win/bench_windows_connect.exe "$core" 18443 "$user_id" || status=$?
+    kill "$server"; wait "$server" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    rm -rf "$scratch"
+    exit "${status:-0}"
+fi
 
 if [ "${1:-}" = --startup ]; then
     # Under an X display: the real "windows" platform, Wine's server kept running so that
@@ -44,9 +66,13 @@ if [ "${1:-}" = --startup ]; then
 fi
 
 cmake build-win -DVEXLORA_BENCH=ON >/dev/null
-cmake --build build-win --target bench_bare_window bench_windows_proxy vexlora
+cmake --build build-win --target bench_bare_window bench_windows_proxy bench_windows_connect vexlora
 echo "== The system proxy through WinINet, in process"
 "$run" build-win/bench_windows_proxy.exe | grep -E "^(switch|one reg)"
+echo "== Connect and disconnect with the real Windows core (a Linux VLESS server on loopback)"
+scripts/in-netns.sh bash "$0" --connect
+echo "== The Windows installer"
+ls build-win/Vexlora-*-win64.exe >/dev/null 2>&1 && stat -c "%n: %s bytes" build-win/Vexlora-*-win64.exe
 echo "== Start-up to the first window"
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --startup
 cmake build-win -DVEXLORA_BENCH=OFF >/dev/null

@@ -6,7 +6,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "PlatformImpl.h"
 #include "platform/InstanceName.h"
 #include "platform/ProcessCommandRunner.h"
@@ -143,6 +143,10 @@ int main(int argc, char *argv[])
     // this one touches the core, the proxy or the window.
     const bool toTray = QCoreApplication::arguments().contains(QLatin1String(AutoStart::minimizedArgument));
     SingleInstance instance(InstanceName::forThisSession());
+    // `vexlora --quit` (an uninstaller, a script): the running client takes its way out,
+    // and this start ends once it has, without starting a client of its own.
+    if (QCoreApplication::arguments().contains(QLatin1String(SingleInstance::quitArgument)))
+        return instance.askToQuit(20000) ? 0 : 1;
     if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
         return 0;
     AppTheme::apply(app);
@@ -168,6 +172,7 @@ int main(int argc, char *argv[])
     TrayService tray(window);
     QObject::connect(&window, &MainWindow::destroyRequested, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndFocus);
+    QObject::connect(&instance, &SingleInstance::quitRequested, &app, [] { QCoreApplication::exit(0); });
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
@@ -191,5 +196,6 @@ int main(int argc, char *argv[])
     services.session.reset();
     services.ipInfo.dispose();
     termination.exitPathFinished();
+    instance.quitFinished();
     return result;
 }

@@ -12,21 +12,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "WindowsBench.h"
 #include "platform/windows/WinInetProxy.h"
 
+using WindowsBench::await;
+using WindowsBench::median;
+
 namespace {
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 QString systemTool(const wchar_t *name)
 {
     wchar_t folder[MAX_PATH];

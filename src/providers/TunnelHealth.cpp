@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "utils/DetachedTask.h"
+#include "utils/Logger.h"
 
 TunnelHealth::TunnelHealth(ConnectivityCheck &check, QObject *parent) : TunnelHealth(check, Options(), parent) {}
 
@@ -78,6 +79,8 @@ QCoro::Task<> TunnelHealth::run(quint64 generation)
     _last = Check{QDateTime::currentDateTime(), tunnel};
     if (tunnel.ok) {
         _failures = 0;
+        if (_state != State::healthy)
+            Logger::info(QStringLiteral("Connection: the tunnel works (%1 ms)").arg(tunnel.milliseconds));
         _state = State::healthy;
     } else if (++_failures >= _options.failuresBeforeVerdict) {
         const ConnectivityCheck::Result direct = co_await _check.probe(ConnectivityCheck::Route::direct);

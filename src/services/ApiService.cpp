@@ -4,7 +4,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "models/ApiException.h"
 #include "utils/FormatError.h"
 #include "utils/HttpText.h"

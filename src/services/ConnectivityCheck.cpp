@@ -5,7 +5,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "utils/TimedGet.h"
 
 ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(options))

@@ -2,7 +2,7 @@
 
 #include <QCoroTimer>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "utils/JsonFields.h"
 #include "utils/Logger.h"
 #include "utils/Utf8.h"

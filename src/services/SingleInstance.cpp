@@ -1,6 +1,10 @@
 #include "services/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
+
+#include <algorithm>
+#include <utility>
 
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
@@ -8,6 +12,7 @@
 namespace {
 constexpr int handOverTimeoutMs = 1000;
 const QByteArray accepted = QByteArrayLiteral("ok\n");
+const QByteArray finished = QByteArrayLiteral("done\n");
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), _name(std::move(name))
@@ -30,6 +35,40 @@ bool SingleInstance::handOver(const QByteArray &request) const
     while (!socket.canReadLine() && socket.waitForReadyRead(handOverTimeoutMs)) {
     }
     return true;
+}
+
+bool SingleInstance::askToQuit(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(_name);
+    if (!socket.waitForConnected(handOverTimeoutMs))
+        return true; // nothing runs
+    socket.write(quit + '\n');
+    if (!socket.waitForBytesWritten(handOverTimeoutMs))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray answers;
+    while (!answers.contains(finished) && waited.elapsed() < timeoutMs) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - waited.elapsed())))) {
+            // The client ends its process right after the answer: a closed connection
+            // after the answer is the normal end.
+            answers += socket.readAll();
+            break;
+        }
+        answers += socket.readAll();
+    }
+    return answers.contains(finished);
+}
+
+void SingleInstance::quitFinished()
+{
+    for (const QPointer<QLocalSocket> &socket : std::exchange(_waitingForQuit, {})) {
+        if (!socket)
+            continue;
+        socket->write(finished);
+        socket->waitForBytesWritten(handOverTimeoutMs);
+    }
 }
 
 bool SingleInstance::claim(const QByteArray &request)
@@ -62,6 +101,10 @@ void SingleInstance::serve()
                 if (request == showWindow) {
                     Logger::info(QStringLiteral("Повторный запуск: окно показано"));
                     emit showRequested();
+                } else if (request == quit) {
+                    Logger::info(QStringLiteral("Завершение работы по запросу: --quit"));
+                    _waitingForQuit.append(socket);
+                    emit quitRequested();
                 }
             }
         });

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QLocalSocket;
 
 // One client per user session. The first start listens on a local socket in a place of
 // the user's own (platform/InstanceName); a later start hands its wish to it and leaves.
@@ -16,6 +20,8 @@ public:
     // What a later start asks of the running client.
     static inline const QByteArray showWindow = QByteArrayLiteral("show");
     static inline const QByteArray nothing = QByteArrayLiteral("ping"); // a start to the tray
+    static inline const QByteArray quit = QByteArrayLiteral("quit");    // `vexlora --quit`
+    static constexpr const char *quitArgument = "--quit";
 
     explicit SingleInstance(QString name, QObject *parent = nullptr);
 
@@ -24,9 +30,20 @@ public:
     // `request`, and this start should end.
     bool claim(const QByteArray &request);
 
+    // Asks the running client to end and waits (up to `timeoutMs`) until it has taken its
+    // way out: the core stopped and the user's proxy back. True when it did, or when no
+    // client runs.
+    bool askToQuit(int timeoutMs) const;
+
+    // The way out has finished: the starts that asked for it are told so.
+    void quitFinished();
+
 signals:
     // A later start asked for the window.
     void showRequested();
+    // A later start asked the client to end (an uninstaller, a script); quitFinished()
+    // answers it once the way out is done.
+    void quitRequested();
 
 private:
     bool handOver(const QByteArray &request) const;
@@ -34,4 +51,5 @@ private:
 
     QString _name;
     QLocalServer _server;
+    QList<QPointer<QLocalSocket>> _waitingForQuit;
 };

@@ -5,6 +5,7 @@
 #include "utils/DetachedTask.h"
 #include "utils/GrpcStats.h"
 #include "utils/LogCategories.h"
+#include "utils/Logger.h"
 
 namespace {
 const QString xrayMethod = QStringLiteral("/xray.app.stats.command.StatsService/QueryStats");
@@ -34,6 +35,10 @@ void TrafficStatsService::start()
 
 void TrafficStatsService::stop()
 {
+    if (_timer.isActive())
+        Logger::info(QStringLiteral("Traffic: the connection sent %1 bytes and received %2 bytes")
+                         .arg(_last.uplink)
+                         .arg(_last.downlink));
     _timer.stop();
     ++_session;
     _downloadSpeed = _uploadSpeed = 0;

@@ -7,7 +7,7 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "utils/FormatError.h"
 #include "utils/HttpText.h"
 #include "utils/JsonFields.h"

@@ -1,6 +1,6 @@
 #include "services/XrayConfigGenerator.h"
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "models/LocalPorts.h"
 #include "utils/JsonFields.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "utils/FormatError.h"
 #include "utils/LogCategories.h"
 

@@ -45,6 +45,18 @@ class TestWindowsSessionEnd : public QObject
     HANDLE core = nullptr;
     LanOptions usersState;
 
+    static HWND hiddenWindow()
+    {
+        HWND found = nullptr;
+        while ((found = FindWindowExW(nullptr, found, L"VexloraBroadcastWindow", nullptr))) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(found, &pid);
+            if (pid == GetCurrentProcessId())
+                return found;
+        }
+        return nullptr;
+    }
+
     XrayService::Options options() const
     {
         XrayService::Options o;
@@ -65,6 +77,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         hwnd = reinterpret_cast<HWND>(window.winId());
+        // The termination requests' own window: top-level, so that broadcasts reach it,
+        // and never shown.
+        QVERIFY(hiddenWindow());
+        QVERIFY(!IsWindowVisible(hiddenWindow()));
     }
 
     void init()
@@ -102,6 +118,9 @@ private slots:
         QCOMPARE(xray->status(), VpnStatus::connected);
     }
 
+    // To a shown window of Qt's (the client started to the tray, with only its hidden
+    // window, is tried end to end in client_wine_core_tray: a session's end is once per
+    // process).
     void theSessionEndPutsTheProxyBackAndEndsTheCore()
     {
         QCOMPARE(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), LRESULT(TRUE));
@@ -119,9 +138,10 @@ private slots:
         WindowsSystemEvents events;
         events.install();
         QSignalSpy resumed(&events, &SystemEvents::resumed);
-        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
-        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        // The hidden window alone (started to the tray), then Qt's as well.
+        SendMessageW(hiddenWindow(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
         QVERIFY(resumed.wait(2000));
+        SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
         QTest::qWait(100);
         QCOMPARE(resumed.size(), 1);
     }

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "services/SingleInstance.h"
 
@@ -81,6 +82,43 @@ private slots:
         QCOMPARE(exitCode, 0);
         QTRY_COMPARE(showRequested.size(), 1);
     }
+
+    // `--quit` is answered only once the way out has finished; with nothing running it ends
+    // at once, and an unanswered request fails rather than looking done.
+    void quitIsAnsweredAfterTheWayOut()
+    {
+        const QString path = name("quit.sock");
+        SingleInstance running(path);
+        QVERIFY(running.claim(SingleInstance::showWindow));
+        bool wayOutDone = false;
+        connect(&running, &SingleInstance::quitRequested, this, [&] {
+            QTimer::singleShot(300, this, [&] {
+                wayOutDone = true;
+                running.quitFinished();
+            });
+        });
+        QProcess later;
+        later.start(QCoreApplication::applicationFilePath(), {"--quit", path, "5000"});
+        QSignalSpy finished(&later, &QProcess::finished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(wayOutDone);
+        QCOMPARE(later.exitCode(), 0);
+
+        QCOMPARE(quitExitCode(name("nobody.sock"), 5000), 0);
+
+        SingleInstance deaf(name("deaf.sock"));
+        QVERIFY(deaf.claim(SingleInstance::showWindow)); // it never calls quitFinished()
+        QCOMPARE(quitExitCode(name("deaf.sock"), 500), 1);
+    }
+
+private:
+    int quitExitCode(const QString &path, int timeoutMs)
+    {
+        QProcess later;
+        later.start(QCoreApplication::applicationFilePath(), {"--quit", path, QString::number(timeoutMs)});
+        QSignalSpy finished(&later, &QProcess::finished);
+        return finished.wait(timeoutMs + 5000) ? later.exitCode() : -1;
+    }
 };
 
 int main(int argc, char *argv[])
@@ -91,6 +129,8 @@ int main(int argc, char *argv[])
         SingleInstance later(arguments[2]);
         return later.claim(arguments[3].toLatin1()) ? 3 : 0; // 3: it would have run as the client
     }
+    if (arguments.size() == 4 && arguments[1] == u"--quit")
+        return SingleInstance(arguments[2]).askToQuit(arguments[3].toInt()) ? 0 : 1;
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 // to the first server, so that the client started next signs in with the key, measures the
 // servers and connects by itself.
 //   client_seed seed KEY SHARE_LINK...   client_seed clear
+//   client_seed manual                   auto-connect off, the rest as it is
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -29,12 +30,17 @@ int main(int argc, char *argv[])
             AppSettings().copyWith({.autoConnect = true, .lastConnectedServerId = servers.first().id()})));
         return 0;
     }
+    if (args.size() == 1 && args[0] == QLatin1String("manual")) {
+        const AppSettings settings = storage.getSettings();
+        await(storage.saveSettings(settings.copyWith({.autoConnect = false})));
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("clear")) {
         await(storage.deleteShortUuid());
         await(storage.clearAll());
         storage.keyValueStore().clear();
         return 0;
     }
-    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | clear\n");
+    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | manual | clear\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/windows/WindowsBroadcastWindow.h"
 #include "platform/windows/WindowsSessionEndFilter.h"
 
 namespace {
@@ -45,6 +46,7 @@ WindowsTerminationEvents::~WindowsTerminationEvents()
 {
     if (instance != this)
         return;
+    _broadcasts.reset();
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     instance = nullptr;
     if (_finished) {
@@ -62,6 +64,7 @@ bool WindowsTerminationEvents::install()
     finishedEvent = _finished;
     instance = this;
     QCoreApplication::instance()->installNativeEventFilter(_sessionEnd.get());
+    _broadcasts = std::make_unique<WindowsBroadcastWindow>();
     return SetConsoleCtrlHandler(onConsoleEvent, TRUE) != FALSE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/TerminationRequests.h"
 
+class WindowsBroadcastWindow;
 class WindowsSessionEndFilter;
 
 // Console control events (Ctrl+C, Ctrl+Break, the console closing, log-off, shut-down).
@@ -11,7 +12,8 @@ class WindowsSessionEndFilter;
 // so it hands the request to the event loop and then waits (up to 10 s) until the exit
 // path has finished. One instance per process.
 // A windowed program receives none of these at the end of the session: its windows get
-// WM_QUERYENDSESSION and WM_ENDSESSION, during which the session-end work runs.
+// WM_QUERYENDSESSION and WM_ENDSESSION, during which the session-end work runs; a hidden
+// window made at install() receives them even when Qt has no window (started to the tray).
 class WindowsTerminationEvents : public TerminationRequests
 {
     Q_OBJECT
@@ -26,4 +28,5 @@ public:
 private:
     void *_finished = nullptr; // HANDLE of a manual-reset event
     std::unique_ptr<WindowsSessionEndFilter> _sessionEnd;
+    std::unique_ptr<WindowsBroadcastWindow> _broadcasts;
 };

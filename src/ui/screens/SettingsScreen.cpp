@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BuildSettings.h"
+#include "utils/BuildSettings.h"
 #include "platform/FileManager.h"
 #include "providers/AuthProvider.h"
 #include "providers/VpnProvider.h"
