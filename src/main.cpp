@@ -151,13 +151,25 @@ int main(int argc, char *argv[])
         return 0;
     AppTheme::apply(app);
 
-    // Signals (Ctrl+C, kill, the session ending) take the window's exit path below.
-    TerminationRequestsImpl termination;
-    QObject::connect(&termination, &TerminationRequests::requested, &app, [](const QString &reason) {
-        Logger::info(QStringLiteral("Завершение работы по запросу системы: ") + reason);
+    // Every way of ending the client leads to the one way out below, once: a request that
+    // comes while it runs (a second Ctrl+C, SIGTERM again) only logs, since ending the event
+    // loop again would cut the way out short and leave the proxy pointing at a dead core.
+    bool leaving = false;
+    const auto leave = [&leaving](const QString &reason) {
+        if (leaving) {
+            Logger::info(QStringLiteral("Already on the way out; ignored: ") + reason);
+            return;
+        }
+        leaving = true;
         // exit(), not quit(): Qt 6's quit() first asks every window to close, and a
         // signed-in window refuses (it offers the tray instead).
         QCoreApplication::exit(0);
+    };
+    // Signals (Ctrl+C, kill, the session ending) take the window's exit path below.
+    TerminationRequestsImpl termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &app, [&leave](const QString &reason) {
+        Logger::info(QStringLiteral("Завершение работы по запросу системы: ") + reason);
+        leave(reason);
     });
     if (!termination.install())
         qCWarning(lcStartup) << "termination signals are not handled";
@@ -170,9 +182,9 @@ int main(int argc, char *argv[])
     });
     MainWindow window;
     TrayService tray(window);
-    QObject::connect(&window, &MainWindow::destroyRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&window, &MainWindow::destroyRequested, &app, [&leave] { leave(QStringLiteral("window")); });
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndFocus);
-    QObject::connect(&instance, &SingleInstance::quitRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &SingleInstance::quitRequested, &app, [&leave] { leave(QStringLiteral("--quit")); });
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
@@ -182,6 +194,7 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         });
     const int result = app.exec();
+    leaving = true; // however the loop ended
 
     // The one way out, whatever ended the loop: the core stopped and the user's proxy back.
     {
@@ -191,6 +204,7 @@ int main(int argc, char *argv[])
         if (!done)
             loop.exec();
     }
+    services.xray.restoreProxyNow();
     tray.dispose();
     delete root;
     services.session.reset();

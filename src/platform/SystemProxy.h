@@ -18,8 +18,9 @@ public:
     virtual QCoro::Task<bool> enableHttpAndSocksProxy() = 0;
     // True when the proxy was switched off.
     virtual QCoro::Task<bool> disableProxy() = 0;
-    // True when the system proxy is on and points exactly at the client's inbounds.
-    virtual QCoro::Task<bool> isOwnProxyEnabled() = 0;
+    // True when the system proxy is on and points exactly at the client's inbounds; none
+    // when the settings cannot be read (which is not "not ours").
+    virtual QCoro::Task<std::optional<bool>> isOwnProxyEnabled() = 0;
 
     // The user's own values of every setting enableHttpAndSocksProxy() changes, in the
     // form restoreState() takes back; none when they cannot be read.

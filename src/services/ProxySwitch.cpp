@@ -66,6 +66,7 @@ std::optional<ProxySwitch::Backup> ProxySwitch::readBackup() const
         Backup backup{json.at("owner_pid").get<qint64>(), JsonFields::requiredString(json, "owner_executable"), {}};
         if (json.contains("saved") && !json["saved"].is_null())
             backup.saved = json["saved"];
+        backup.restorePending = JsonFields::boolean(json, "restore_pending", false);
         return backup;
     } catch (const std::exception &e) {
         qCWarning(lcXray) << "ignoring an unreadable proxy backup:" << e.what();
@@ -79,6 +80,8 @@ bool ProxySwitch::writeBackup(const Backup &backup) const
     json["owner_pid"] = backup.ownerPid;
     json["owner_executable"] = JsonFields::toStd(backup.ownerExecutable);
     json["saved"] = backup.saved ? *backup.saved : Json(nullptr);
+    if (backup.restorePending)
+        json["restore_pending"] = true;
     return PrivateFiles::write(_backupPath, JsonFields::toCompactText(json));
 }
 
@@ -89,7 +92,8 @@ QCoro::Task<bool> ProxySwitch::switchOn()
     if (!_on) {
         // A proxy already pointing at our ports is not the user's own: there is nothing
         // of theirs to keep, and switching back simply switches it off.
-        const bool alreadyOurs = co_await _proxy.isOwnProxyEnabled();
+        const std::optional<bool> ours = co_await _proxy.isOwnProxyEnabled();
+        const bool alreadyOurs = ours.value_or(false);
         if (alreadyOurs)
             _saved.reset();
         else
@@ -116,6 +120,24 @@ QCoro::Task<bool> ProxySwitch::switchOffAndRestore(std::optional<Json> saved)
     co_return disabled && restored;
 }
 
+QCoro::Task<bool> ProxySwitch::isRestored(std::optional<Json> saved)
+{
+    if (saved) {
+        const std::optional<Json> now = co_await _proxy.saveState();
+        co_return now && *now == *saved;
+    }
+    const std::optional<bool> ours = co_await _proxy.isOwnProxyEnabled();
+    co_return ours == false;
+}
+
+void ProxySwitch::forgetSaved()
+{
+    _saved.reset();
+    _on = false;
+    _restorePending = false;
+    QFile::remove(_backupPath);
+}
+
 QCoro::Task<bool> ProxySwitch::switchBack()
 {
     co_await waitForTurn();
@@ -124,11 +146,30 @@ QCoro::Task<bool> ProxySwitch::switchBack()
         qCDebug(lcXray) << "the proxy was not switched on by this run; leaving it as it is";
         co_return true;
     }
-    const bool done = co_await switchOffAndRestore(std::move(_saved));
-    _saved.reset();
-    _on = false;
-    QFile::remove(_backupPath);
-    co_return done;
+    const std::optional<bool> ours = co_await _proxy.isOwnProxyEnabled();
+    if (!ours) {
+        Logger::error(QStringLiteral("System proxy: the proxy settings cannot be read; the copy of the user's own "
+                                     "is kept for the next try"));
+        co_return false;
+    }
+    if (!*ours && !_restorePending) {
+        Logger::info(QStringLiteral("System proxy: the proxy settings were changed while connected; they stay"));
+        forgetSaved();
+        co_return true;
+    }
+    const bool written = co_await switchOffAndRestore(_saved);
+    const bool restored = co_await isRestored(_saved);
+    if (!restored) {
+        Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not back (%1); the copy is "
+                                     "kept for the next try")
+                          .arg(written ? QStringLiteral("they read back otherwise") : QStringLiteral("not written")));
+        _restorePending = true;
+        writeBackup({QCoreApplication::applicationPid(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                     _saved, true});
+        co_return false;
+    }
+    forgetSaved();
+    co_return true;
 }
 
 bool ProxySwitch::switchBackNow()
@@ -167,10 +208,24 @@ QCoro::Task<> ProxySwitch::recoverAfterCrash()
         co_return;
     }
     // A proxy the user has changed since the crash is theirs now.
-    const bool stillOurs = co_await _proxy.isOwnProxyEnabled();
-    if (stillOurs) {
+    const std::optional<bool> stillOurs = co_await _proxy.isOwnProxyEnabled();
+    if (!stillOurs) {
+        Logger::error(QStringLiteral("System proxy: the proxy settings cannot be read; the copy of the user's own "
+                                     "is kept for the next start"));
+        co_return;
+    }
+    if (*stillOurs || backup->restorePending) {
         Logger::info(QStringLiteral("System proxy: an earlier run ended without switching the proxy back; restoring it"));
         co_await switchOffAndRestore(backup->saved);
+        const bool restored = co_await isRestored(backup->saved);
+        if (!restored) {
+            Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not back; the copy is kept "
+                                         "for the next start"));
+            Backup pending = *backup;
+            pending.restorePending = true;
+            writeBackup(pending);
+            co_return;
+        }
     }
     QFile::remove(_backupPath);
 }

@@ -15,8 +15,10 @@ class SystemProxy;
 // Before the first change it saves the user's values in a backup file, so that a crashed
 // run can still put them back at the next start. Switching back happens only when this
 // client switched the proxy on: a run that never did (a failed attempt, a second
-// instance) leaves the proxy alone. Operations run one at a time, in the order called,
-// and never throw. `proxy` and `control` must outlive it.
+// instance) leaves the proxy alone. The copy goes only once the settings, read back, are
+// the user's again (or the user has changed them since: theirs stay); until then it is
+// kept, and the next switch-back or start tries again. Operations run one at a time, in
+// the order called, and never throw. `proxy` and `control` must outlive it.
 class ProxySwitch : public QObject
 {
     Q_OBJECT
@@ -31,10 +33,13 @@ public:
     // The result is that of enabling.
     QCoro::Task<bool> switchOn();
     // When this run switched the proxy on: switches it off and puts the user's settings
-    // back. True when there was nothing to do or everything was written.
+    // back, unless the user has set their own meanwhile. True when there was nothing to do,
+    // when the settings read back are the user's, or when the user's changes stay; false
+    // when they could not be put back or read (the copy stays for the next try).
     QCoro::Task<bool> switchBack();
     // Start-up: when a crashed run of this client left its proxy on, puts the user's
-    // settings back. A backup of a running instance is left alone.
+    // settings back; the copy stays until they read back as the user's. A backup of a
+    // running instance is left alone.
     QCoro::Task<> recoverAfterCrash();
     // Resolves once every operation started before it has finished: the way out waits
     // here, so that it never ends a process half-way through the user's settings.
@@ -56,11 +61,17 @@ private:
         qint64 ownerPid = 0;
         QString ownerExecutable;
         std::optional<Json> saved;
+        // A switch-back began and did not finish: the settings are no longer ours, but
+        // not the user's either, so the copy is put back whatever they read now.
+        bool restorePending = false;
     };
 
     QCoro::Task<> waitForTurn();
     void endTurn();
     QCoro::Task<bool> switchOffAndRestore(std::optional<Json> saved);
+    // The settings read back: the saved ones again, or (nothing saved) no longer ours.
+    QCoro::Task<bool> isRestored(std::optional<Json> saved);
+    void forgetSaved();
     std::optional<Backup> readBackup() const;
     bool writeBackup(const Backup &backup) const;
 
@@ -68,6 +79,7 @@ private:
     CoreProcessControl &_control;
     QString _backupPath;
     bool _on = false;
+    bool _restorePending = false;
     std::optional<Json> _saved;
     quint64 _nextTicket = 0;
     quint64 _serving = 0;

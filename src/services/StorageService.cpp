@@ -254,6 +254,12 @@ QCoro::Task<std::optional<QString>> StorageService::getShortUuid()
         key = co_await _credentials.read(_accessKeyNames.current);
         if (!key && !_accessKeyNames.former.isEmpty()) {
             key = co_await _credentials.read(_accessKeyNames.former);
+            // Any program may store a credential under that bare name: it is taken only
+            // when the account stored by an earlier version names the same key.
+            if (key && !storedUserNames(*key)) {
+                qCWarning(lcStorage) << "a credential under the former name does not belong to the stored account; left alone";
+                key.reset();
+            }
             underFormerName = key.has_value();
         }
     } catch (const StorageError &e) {
@@ -273,6 +279,16 @@ QCoro::Task<std::optional<QString>> StorageService::getShortUuid()
     _knownKey = key;
     scrubStoredKey();
     co_return key;
+}
+
+bool StorageService::storedUserNames(const QString &key) const
+{
+    try {
+        const auto json = readJson(keyUserData);
+        return json && !key.isEmpty() && UserModel::fromJson(*json).shortUuid() == key;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 void StorageService::scrubStoredKey()

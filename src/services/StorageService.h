@@ -85,6 +85,8 @@ private:
     void flush(const QString &what);
     void reopenAfterFailure();
     void scrubStoredKey();
+    // Whether the stored user record (as earlier versions stored it, with the key) names `key`.
+    bool storedUserNames(const QString &key) const;
     void moveServersOutOfTheStore();
     void writeServersFile(const QByteArray &text);
 

@@ -500,6 +500,17 @@ void XrayService::endSessionNow()
     _control.endAllNow();
 }
 
+bool XrayService::restoreProxyNow()
+{
+    if (!_proxySwitch.isOn())
+        return true;
+    Logger::warning(QStringLiteral("System proxy: the user's own settings are not back yet; putting them back now"));
+    const bool restored = _proxySwitch.switchBackNow();
+    if (!restored)
+        Logger::error(QStringLiteral("System proxy: the user's own settings could not be put back; the next start tries again"));
+    return restored;
+}
+
 std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
 {
     if (!_connectedAt)

@@ -81,6 +81,10 @@ public:
     // (Windows after WM_ENDSESSION): puts the user's proxy back and ends the core,
     // synchronously. Where the platform leaves time for the ordinary way out, nothing.
     void endSessionNow();
+    // The way out's last resort, once the ordinary one has run: when the user's proxy is
+    // still not back (a switch-back that did not read back as theirs), puts it back
+    // synchronously. True when it is back or there was nothing to do.
+    bool restoreProxyNow();
 
     std::optional<std::chrono::milliseconds> connectionDuration() const;
     VpnStatus status() const { return _status; }

@@ -341,11 +341,18 @@ def test_sigkill():
 def test_sigterm():
     client = connected_client_with_users_proxy()
     client.send_signal(signal.SIGTERM)
+    # An impatient second request while the way out runs must not cut it short.
+    time.sleep(0.05)
+    for again in (signal.SIGTERM, signal.SIGINT):
+        try:
+            client.send_signal(again)
+        except ProcessLookupError:
+            break
     client.wait(20)
     assert users_proxy_is_back(), "the user's proxy is not back"
     assert not core_running()
     assert not xray_folders(), xray_folders()
-    log("after SIGTERM: the user's proxy back, no core, no folder")
+    log("after SIGTERM, then SIGTERM and SIGINT 50 ms later: the user's proxy back, no core, no folder")
 
 
 def window_showing(app):

@@ -49,7 +49,7 @@ private slots:
     {
         ProcessCommandRunner runner;
         LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
 
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
         QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'manual'");
@@ -58,11 +58,11 @@ private slots:
         QCOMPARE(gsettingsGet("org.gnome.system.proxy.https", "port"), "10809");
         QCOMPARE(gsettingsGet("org.gnome.system.proxy.socks", "port"), "10808");
         QVERIFY(QFile::exists(config.filePath("glib-2.0/settings/keyfile")));
-        QVERIFY(await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(true));
 
         QVERIFY(await(proxy.disableProxy()));
         QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
     }
 
     void gnomeUsersOwnProxyComesBack()
@@ -96,7 +96,7 @@ private slots:
         kdeSet("httpProxy", "http://proxy.corp 3128");
         ProcessCommandRunner runner;
         LinuxProxyService proxy(runner, QStringLiteral("KDE"), false, QStringLiteral("kwriteconfig5"));
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
         const std::optional<Json> saved = await(proxy.saveState());
         QVERIFY(saved);
 
@@ -105,11 +105,11 @@ private slots:
         QCOMPARE(kdeGet("httpProxy"), "http://127.0.0.1 10809");
         QCOMPARE(kdeGet("httpsProxy"), "http://127.0.0.1 10809");
         QCOMPARE(kdeGet("socksProxy"), "socks://127.0.0.1 10808");
-        QVERIFY(await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(true));
 
         QVERIFY(await(proxy.disableProxy()));
         QCOMPARE(kdeGet("ProxyType"), "0");
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
         QVERIFY(await(proxy.restoreState(*saved)));
         QCOMPARE(kdeGet("ProxyType"), "1");
         QCOMPARE(kdeGet("httpProxy"), "http://proxy.corp 3128");
@@ -125,7 +125,7 @@ private slots:
         LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
         await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "'proxy.corp'"}));
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
         QVERIFY(await(proxy.disableProxy()));
     }
 
@@ -160,11 +160,11 @@ private slots:
             return CommandResult{0, value + "\n", {}};
         };
         LinuxProxyService proxy(runner, QStringLiteral("KDE"), false, QStringLiteral("/usr/bin/kwriteconfig6"));
-        QVERIFY(await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(true));
         QCOMPARE(runner.commands.first(), (QStringList{"/usr/bin/kreadconfig6", "--file", "kioslaverc", "--group",
                                                         "Proxy Settings", "--key", "ProxyType"}));
         runner.handler = [](const QStringList &) { return CommandResult{0, "0\n", {}}; };
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
     }
 
     void failuresAreReported()
@@ -177,7 +177,7 @@ private slots:
 
         LinuxProxyService nothing(runner, QStringLiteral("XFCE"), false, QString());
         QVERIFY(!await(nothing.enableHttpAndSocksProxy()));
-        QVERIFY(!await(nothing.isOwnProxyEnabled()));
+        QCOMPARE(await(nothing.isOwnProxyEnabled()), std::optional<bool>(false));
     }
 
     // GNOME's values change together or not at all: a saved state with one value that

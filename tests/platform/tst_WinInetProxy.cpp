@@ -38,7 +38,7 @@ private slots:
         QVERIFY(before.flags & PROXY_TYPE_PROXY);
         const std::optional<Json> saved = await(proxy.saveState());
         QVERIFY(saved);
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
 
         QVERIFY(await(proxy.enableHttpAndSocksProxy()));
         const LanOptions connected = readLan();
@@ -48,11 +48,11 @@ private slots:
                  qPrintable(connected.server));
         if (keepsBypass)
             QVERIFY(connected.bypass.startsWith("<local>;localhost;127.*;10.*;172.16.*"));
-        QVERIFY(await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(true));
 
         QVERIFY(await(proxy.disableProxy()));
         QCOMPARE(readLan().flags & ~DWORD(PROXY_TYPE_DIRECT), DWORD(0));
-        QVERIFY(!await(proxy.isOwnProxyEnabled()));
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
         // What a killed client's next start does: the state saved in its file, read back.
         QVERIFY(await(proxy.restoreState(JsonFields::parse(JsonFields::toCompactText(*saved)))));
         QCOMPARE(readLan(), before);

@@ -138,11 +138,20 @@ private slots:
     }
 
     // A key stored under the name an earlier version used moves to the product's own name
-    // when first read; signing out removes both.
+    // when first read, if the account that version stored names it; signing out removes both.
     void accessKeyUnderItsFormerNameMovesOnce()
     {
         const CredentialStore credentials(testService);
         const StorageService::AccessKeyNames names = testNames;
+        // Another program's credential under the bare name: not taken, not touched.
+        await(credentials.write(names.former, QStringLiteral("someone-elses")));
+        {
+            StorageService stranger(files->open(), credentials, names);
+            await(stranger.saveUserData(user().withShortUuid(QStringLiteral("old-key-41c2"))));
+            QVERIFY(!await(stranger.getShortUuid()));
+            QCOMPARE(await(credentials.read(names.former)), "someone-elses");
+            QVERIFY(!await(credentials.read(names.current)));
+        }
         await(credentials.write(names.former, QStringLiteral("old-key-41c2")));
         StorageService moved(files->open(), credentials, names);
         QCOMPARE(await(moved.getShortUuid()), "old-key-41c2");

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxProxyService.h"
 
 #include <QHash>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "models/LocalPorts.h"
@@ -178,7 +179,7 @@ QCoro::Task<bool> LinuxProxyService::disableProxy()
     co_return disabled;
 }
 
-QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
+QCoro::Task<std::optional<bool>> LinuxProxyService::isOwnProxyEnabled()
 {
     // GNOME's settings when the schema is there (the client writes them on every desktop),
     // else Plasma's kioslaverc.
@@ -192,7 +193,7 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
                 && values.value(schema + QStringLiteral(".socks port")) == LocalPorts::text(LocalPorts::socks);
         } catch (const CommandError &e) {
             Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
-            co_return false;
+            co_return std::nullopt;
         }
     }
     QList<std::pair<QStringList, QString>> expected; // command, its expected output
@@ -208,12 +209,16 @@ QCoro::Task<bool> LinuxProxyService::isOwnProxyEnabled()
     try {
         for (const auto &[command, value] : expected) {
             const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
-            if (result.exitCode != 0 || result.standardOutput.trimmed() != value)
+            if (result.exitCode != 0) {
+                Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + result.standardError.trimmed());
+                co_return std::nullopt;
+            }
+            if (result.standardOutput.trimmed() != value)
                 co_return false;
         }
     } catch (const CommandError &e) {
         Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
-        co_return false;
+        co_return std::nullopt;
     }
     co_return true;
 }
@@ -254,32 +259,72 @@ QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
     co_return saved;
 }
 
-QCoro::Task<bool> LinuxProxyService::restoreState(Json saved)
+void LinuxProxyService::restoreWrites(const Json &saved, QList<GnomeProxySettings::Value> &gnome,
+                                      QList<QStringList> &commands) const
 {
     // Only the settings this service changes are written back, whatever the saved form holds.
+    const bool kde = saved.contains("kde") && !_kwriteconfig.isEmpty();
+    if (saved.contains("gnome") && _gnome) {
+        for (const auto &[schemaName, key] : gnomeKeys()) {
+            for (const Json &entry : saved.at("gnome")) {
+                const auto value = JsonFields::optionalString(entry, "value");
+                if (value && JsonFields::string(entry, "schema", {}) == schemaName
+                    && JsonFields::string(entry, "key", {}) == key)
+                    gnome << GnomeProxySettings::Value{schemaName, key, *value};
+            }
+        }
+    }
+    for (const QString &key : kde ? kdeKeys : QStringList()) {
+        const std::optional<QString> value = JsonFields::optionalString(saved.at("kde"), key.toLatin1().constData());
+        if (value && value->isEmpty())
+            commands << QStringList{_kwriteconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"),
+                                    QStringLiteral("--group"), kdeGroup, QStringLiteral("--key"), key,
+                                    QStringLiteral("--delete")};
+        else if (value)
+            commands << kdeWrite(key, *value);
+    }
+}
+
+bool LinuxProxyService::switchBackNow(const std::optional<Json> &saved)
+{
+    QList<GnomeProxySettings::Value> gnome;
+    QList<QStringList> commands;
+    if (_gnome)
+        gnome << GnomeProxySettings::Value{schema, "mode", QStringLiteral("'none'")};
+    if (isPlasma())
+        commands << kdeWrite("ProxyType", QStringLiteral("0"));
+    try {
+        if (saved)
+            restoreWrites(*saved, gnome, commands);
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("System proxy: the saved proxy settings are unreadable: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (gnome.isEmpty() && commands.isEmpty())
+        return false;
+    bool written = true;
+    QString error;
+    // A later value of a key wins: GNOME's "mode" is switched off, then set to the user's.
+    if (!gnome.isEmpty() && !GnomeProxySettings::write(gnome, error)) {
+        Logger::error(QStringLiteral("System proxy: failed to put the user's proxy settings back: ") + error);
+        written = false;
+    }
+    for (const QStringList &command : commands) {
+        if (QProcess::execute(command.first(), command.mid(1)) != 0) {
+            Logger::error(QStringLiteral("System proxy: failed to put the user's proxy settings back: ") + command.first());
+            written = false;
+        }
+    }
+    return written;
+}
+
+QCoro::Task<bool> LinuxProxyService::restoreState(Json saved)
+{
     QList<GnomeProxySettings::Value> gnome;
     QList<QStringList> commands;
     const bool kde = saved.contains("kde") && !_kwriteconfig.isEmpty();
     try {
-        if (saved.contains("gnome") && _gnome) {
-            for (const auto &[schemaName, key] : gnomeKeys()) {
-                for (const Json &entry : saved["gnome"]) {
-                    const auto value = JsonFields::optionalString(entry, "value");
-                    if (value && JsonFields::string(entry, "schema", {}) == schemaName
-                        && JsonFields::string(entry, "key", {}) == key)
-                        gnome << GnomeProxySettings::Value{schemaName, key, *value};
-                }
-            }
-        }
-        for (const QString &key : kde ? kdeKeys : QStringList()) {
-            const std::optional<QString> value = JsonFields::optionalString(saved["kde"], key.toLatin1().constData());
-            if (value && value->isEmpty())
-                commands << QStringList{_kwriteconfig, QStringLiteral("--file"), QStringLiteral("kioslaverc"),
-                                        QStringLiteral("--group"), kdeGroup, QStringLiteral("--key"), key,
-                                        QStringLiteral("--delete")};
-            else if (value)
-                commands << kdeWrite(key, *value);
-        }
+        restoreWrites(saved, gnome, commands);
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("System proxy: the saved proxy settings are unreadable: ") + QString::fromUtf8(e.what()));
         co_return false;

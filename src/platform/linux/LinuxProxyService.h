@@ -23,12 +23,18 @@ public:
 
     QCoro::Task<bool> enableHttpAndSocksProxy() override;
     QCoro::Task<bool> disableProxy() override;
-    QCoro::Task<bool> isOwnProxyEnabled() override;
+    QCoro::Task<std::optional<bool>> isOwnProxyEnabled() override;
     // {"gnome": [{"schema", "key", "value"}...], "kde": {key: value}}, for the desktops in use.
     QCoro::Task<std::optional<Json>> saveState() override;
     QCoro::Task<bool> restoreState(Json saved) override;
+    // The way out's last resort: GNOME's values written in process (GIO writes them at once
+    // and syncs), KDE's through kwriteconfig, waited for.
+    bool switchBackNow(const std::optional<Json> &saved) override;
 
 private:
+    // The writes that put `saved` back: GNOME's values and KDE commands. Throws on a saved
+    // form that does not read.
+    void restoreWrites(const Json &saved, QList<GnomeProxySettings::Value> &gnome, QList<QStringList> &commands) const;
     bool isPlasma() const;
     // Every GNOME proxy setting, "schema key" to its value as gsettings prints it.
     // Throws CommandError.

@@ -214,11 +214,14 @@ bool WinInetProxy::disableNow()
     return disabled;
 }
 
-QCoro::Task<bool> WinInetProxy::isOwnProxyEnabled()
+QCoro::Task<std::optional<bool>> WinInetProxy::isOwnProxyEnabled()
 {
     const std::optional<ConnectionOptions> lan = query(QString());
-    co_return lan && (lan->flags & PROXY_TYPE_PROXY) && !(lan->flags & PROXY_TYPE_AUTO_PROXY_URL)
-        && isOurServer(lan->server);
+    if (!lan) {
+        Logger::error(QStringLiteral("Windows Proxy: Не удалось прочитать текущие настройки прокси: ошибка %1").arg(GetLastError()));
+        co_return std::nullopt;
+    }
+    co_return (lan->flags & PROXY_TYPE_PROXY) && !(lan->flags & PROXY_TYPE_AUTO_PROXY_URL) && isOurServer(lan->server);
 }
 
 QCoro::Task<std::optional<Json>> WinInetProxy::saveState()

@@ -26,7 +26,7 @@ public:
 
     QCoro::Task<bool> enableHttpAndSocksProxy() override;
     QCoro::Task<bool> disableProxy() override;
-    QCoro::Task<bool> isOwnProxyEnabled() override;
+    QCoro::Task<std::optional<bool>> isOwnProxyEnabled() override;
     // {"wininet": {"<connection, empty for LAN>": {"flags", "server", "bypass", "autoConfigUrl"}}}
     QCoro::Task<std::optional<Json>> saveState() override;
     // Also takes the state an earlier version saved from the registry
