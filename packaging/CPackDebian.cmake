@@ -31,4 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # shlibdeps), Plasma's with kwriteconfig.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, gsettings-desktop-schemas | libkf5config-bin, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xray")
+# Removing or upgrading the package first asks running clients to quit (their users' proxy
+# settings back), rather than leaving the proxy pointing at a core that is gone.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/prerm)
 include(CPack)

@@ -95,8 +95,11 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
-# The client's own start-at-login entry goes with it (the user's settings and key stay: a
-# reinstall finds them).
+# Before its files go, a running client is asked to take its way out (the core stopped, the
+# user's proxy back; `vexlora --quit` waits up to 10 s for the answer). The client's own
+# start-at-login entry goes with it (the user's settings and key stay: a reinstall finds them).
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
-    "DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Vexlora'")
+    "ExecWait '\\\"$INSTDIR\\\\vexlora.exe\\\" --quit'
+  Sleep 500
+  DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Vexlora'")
 include(CPack)

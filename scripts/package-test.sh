@@ -36,3 +36,22 @@ grep -q 'GeodataManager' "$out/local/Vexlora/logs/app.log"
 test -f /usr/lib/vexlora/assets/icons/tray_icon.ico
 grep -q 'TrayService: Icon set successfully\|\[Tray\] Initializing' "$out/local/Vexlora/logs/app.log" || true
 echo "the installed program started from its desktop entry and ran until asked to stop"
+
+# Removing the package while the program runs: its prerm asks it to quit first.
+"$root/scripts/in-netns.sh" "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; echo \$pid >'$out/pid'; wait \$pid; echo \$? >'$out/exit'" &
+holder=$!
+for _ in $(seq 1 100); do
+    [ -s "$out/pid" ] && break
+    sleep 0.1
+done
+sleep 3 # through its start-up
+started=$(date +%s%N)
+dpkg -r vexlora >/dev/null
+for _ in $(seq 1 200); do
+    [ -f "$out/exit" ] && break
+    sleep 0.1
+done
+[ -f "$out/exit" ] || { echo "the running program did not end when the package was removed" >&2; kill "$holder"; exit 1; }
+grep -q "Завершение работы по запросу: --quit" "$out/local/Vexlora/logs/app.log" \
+    || { echo "the package's removal did not ask the running program to quit" >&2; exit 1; }
+echo "removing the package while the program ran: it quit through its own way out ($(( ($(date +%s%N) - started) / 1000000 )) ms)"

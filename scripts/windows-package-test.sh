@@ -5,8 +5,8 @@
 #   - with the core: the zip unpacked and its program started from there with nothing else
 #     on its DLL path; the NSIS installer run silently, the installed program signed in,
 #     connected by itself through the shipped core and carried a Windows program's request
-#     through the tunnel, --quit put the user's proxy back; the uninstaller run silently
-#     and waited for, the folder empty;
+#     through the tunnel; the uninstaller run silently while it ran and waited for: the
+#     client quit, the user's proxy back, the folder empty;
 #   - without the core (`cpack -D CPACK_VEXLORA_WITHOUT_CORE=ON`): installed, started,
 #     uninstalled, as the note in assets\xray says where the core goes.
 # Usage: windows-package-test.sh BUILD_DIR SEED_EXE PROBE_EXE FAKE_SERVICE WINE_RUN
@@ -98,10 +98,18 @@ client_start 'C:\VexloraTest\vexlora.exe'
 wait_log "connect() ЗАВЕРШЕНО УСПЕШНО" 120
 lan_is ours || { cat "$scratch/lan.out"; fail "the proxy does not point at the installed client"; }
 fetch_through_tunnel
-client_quit 'C:\VexloraTest\vexlora.exe'
-lan_is users || { cat "$scratch/lan.out"; fail "the user's proxy settings are not back after --quit"; }
+# Uninstalled while it runs connected: the uninstaller asks it to quit before the files go.
+started=$(date +%s%N)
 uninstall_silently
-echo "installer with the core: $(stat -c %s "$installer") bytes; installed silently, connected through the shipped core, uninstalled silently"
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+kill -0 "$client_pid" 2>/dev/null && fail "the client still runs after the uninstaller"
+wait "$client_pid" 2>/dev/null || true
+client_pid=
+lan_is users || { cat "$scratch/lan.out"; fail "the user's proxy settings are not back after the uninstaller"; }
+[ "$(cores_running)" = 0 ] || fail "a core outlived the uninstaller"
+grep -q "Завершение работы по запросу: --quit" "$log" || fail "the uninstaller did not ask the client to quit"
+echo "installer with the core: $(stat -c %s "$installer") bytes; installed silently, connected through the shipped core;"
+echo "  uninstalled while connected in $took ms: the client quit, the user's proxy back, the folder empty"
 
 # Without the core, as a build without VEXLORA_XRAY_DIR makes them.
 installer=$(ls "$scratch"/without-core/Vexlora-*-win64.exe)

@@ -25,6 +25,7 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     QObject::connect(&_statsTimer, &QTimer::timeout, this, &VpnProvider::notify);
     _shownStatus = _xrayService.status();
     QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
+    QObject::connect(&_xrayService, &XrayService::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
     // Once the current step of the event loop is over, not inside the constructor.
     if (_options.lookUpIpAtStart)
         QTimer::singleShot(0, this, [this] {

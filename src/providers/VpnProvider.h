@@ -103,6 +103,8 @@ signals:
     void requested();
     // A lookup of the public address, with those that followed it, is over.
     void ipLookupFinished();
+    // The user's own proxy settings could not be put back (they will be at the next try).
+    void proxyNotRestored();
 
 private:
     // The supervisor's disconnect and what follows it; its result.

@@ -58,7 +58,13 @@ bool SingleInstance::askToQuit(int timeoutMs) const
         }
         answers += socket.readAll();
     }
-    return answers.contains(finished);
+    if (!answers.contains(finished))
+        return false;
+    // The client ends its process right after the answer, which closes the connection:
+    // once it is closed, what the client held (its files, on Windows its DLLs) is let go.
+    if (socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForDisconnected(int(std::max<qint64>(1, std::min<qint64>(5000, timeoutMs - waited.elapsed()))));
+    return true;
 }
 
 void SingleInstance::quitFinished()

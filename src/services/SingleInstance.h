@@ -31,8 +31,8 @@ public:
     bool claim(const QByteArray &request);
 
     // Asks the running client to end and waits (up to `timeoutMs`) until it has taken its
-    // way out: the core stopped and the user's proxy back. True when it did, or when no
-    // client runs.
+    // way out (the core stopped and the user's proxy back) and its process is ending. True
+    // when it did, or when no client runs.
     bool askToQuit(int timeoutMs) const;
 
     // The way out has finished: the starts that asked for it are told so.

@@ -402,7 +402,7 @@ QCoro::Task<> XrayService::_handleUnexpectedExit()
     // The state is settled before the wait: a disconnect or a new connect started during
     // it is not overwritten, and the proxy switch runs its operations in call order.
     _setStatus(VpnStatus::error);
-    co_await _proxySwitch.switchBack();
+    co_await _switchProxyBack();
 }
 
 void XrayService::_releaseProcess()
@@ -435,9 +435,16 @@ QCoro::Task<bool> XrayService::disconnect()
     co_return true;
 }
 
+QCoro::Task<> XrayService::_switchProxyBack()
+{
+    const bool restored = co_await _proxySwitch.switchBack();
+    if (!restored)
+        emit proxyNotRestored();
+}
+
 QCoro::Task<> XrayService::_disconnectCore()
 {
-    co_await _proxySwitch.switchBack();
+    co_await _switchProxyBack();
     co_await _stopXrayProcess();
     for (int i = 0; i < 10; ++i) {
         const bool inUse = co_await _isSocksPortInUse();

@@ -103,6 +103,9 @@ public:
 signals:
     // After every change of status().
     void statusChanged();
+    // Switching the proxy back did not leave the user's own settings in place; the copy is
+    // kept, and the next switch-back or start tries again.
+    void proxyNotRestored();
 
 private:
     QCoro::Task<> _connectCore(Json config);
@@ -111,6 +114,7 @@ private:
     QCoro::Task<> _startCore(QString executable);
     QCoro::Task<bool> _waitForConnection();
     QCoro::Task<> _disconnectCore();
+    QCoro::Task<> _switchProxyBack();
     QCoro::Task<> _stopXrayProcess();
     QCoro::Task<> _handleUnexpectedExit();
     void _cleanupConfig();

@@ -51,6 +51,11 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
     connect(&_session.connection(), &VpnProvider::failed, this, [this](const ConnectFailure &failure) {
         showNotice(failure.userText(), VpnColors::danger, 5s);
     });
+    connect(&_session.connection(), &VpnProvider::proxyNotRestored, this, [this] {
+        const QString text = QStringLiteral("Не удалось вернуть ваши настройки прокси; попробуем снова при следующем запуске");
+        showNotice(text, VpnColors::danger, 6s);
+        notifyFromTray(text);
+    });
     const ConnectionKeeper &keeper = _session.keeper();
     connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
         showNotice(QStringLiteral("Соединение восстановлено"), VpnColors::success, 2s);
