@@ -10,6 +10,7 @@
 #include "utils/HttpText.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/AnswerLimit.h"
 #include "utils/TimedGet.h"
 
 namespace {
@@ -86,8 +87,12 @@ QCoro::Task<SubscriptionResponse> ApiService::getSubscription(QString key)
         qCCritical(lcApi) << "the subscription API address is not valid";
         throw ApiException({AuthFailure::Kind::loadFailed, QStringLiteral("invalid URL")}, 0);
     }
-    TimedGet::Result exchange = co_await TimedGet::get(&_manager, request, _options.timeout);
+    TimedGet::Result exchange = co_await TimedGet::get(&_manager, request, _options.timeout, AnswerLimit::subscription);
     const TimedGet::Reply &reply = exchange.reply;
+    if (exchange.tooLarge) {
+        qCCritical(lcApi) << "the subscription answer is larger than" << AnswerLimit::subscription << "bytes; refused";
+        throw ApiException({AuthFailure::Kind::loadFailed, QStringLiteral("the answer is too large")}, 0);
+    }
 
     if (exchange.timedOut) {
         qCCritical(lcApi) << "subscription request timed out";

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 
 #include "utils/BuildSettings.h"
+#include "utils/AnswerLimit.h"
 #include "utils/TimedGet.h"
 
 ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(options))
@@ -38,12 +39,14 @@ QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QElapsedTimer clock;
     clock.start();
-    const TimedGet::Result answer = co_await TimedGet::get(&manager(route), request, _options.timeout);
+    const TimedGet::Result answer = co_await TimedGet::get(&manager(route), request, _options.timeout, AnswerLimit::small);
     Result result;
     result.milliseconds = int(clock.elapsed());
     const QVariant status = answer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (answer.timedOut)
         result.failure = QStringLiteral("нет ответа за %1 с").arg(_options.timeout.count() / 1000.0);
+    else if (answer.tooLarge)
+        result.failure = QStringLiteral("слишком длинный ответ");
     else if (!status.isValid())
         result.failure = answer.reply->errorString();
     else if (status.toInt() < 200 || status.toInt() >= 400)

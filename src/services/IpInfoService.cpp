@@ -20,10 +20,13 @@ QUrl at(QUrl origin, const QString &encodedPath, const QString &query = {})
     return origin;
 }
 
+// The status and the length only: an answer from outside never goes into the log whole.
 void logResponse(const QString &source, const ProxyHttpClient::Response &response)
 {
-    Logger::info(QStringLiteral("IpInfoService: 📡 Ответ от %1: StatusCode=%2").arg(source).arg(response.status.value_or(0)));
-    Logger::info(QStringLiteral("IpInfoService: 📡 Body: ") + Utf8::toText(response.body));
+    Logger::info(QStringLiteral("IpInfoService: 📡 Ответ от %1: StatusCode=%2, %3 bytes")
+                     .arg(source)
+                     .arg(response.status.value_or(0))
+                     .arg(response.body.size()));
 }
 } // namespace
 
@@ -146,8 +149,7 @@ QCoro::Task<std::optional<IpInfo>> IpInfoService::_fetchLocationInfo(QString ip)
         Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ip-api: ") + response.error);
         co_return std::nullopt;
     }
-    Logger::info(QStringLiteral("IpInfoService: 🌍 Ответ от ip-api: StatusCode=%1").arg(response.status.value_or(0)));
-    Logger::info(QStringLiteral("IpInfoService: 🌍 Body: ") + Utf8::toText(response.body));
+    logResponse(QStringLiteral("ip-api"), response);
     if (response.status != 200) {
         Logger::warning(QStringLiteral("IpInfoService: ⚠️ ip-api ответил кодом %1").arg(response.status.value_or(0)));
         co_return std::nullopt;

@@ -12,6 +12,7 @@
 #include "utils/HttpText.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
+#include "utils/AnswerLimit.h"
 #include "utils/TimedGet.h"
 
 UpdateService::UpdateService(Options options)
@@ -75,8 +76,12 @@ QCoro::Task<UpdateCheckResult> UpdateService::_check()
         co_return UpdateCheckResult{};
     const QUrl url = requestUrl();
     qCDebug(lcUpdate).noquote() << "UpdateService: GET" << url.toString();
-    TimedGet::Result exchange = co_await TimedGet::get(_manager.get(), QNetworkRequest(url), _options.timeout);
+    TimedGet::Result exchange = co_await TimedGet::get(_manager.get(), QNetworkRequest(url), _options.timeout, AnswerLimit::small);
     const TimedGet::Reply &reply = exchange.reply;
+    if (exchange.tooLarge) {
+        qCWarning(lcUpdate) << "UpdateService: the answer is larger than" << AnswerLimit::small << "bytes; refused";
+        co_return UpdateCheckResult{};
+    }
 
     if (exchange.timedOut) {
         qCWarning(lcUpdate) << "UpdateService: the update check timed out";

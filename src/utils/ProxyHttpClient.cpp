@@ -62,6 +62,8 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
 
     QNetworkRequest request(url);
     QPointer<QNetworkReply> reply = client.get(request);
+    bool tooLarge = false;
+    AnswerLimit::watch(reply, _maxBytes, &tooLarge);
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -80,8 +82,10 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         response.status = status.toInt();
-    response.body = reply->readAll();
-    if (timedOut)
+    response.body = tooLarge ? QByteArray() : reply->readAll();
+    if (tooLarge)
+        response.error = QStringLiteral("the answer is larger than %1 bytes; refused").arg(_maxBytes);
+    else if (timedOut)
         response.error = QStringLiteral("timed out after %1 ms").arg(timeout.count());
     else if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)
         response.error = reply->errorString();

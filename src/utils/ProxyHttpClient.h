@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "models/LocalPorts.h"
+#include "utils/AnswerLimit.h"
 
 class QNetworkAccessManager;
 
@@ -32,7 +33,8 @@ public:
     explicit ProxyHttpClient(QString proxyHost = QStringLiteral("127.0.0.1"), quint16 proxyPort = LocalPorts::http);
     ~ProxyHttpClient();
 
-    // One GET with no extra headers; `timeout` covers the port test and the exchange.
+    // One GET with no extra headers; `timeout` covers the port test and the exchange. An
+    // answer larger than 64 KB is refused (an error, no body).
     QCoro::Task<Response> get(QUrl url, std::chrono::milliseconds timeout);
     void resetProxyCheck();
     void dispose();
@@ -53,4 +55,5 @@ private:
     std::optional<bool> _proxyAvailable;
     QElapsedTimer _lastProxyCheck; // monotonic: a clock change does not stretch the cache
     bool _lastProxied = false;
+    qint64 _maxBytes = AnswerLimit::small;
 };

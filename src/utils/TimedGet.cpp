@@ -4,10 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include "utils/AnswerLimit.h"
+
 QCoro::Task<TimedGet::Result> TimedGet::get(QNetworkAccessManager *manager, QNetworkRequest request,
-                                            std::chrono::milliseconds timeout)
+                                            std::chrono::milliseconds timeout, qint64 maxBytes)
 {
-    Result result{Reply(manager->get(request), [](QNetworkReply *r) { r->deleteLater(); }), false};
+    Result result{Reply(manager->get(request), [](QNetworkReply *r) { r->deleteLater(); }), false, false};
+    AnswerLimit::watch(result.reply.get(), maxBytes, &result.tooLarge);
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, result.reply.get(), [&result, r = result.reply.get()] {

@@ -18,10 +18,12 @@ public:
     {
         Reply reply;
         bool timedOut = false;
+        bool tooLarge = false; // aborted past `maxBytes` (utils/AnswerLimit)
     };
 
-    // The finished reply (aborted when the deadline passed).
-    static QCoro::Task<Result> get(QNetworkAccessManager *manager, QNetworkRequest request, std::chrono::milliseconds timeout);
+    // The finished reply (aborted when the deadline passed or the answer grew past `maxBytes`).
+    static QCoro::Task<Result> get(QNetworkAccessManager *manager, QNetworkRequest request, std::chrono::milliseconds timeout,
+                                   qint64 maxBytes);
     // A status line followed by a body cut off mid-transfer is a network-level error, below
     // the content errors: true when the exchange itself failed.
     static bool transportFailed(const QNetworkReply &reply);

@@ -100,6 +100,20 @@ private slots:
         QCOMPARE(paths(service), QStringList({"/?format=json", "/ip", "/json/198.51.100.9?lang=ru"}));
     }
 
+    // An answer from outside has a cap: 10 MB is refused (the fallback answers instead), and
+    // the log keeps its status and length, never the body.
+    void anOversizedAnswerIsRefusedAndNotLogged()
+    {
+        const QByteArray huge = QByteArray("{\"ip\":\"") + QByteArray(10 * 1024 * 1024, '7') + QByteArray("\"}");
+        service.setIpJsonAnswer(answer(200, huge));
+        const qsizetype logBefore = appLog().size();
+        const IpInfo info = await(lookup()->getIpInfoWithRetry());
+        QCOMPARE(info.ip(), "198.51.100.9");
+        const QString logged = appLog().mid(logBefore);
+        QVERIFY(logged.contains("larger than 65536 bytes"));
+        QVERIFY2(logged.size() < 4096, qPrintable(QString::number(logged.size())));
+    }
+
     void bothEchoesFailTwice()
     {
         service.setIpJsonAnswer(answer(500, {}));

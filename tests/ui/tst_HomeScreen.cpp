@@ -232,8 +232,15 @@ private slots:
         QCOMPARE(c->app->notice()->actionButton()->text(), "Повторить");
         QCOMPARE(textOf(screen, "ipValue"), "Не удалось получить");
         c->account.service.setIpJsonAnswer({200, R"({"ip":"203.0.113.9"})", "application/json", 0ms, false});
+        // A location from outside that looks like markup shows as the text it is.
+        c->account.service.setGeolocationAnswer(
+            {200, R"({"status":"success","country":"Нидерланды","city":"<b>Амстердам</b>"})", "application/json", 0ms, false});
         QTest::mouseClick(c->app->notice()->actionButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, "ipValue"), "203.0.113.9", 10000);
+        const auto *location = screen->findChild<QLabel *>("locationValue");
+        QTRY_COMPARE(location->text(), "<b>Амстердам</b>, Нидерланды");
+        QCOMPARE(location->textFormat(), Qt::PlainText);
+        QCOMPARE(location->toolTip(), "&lt;b&gt;Амстердам&lt;/b&gt;, Нидерланды");
     }
 
     void fastestServerWaitsForTheMeasurement()

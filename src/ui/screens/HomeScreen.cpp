@@ -383,6 +383,7 @@ QWidget *HomeScreen::buildIpCard()
         line->setSpacing(VpnSpacing::md);
         line->addWidget(text(label, VpnText::bodySecondary), 0, Qt::AlignTop);
         value = wraps ? new QLabel : new ElidedLabel;
+        value->setTextFormat(Qt::PlainText); // texts from outside, never markup
         VpnText::apply(value, VpnText::labelMedium);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         value->setWordWrap(wraps);
@@ -542,7 +543,8 @@ void HomeScreen::redraw()
     _shownIp = ip.ip();
     _ipValue->setText(ip.ip());
     _locationValue->setText(ip.fullLocation());
-    _locationValue->setToolTip(ip.fullLocation());
+    // A text from outside: a tool tip that looks like markup would be shown as rich text.
+    _locationValue->setToolTip(ip.fullLocation().toHtmlEscaped());
 }
 
 void HomeScreen::onConnectPressed()
