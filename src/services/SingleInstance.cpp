@@ -1,11 +1,15 @@
 #include "services/SingleInstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <algorithm>
 #include <utility>
 
+#include "platform/LocalPeer.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
@@ -21,20 +25,22 @@ SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent),
     connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
 }
 
-bool SingleInstance::handOver(const QByteArray &request) const
+SingleInstance::HandOver SingleInstance::handOver(const QByteArray &request) const
 {
     QLocalSocket socket;
     socket.connectToServer(_name);
     if (!socket.waitForConnected(handOverTimeoutMs))
-        return false;
+        return HandOver::nobody;
+    if (!LocalPeer::isSameUser(socket.socketDescriptor()))
+        return HandOver::foreign;
     socket.write(request + '\n');
     if (!socket.waitForBytesWritten(handOverTimeoutMs))
-        return false;
+        return HandOver::nobody;
     // The running client answers once it has the request; a client too busy to answer
     // within the second still has it.
     while (!socket.canReadLine() && socket.waitForReadyRead(handOverTimeoutMs)) {
     }
-    return true;
+    return HandOver::taken;
 }
 
 bool SingleInstance::askToQuit(int timeoutMs) const
@@ -43,6 +49,11 @@ bool SingleInstance::askToQuit(int timeoutMs) const
     socket.connectToServer(_name);
     if (!socket.waitForConnected(handOverTimeoutMs))
         return true; // nothing runs
+    if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
+        Logger::warning(QStringLiteral("Single instance: the client's name is held by another user's program"));
+        return false;
+    }
+    const qint64 client = LocalPeer::processId(socket.socketDescriptor());
     socket.write(quit + '\n');
     if (!socket.waitForBytesWritten(handOverTimeoutMs))
         return false;
@@ -60,10 +71,9 @@ bool SingleInstance::askToQuit(int timeoutMs) const
     }
     if (!answers.contains(finished))
         return false;
-    // The client ends its process right after the answer, which closes the connection:
-    // once it is closed, what the client held (its files, on Windows its DLLs) is let go.
-    if (socket.state() == QLocalSocket::ConnectedState)
-        socket.waitForDisconnected(int(std::max<qint64>(1, std::min<qint64>(5000, timeoutMs - waited.elapsed()))));
+    // The answer comes as the client's last act: once its process has ended, what it held
+    // (its files, on Windows its DLLs, which an uninstaller is about to remove) is let go.
+    LocalPeer::waitForEnd(client, int(std::max<qint64>(1, std::min<qint64>(5000, timeoutMs - waited.elapsed()))));
     return true;
 }
 
@@ -74,31 +84,50 @@ void SingleInstance::quitFinished()
             continue;
         socket->write(finished);
         socket->waitForBytesWritten(handOverTimeoutMs);
+        socket->disconnectFromServer();
     }
 }
 
 bool SingleInstance::claim(const QByteArray &request)
 {
-    if (handOver(request)) {
+    // One start at a time from here until it listens: two starts at once would both find
+    // nobody and both listen, the later one replacing the earlier one's socket. A lock left
+    // by a start that died is taken over (its process is gone).
+    // Beside the socket; a pipe name (Windows) is no path, so there in the user's temporary folder.
+    const QString lockPath = QDir::isAbsolutePath(_name)
+        ? _name + QStringLiteral(".lock")
+        : QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(_name + QStringLiteral(".lock"));
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(5000))
+        Logger::warning(QStringLiteral("Single instance: another start holds the start-up lock; going on"));
+    switch (handOver(request)) {
+    case HandOver::taken:
         qCInfo(lcStartup) << "the client already runs; the request went to it";
         return false;
+    case HandOver::foreign:
+        Logger::warning(QStringLiteral("Single instance: the client's name is held by another user's program; "
+                                       "starting without it"));
+        return true;
+    case HandOver::nobody:
+        break;
     }
     // Nobody answered: whatever is left at the name belongs to a run that ended.
     QLocalServer::removeServer(_name);
     if (_server.listen(_name))
         return true;
-    // Another start may have got there in between.
-    if (handOver(request)) {
-        qCInfo(lcStartup) << "the client already runs; the request went to it";
-        return false;
-    }
-    qCWarning(lcStartup) << "cannot listen for later starts:" << _server.errorString();
+    Logger::warning(QStringLiteral("Single instance: cannot listen for later starts: ") + _server.errorString());
     return true;
 }
 
 void SingleInstance::serve()
 {
     while (QLocalSocket *socket = _server.nextPendingConnection()) {
+        if (!LocalPeer::isSameUser(socket->socketDescriptor())) {
+            Logger::warning(QStringLiteral("Single instance: a connection from another user refused"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {

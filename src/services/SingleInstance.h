@@ -11,7 +11,10 @@ class QLocalSocket;
 
 // One client per user session. The first start listens on a local socket in a place of
 // the user's own (platform/InstanceName); a later start hands its wish to it and leaves.
-// A socket left behind by a run that crashed is taken over.
+// A socket left behind by a run that crashed is taken over. Starts claim the name one at a
+// time (a lock file beside the socket), and both ends talk only to a peer of the same user
+// (platform/LocalPeer): another user's listener never receives a request, and a start
+// that meets one runs on (and says why) rather than leaving.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -31,8 +34,8 @@ public:
     bool claim(const QByteArray &request);
 
     // Asks the running client to end and waits (up to `timeoutMs`) until it has taken its
-    // way out (the core stopped and the user's proxy back) and its process is ending. True
-    // when it did, or when no client runs.
+    // way out (the core stopped and the user's proxy back) and is about to end. True when
+    // it did, or when no client runs.
     bool askToQuit(int timeoutMs) const;
 
     // The way out has finished: the starts that asked for it are told so.
@@ -46,7 +49,8 @@ signals:
     void quitRequested();
 
 private:
-    bool handOver(const QByteArray &request) const;
+    enum class HandOver { taken, nobody, foreign };
+    HandOver handOver(const QByteArray &request) const;
     void serve();
 
     QString _name;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +100,8 @@ private slots:
             });
         });
         QProcess later;
-        later.start(QCoreApplication::applicationFilePath(), {"--quit", path, "5000"});
+        // The client here is this process, which goes on: the wait for its end runs out.
+        later.start(QCoreApplication::applicationFilePath(), {"--quit", path, "1500"});
         QSignalSpy finished(&later, &QProcess::finished);
         QVERIFY(finished.wait(5000));
         QVERIFY(wayOutDone);
@@ -109,6 +112,64 @@ private slots:
         SingleInstance deaf(name("deaf.sock"));
         QVERIFY(deaf.claim(SingleInstance::showWindow)); // it never calls quitFinished()
         QCOMPARE(quitExitCode(name("deaf.sock"), 500), 1);
+    }
+
+    // Two starts at the same moment give one client, every time.
+    void simultaneousStartsGiveOneClient()
+    {
+        for (int round = 0; round < 20; ++round) {
+            const QString path = name("race.sock");
+            QProcess first, second;
+            for (QProcess *start : {&first, &second})
+                start->start(QCoreApplication::applicationFilePath(), {"--stay", path});
+            for (QProcess *start : {&first, &second})
+                QVERIFY(start->waitForFinished(10000));
+            const int clients = int(first.exitCode() == 3) + int(second.exitCode() == 3);
+            QVERIFY2(clients == 1, qPrintable(QStringLiteral("round %1: %2 clients (exit codes %3, %4)")
+                                                  .arg(round)
+                                                  .arg(clients)
+                                                  .arg(first.exitCode())
+                                                  .arg(second.exitCode())));
+        }
+    }
+
+    // Another local user's listener at the name (where a shared folder let them put it)
+    // receives nothing, and this user's client starts all the same.
+    void anotherUsersListenerGetsNothing()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root, to run a second local user");
+        const QString user = QStringLiteral("vxl-sq-%1").arg(QCoreApplication::applicationPid());
+        QCOMPARE(QProcess::execute("useradd", {"--no-create-home", "--shell", "/usr/sbin/nologin", user}), 0);
+        const auto removeUser = qScopeGuard([&] { QProcess::execute("userdel", {user}); });
+        QTemporaryDir shared;
+        QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+        const QString path = QDir(shared.path()).filePath("vexlora.sock");
+        const QString heard = QDir(shared.path()).filePath("heard");
+        // The squatter: listens at the name, and writes down whatever a connection sends.
+        QProcess squatter;
+        squatter.start("setpriv", {"--reuid", user, "--regid", "nogroup", "--clear-groups", "/usr/bin/python3", "-c",
+                                   "import os, socket, sys\n"
+                                   "s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); os.chmod(sys.argv[1], 0o777)\n"
+                                   "s.listen(8); print('listening', flush=True)\n"
+                                   "while True:\n"
+                                   "    c, _ = s.accept(); c.settimeout(2)\n"
+                                   "    try: data = c.recv(100)\n"
+                                   "    except OSError: data = b''\n"
+                                   "    open(sys.argv[2], 'ab').write(data); c.close()\n",
+                                   path, heard});
+        QVERIFY(squatter.waitForReadyRead(10000));
+        const auto stopSquatter = qScopeGuard([&] {
+            squatter.kill();
+            squatter.waitForFinished();
+        });
+
+        SingleInstance mine(path);
+        QVERIFY(mine.claim(SingleInstance::showWindow)); // starts, rather than leaving
+        QVERIFY(!mine.askToQuit(1000));                  // and tells nobody else to quit
+        QTest::qWait(300);
+        QFile received(heard);
+        QVERIFY(!received.open(QIODevice::ReadOnly) || received.readAll().isEmpty());
     }
 
 private:
@@ -128,6 +189,14 @@ int main(int argc, char *argv[])
     if (arguments.size() == 4 && arguments[1] == u"--second") {
         SingleInstance later(arguments[2]);
         return later.claim(arguments[3].toLatin1()) ? 3 : 0; // 3: it would have run as the client
+    }
+    if (arguments.size() == 3 && arguments[1] == u"--stay") {
+        // A start that, when it becomes the client, stays a while to answer the other one.
+        SingleInstance start(arguments[2]);
+        if (!start.claim(SingleInstance::nothing))
+            return 0;
+        QTimer::singleShot(600, &app, [] { QCoreApplication::exit(3); });
+        return app.exec();
     }
     if (arguments.size() == 4 && arguments[1] == u"--quit")
         return SingleInstance(arguments[2]).askToQuit(arguments[3].toInt()) ? 0 : 1;
