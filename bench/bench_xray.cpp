@@ -184,6 +184,34 @@ void proxySwitchOn(benchmark::State &state)
 }
 BENCHMARK(proxySwitchOn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Switching back, the user's settings read back to confirm them before the copy goes.
+void proxySwitchBack(benchmark::State &state)
+{
+    ProxySwitch proxySwitch(*env->proxy, env->control, env->work.filePath("backup.json"));
+    for (auto _ : state) {
+        await(proxySwitch.switchOn());
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(proxySwitch.switchBack()))
+            state.SkipWithError("the user's settings were not confirmed back");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(proxySwitchBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the confirmation adds: one read of the same settings.
+void proxyReadBack(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(env->proxy->saveState()))
+            state.SkipWithError("the settings could not be read");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(proxyReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // The floor of switching on: the seven keys written through GIO in one change, nothing read
 // or saved first.
 void bareGSettingsWrite(benchmark::State &state)
