@@ -96,10 +96,22 @@ set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # Before its files go, a running client is asked to take its way out (the core stopped, the
-# user's proxy back; `vexlora --quit` waits up to 10 s for the answer). The client's own
-# start-at-login entry goes with it (the user's settings and key stay: a reinstall finds them).
+# user's proxy back; `vexlora --quit` waits up to 10 s for the answer), and then, up to 10 s
+# more, until its hidden window (platform/windows/WindowsBroadcastWindow, there for the
+# process's whole life) is gone and a moment after: the DLLs it holds cannot be removed
+# before. The client's own start-at-login entry goes with it (the user's settings and key
+# stay: a reinstall finds them).
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
     "ExecWait '\\\"$INSTDIR\\\\vexlora.exe\\\" --quit'
+  StrCpy $R9 0
+  vexlora_running:
+  FindWindow $R8 'VexloraBroadcastWindow'
+  StrCmp $R8 0 vexlora_ended
+  IntOp $R9 $R9 + 1
+  IntCmp $R9 100 vexlora_ended
+  Sleep 100
+  Goto vexlora_running
+  vexlora_ended:
   Sleep 500
   DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Vexlora'")
 include(CPack)
