@@ -14,8 +14,8 @@ set(VEXLORA_IPIFY_URL "https://api.ipify.org" CACHE STRING
     "Origin of the primary public IP echo service (JSON answer)")
 set(VEXLORA_IP_ECHO_URL "https://ifconfig.me" CACHE STRING
     "Origin of the fallback public IP echo service (plain-text answer on /ip)")
-set(VEXLORA_GEOLOCATION_URL "http://ip-api.com" CACHE STRING
-    "Origin of the ip-api geolocation service (/json/{ip})")
+set(VEXLORA_GEOLOCATION_URL "https://ipwho.is/{ip}?lang=ru" CACHE STRING
+    "The geolocation lookup: an address with {ip} in its path (ipwho.is's answers), or an origin of an ip-api-compatible service (/json/{ip}?lang=ru)")
 set(VEXLORA_CONNECTIVITY_URL "http://cp.cloudflare.com/generate_204" CACHE STRING
     "Address the connection's health checks request, through the tunnel and directly (any 2xx or 3xx answer is healthy)")
 set(VEXLORA_XHTTP_PLACEHOLDER_HOST "cdn.vexlora.invalid" CACHE STRING

@@ -96,7 +96,7 @@ set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # Before its files go, a running client is asked to take its way out (the core stopped, the
-# user's proxy back; `vexlora --quit` waits up to 10 s for the answer), and then, up to 10 s
+# user's proxy back; `vexlora --quit` waits up to 30 s for the answer), and then, up to 10 s
 # more, until its hidden window (platform/windows/WindowsBroadcastWindow, there for the
 # process's whole life) is gone and a moment after: the DLLs it holds cannot be removed
 # before. The client's own start-at-login entry goes with it (the user's settings and key

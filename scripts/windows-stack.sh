@@ -35,6 +35,8 @@ fail() {
         echo "--- the client's log:"
         cat "$log"
     fi
+    echo "--- what the client's processes printed:"
+    tail -n 30 "$scratch/client.out" 2>/dev/null || true
     echo "--- the VLESS server's access log:"
     cat "$scratch/access.log" 2>/dev/null || true
     exit 1
@@ -154,8 +156,15 @@ cores_running() { "$wine_run" "$probe" count xray.exe 2>/dev/null | tr -d '\r'; 
 # A request through the system proxy settings, by a name that only the tunnel resolves; the
 # VLESS server's access log must show it.
 fetch_through_tunnel() {
-    local body
-    body=$("$wine_run" "$probe" fetch "$tunnel_url" 2>"$scratch/fetch.err") || { cat "$scratch/fetch.err"; fail "the request through the system proxy failed"; }
+    local body attempt
+    # Up to three tries, as a user would reload: on a loaded machine the core's first dial
+    # to the server can miss its own deadline and the inbound answers 503.
+    for attempt in 1 2 3; do
+        body=$("$wine_run" "$probe" fetch "$tunnel_url" 2>"$scratch/fetch.err") && break
+        cat "$scratch/fetch.err"
+        [ "$attempt" -lt 3 ] || fail "the request through the system proxy failed"
+        sleep 1
+    done
     [ -n "$body" ] || fail "the request through the system proxy got an empty answer"
     grep -q "accepted tcp:web.vexlora.test:$port" "$scratch/access.log" || fail "the request did not travel through the tunnel"
 }

@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
     // `vexlora --quit` (an uninstaller, a script): the running client takes its way out,
     // and this start ends once it has, without starting a client of its own.
     if (QCoreApplication::arguments().contains(QLatin1String(SingleInstance::quitArgument)))
-        return instance.askToQuit(10000) ? 0 : 1;
+        return instance.askToQuit(30000) ? 0 : 1;
     if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
         return 0;
     AppTheme::apply(app);

@@ -19,7 +19,7 @@ public:
     static IpInfo empty();                  // "Получение..." / "Неизвестно"
     static IpInfo error();                  // "Не удалось получить" / "Проверьте подключение"
     static IpInfo addressOnly(QString ip);  // the address, country "Неизвестно"
-    // "country" (or "Неизвестно") and "city" of an ip-api answer. Throws FormatError on a
+    // "country" (or "Неизвестно") and "city" of an ip-api or ipwho.is answer. Throws FormatError on a
     // value of the wrong type.
     static IpInfo fromIpApiJson(const Json &json, QString ip);
 

@@ -140,8 +140,13 @@ QCoro::Task<std::optional<QString>> IpInfoService::_fetchIpAddress()
 QCoro::Task<std::optional<IpInfo>> IpInfoService::_fetchLocationInfo(QString ip)
 {
     // The address is one path segment: anything a segment does not allow is escaped.
-    const QUrl url = at(_options.geolocationUrl, QStringLiteral("/json/") + QString::fromLatin1(QUrl::toPercentEncoding(ip)),
-                        QStringLiteral("lang=ru"));
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(ip));
+    QUrl url = _options.geolocationUrl;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.contains(QLatin1String("%7Bip%7D"), Qt::CaseInsensitive))
+        url.setPath(path.replace(QLatin1String("%7Bip%7D"), segment, Qt::CaseInsensitive), QUrl::StrictMode);
+    else // an origin: ip-api's paths
+        url = at(url, QStringLiteral("/json/") + segment, QStringLiteral("lang=ru"));
     Logger::info(QStringLiteral("IpInfoService: 🌍 Запрос геолокации для IP: ") + ip);
     Logger::info(QStringLiteral("IpInfoService: 🌍 URL: ") + url.toString());
     const ProxyHttpClient::Response response = co_await _client->get(url, _options.requestTimeout);
@@ -156,7 +161,12 @@ QCoro::Task<std::optional<IpInfo>> IpInfoService::_fetchLocationInfo(QString ip)
     }
     try {
         const Json json = JsonFields::requireObject(JsonFields::parse(response.body), "the ip-api answer");
-        const QString status = JsonFields::string(json, "status", {});
+        // ipwho.is's answers say `success` (true or false); ip-api's say `status`.
+        const auto success = json.find("success");
+        const bool ipWhoIs = success != json.end();
+        const QString status = ipWhoIs ? (success->is_boolean() && success->get<bool>() ? QStringLiteral("success")
+                                                                                          : QStringLiteral("fail"))
+                                       : JsonFields::string(json, "status", {});
         if (status == u"success") {
             Logger::info(QStringLiteral("IpInfoService: ✅ Геолокация получена успешно"));
             co_return IpInfo::fromIpApiJson(json, ip);

@@ -12,7 +12,7 @@
 #include "utils/ProxyHttpClient.h"
 
 // The public IP address and its location: an IP echo service (ipify, then a fallback),
-// then the ip-api geolocation in Russian, all through the proxy-aware client so that
+// then the geolocation in Russian (ipwho.is or ip-api answers), all through the proxy-aware client so that
 // while connected the tunnel's exit shows. Never throws; failures end in IpInfo's status
 // texts. Runs on the event loop.
 class IpInfoService
@@ -22,7 +22,9 @@ public:
     {
         QUrl ipifyUrl;       // empty: the build setting
         QUrl ipEchoUrl;      // empty: the build setting
-        QUrl geolocationUrl; // empty: the build setting
+        // An address whose path holds `{ip}` (ipwho.is's form), or an origin for ip-api's
+        // /json/{ip}; empty: the build setting.
+        QUrl geolocationUrl;
         std::chrono::milliseconds requestTimeout{10'000};
         std::chrono::milliseconds retryDelay{1000};
     };

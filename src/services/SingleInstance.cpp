@@ -55,8 +55,10 @@ bool SingleInstance::askToQuit(int timeoutMs) const
     }
     const qint64 client = LocalPeer::processId(socket.socketDescriptor());
     socket.write(quit + '\n');
-    if (!socket.waitForBytesWritten(handOverTimeoutMs))
+    if (!socket.waitForBytesWritten(handOverTimeoutMs)) {
+        Logger::warning(QStringLiteral("Single instance: the quit request could not be sent: ") + socket.errorString());
         return false;
+    }
     QElapsedTimer waited;
     waited.start();
     QByteArray answers;
@@ -69,8 +71,17 @@ bool SingleInstance::askToQuit(int timeoutMs) const
         }
         answers += socket.readAll();
     }
-    if (!answers.contains(finished))
+    if (!answers.contains(finished)) {
+        Logger::warning(QStringLiteral("Single instance: the running client did not confirm its way out; after %1 ms "
+                                       "it had answered %2 bytes (%3)")
+                            .arg(waited.elapsed())
+                            .arg(answers.size())
+                            .arg(socket.errorString()));
         return false;
+    }
+    // Our end closes first: the client waits for that before it lets go of its own, since a
+    // pipe's server end closing first throws away what the asker has not read yet (Windows).
+    socket.disconnectFromServer();
     // The answer comes as the client's last act: once its process has ended, what it held
     // (its files, on Windows its DLLs, which an uninstaller is about to remove) is let go.
     LocalPeer::waitForEnd(client, int(std::max<qint64>(1, std::min<qint64>(5000, timeoutMs - waited.elapsed()))));
@@ -84,6 +95,11 @@ void SingleInstance::quitFinished()
             continue;
         socket->write(finished);
         socket->waitForBytesWritten(handOverTimeoutMs);
+        // The asker closes its end once it has read the answer; closing ours first would
+        // throw the unread answer away on Windows (the server end of a pipe disconnecting
+        // discards what is still in it).
+        if (socket->state() == QLocalSocket::ConnectedState)
+            socket->waitForDisconnected(handOverTimeoutMs);
         socket->disconnectFromServer();
     }
 }

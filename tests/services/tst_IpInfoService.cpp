@@ -30,12 +30,14 @@ class TestIpInfoService : public QObject
     FakeVexloraService service;
     quint16 proxyPort = 0; // nothing listens there unless a test says so
 
-    std::unique_ptr<IpInfoService> lookup()
+    std::unique_ptr<IpInfoService> lookup(const QString &geolocationPath = {})
     {
         IpInfoService::Options options;
         options.ipifyUrl = service.baseUrl();
         options.ipEchoUrl = service.baseUrl();
         options.geolocationUrl = service.baseUrl();
+        if (!geolocationPath.isEmpty())
+            options.geolocationUrl = QUrl(service.baseUrl().toString() + geolocationPath);
         options.requestTimeout = 2s;
         options.retryDelay = 10ms;
         return std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(QStringLiteral("127.0.0.1"), proxyPort),
@@ -134,6 +136,10 @@ private slots:
         QTest::newRow("no country") << QByteArray(R"({"status":"success","city":"Амстердам"})") << "Неизвестно"
                                     << "Амстердам";
         QTest::newRow("status not text") << QByteArray(R"({"status":1})") << "Неизвестно" << "Неизвестно";
+        QTest::newRow("ipwho.is") << QByteArray(R"({"success":true,"country":"Нидерланды","city":"Амстердам"})")
+                                  << "Нидерланды" << "Амстердам, Нидерланды";
+        QTest::newRow("ipwho.is fail") << QByteArray(R"({"success":false,"message":"Reserved range","country":"X"})")
+                                       << "Неизвестно" << "Неизвестно";
     }
 
     void geolocationAnswers()
@@ -142,7 +148,11 @@ private slots:
         QFETCH(QString, country);
         QFETCH(QString, location);
         service.setGeolocationAnswer(answer(200, body));
-        const IpInfo info = await(lookup()->getIpInfoWithRetry());
+        // ipwho.is's answers come from its own address form, ip-api's from the origin.
+        const bool ipWhoIs = body.contains("success");
+        const IpInfo info = await(lookup(ipWhoIs ? QStringLiteral("/ipwhois/{ip}?lang=ru") : QString())->getIpInfoWithRetry());
+        QCOMPARE(paths(service).value(1),
+                 ipWhoIs ? QStringLiteral("/ipwhois/203.0.113.7?lang=ru") : QStringLiteral("/json/203.0.113.7?lang=ru"));
         QCOMPARE(info.ip(), "203.0.113.7");
         QCOMPARE(info.country(), country);
         QCOMPARE(info.fullLocation(), location);

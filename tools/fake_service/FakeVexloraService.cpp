@@ -39,6 +39,12 @@ FakeVexloraService::FakeVexloraService(QObject *parent)
         record(request);
         respond(_geolocation, std::move(responder));
     });
+    // The same answer under ipwho.is's path: /ipwhois/{ip}.
+    _server.route("/ipwhois/<arg>", [this, record](const QString &, const QHttpServerRequest &request,
+                                                   QHttpServerResponder &&responder) {
+        record(request);
+        respond(_geolocation, std::move(responder));
+    });
 }
 
 FakeVexloraService::~FakeVexloraService() = default;
