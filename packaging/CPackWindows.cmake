@@ -1,6 +1,6 @@
 # The Windows packages: `cpack -G ZIP` (a folder to unpack anywhere) and `cpack -G NSIS` (an
 # installer) in a build folder. Everything lives in one folder (the installer's default is
-# %ProgramFiles%\Vexlora): vexlora.exe with the DLLs it loads beside it, the Qt plugins under
+# %LOCALAPPDATA%\Programs\Vexlora): vexlora.exe with the DLLs it loads beside it, the Qt plugins under
 # plugins\ (named by qt.conf), assets\ as the screens name them, the licences.
 # The Xray core is shipped when VEXLORA_XRAY_DIR names a folder holding xray.exe (and its
 # geodata, geoip.dat and geosite.dat); otherwise assets\xray\ holds a note saying where to
@@ -90,7 +90,31 @@ set(CPACK_NSIS_DISPLAY_NAME Vexlora)
 set(CPACK_NSIS_PACKAGE_NAME Vexlora)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
-set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# Installed per user, without elevation, in %LOCALAPPDATA%\Programs: the client is the
+# user's own (its settings, key and start at login are), an installer that asks for an
+# administrator installs it for the administrator, and an elevated uninstaller would remove
+# the administrator's start-at-login value rather than the user's. CPack's template asks for
+# elevation and writes the machine's registry: the one used is CMake's own with those parts
+# changed (each change checked, so that another CMake's template cannot slip through as it is).
+set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+file(READ "${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in" nsis_template)
+function(vexlora_nsis_change from to)
+    string(FIND "${nsis_template}" "${from}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "CMake's NSIS template has no \"${from}\" to change for a per-user installer")
+    endif()
+    string(REPLACE "${from}" "${to}" changed "${nsis_template}")
+    set(nsis_template "${changed}" PARENT_SCOPE)
+endfunction()
+vexlora_nsis_change("RequestExecutionLevel admin" "RequestExecutionLevel user")
+vexlora_nsis_change("SetShellVarContext all" "SetShellVarContext current")
+vexlora_nsis_change("HKLM \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+                    "HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
+vexlora_nsis_change("StrCpy $INSTDIR \"$DOCUMENTS\\" "StrCpy $INSTDIR \"@CPACK_NSIS_INSTALL_ROOT@\\")
+file(WRITE ${CMAKE_BINARY_DIR}/nsis-template/NSIS.template.in "${nsis_template}")
+configure_file("${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.InstallOptions.ini.in"
+               ${CMAKE_BINARY_DIR}/nsis-template/NSIS.InstallOptions.ini.in COPYONLY)
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_BINARY_DIR}/nsis-template)
 # A 64-bit installer for a 64-bit program (NSIS builds 32-bit ones unless told).
 set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)

@@ -3,10 +3,12 @@
 # tried under Wine, from a clean state of the test's own (no earlier installation, no
 # folder left by one):
 #   - with the core: the zip unpacked and its program started from there with nothing else
-#     on its DLL path; the NSIS installer run silently, the installed program signed in,
+#     on its DLL path; the NSIS installer run silently, as the user and for the user (its
+#     manifest asks for no elevation; %LOCALAPPDATA%\Programs\Vexlora, the uninstall entry
+#     under HKCU, nothing under HKLM), the installed program signed in,
 #     connected by itself through the shipped core and carried a Windows program's request
 #     through the tunnel; the uninstaller run silently while it ran and waited for: the
-#     client quit, the user's proxy back, the folder empty;
+#     client quit, the user's proxy back, the folder empty, the user's start at login gone;
 #   - without the core (`cpack -D CPACK_VEXLORA_WITHOUT_CORE=ON`): installed, started,
 #     uninstalled, as the note in assets\xray says where the core goes.
 # Usage: windows-package-test.sh BUILD_DIR SEED_EXE PROBE_EXE FAKE_SERVICE WINE_RUN
@@ -21,7 +23,13 @@ wine=/usr/lib/wine/wine64
 unset WINEPATH LOCALAPPDATA
 export WINEDEBUG=-all WINEQT_QPA_PLATFORM=windows
 source "$(dirname "$0")/windows-stack.sh"
-target="$WINEPREFIX/drive_c/VexloraTest"
+# The installer's own choice of folder: the user's programs folder.
+wine_user=$(basename "$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local | grep -v '/Public/' | head -n 1 | xargs dirname | xargs dirname)")
+[ -n "$wine_user" ] || fail "the Wine prefix has no user folder"
+target="$WINEPREFIX/drive_c/users/$wine_user/AppData/Local/Programs/Vexlora"
+target_win="C:\\users\\$wine_user\\AppData\\Local\\Programs\\Vexlora"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 unpacked="$WINEPREFIX/drive_c/unpacked"
 trap 'rm -rf "$unpacked" "$target"; stack_finish' EXIT
 
@@ -45,14 +53,19 @@ starts() {
 
 install_silently() { # installer
     rm -rf "$target"
-    timeout 120 "$wine" "$1" /S '/D=C:\VexloraTest' >/dev/null 2>&1 || fail "the installer failed"
-    [ -f "$target/vexlora.exe" ] && [ -f "$target/Uninstall.exe" ] || fail "nothing installed in C:\\VexloraTest"
+    timeout 120 "$wine" "$1" /S >/dev/null 2>&1 || fail "the installer failed"
+    [ -f "$target/vexlora.exe" ] && [ -f "$target/Uninstall.exe" ] || fail "nothing installed in $target_win"
+    "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no uninstall entry under HKCU"
+    for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora' 'HKLM\Software\Vexlora'; do
+        "$wine" reg query "$key" >/dev/null 2>&1 && fail "the installer wrote the machine's registry: $key"
+    done
+    return 0
 }
 
 # The uninstaller runs in place (_?=) so that its end is the end of the work; only the
 # uninstaller itself is left, which the test removes.
 uninstall_silently() {
-    timeout 120 "$wine" 'C:\VexloraTest\Uninstall.exe' /S '_?=C:\VexloraTest' >/dev/null 2>&1 || fail "the uninstaller failed"
+    timeout 120 "$wine" "$target_win\\Uninstall.exe" /S "_?=$target_win" >/dev/null 2>&1 || fail "the uninstaller failed"
     local left
     left=$(ls -A "$target" 2>/dev/null | grep -vx Uninstall.exe || true)
     [ -z "$left" ] || fail "the uninstaller left: $left"
@@ -63,7 +76,8 @@ uninstall_silently() {
 # entries or folders.
 wineserver -k 2>/dev/null || true
 for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora' \
-           'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora' 'HKLM\Software\Vexlora'; do
+           'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora' 'HKLM\Software\Vexlora' \
+           "$uninstall_key" 'HKCU\Software\Vexlora'; do
     "$wine" reg delete "$key" /f >/dev/null 2>&1 || true
 done
 rm -rf "$target" "$unpacked"
@@ -75,6 +89,8 @@ cpack -G "ZIP;NSIS" -D CPACK_VEXLORA_WITHOUT_CORE=ON >"$scratch/cpack.log" 2>&1 
 mv Vexlora-*-win64.zip Vexlora-*-win64.exe "$scratch/without-core/"
 cpack -G "ZIP;NSIS" >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack"; }
 zip=$(ls Vexlora-*-win64.zip) installer=$(ls Vexlora-*-win64.exe)
+# The installer's manifest asks to run as whoever starts it.
+grep -aq 'level="asInvoker"' "$installer" || fail "the installer asks for elevation"
 
 # The zip: everything the program loads is inside, the core too.
 unzip -q "$zip" -d "$unpacked"
@@ -94,11 +110,14 @@ install_silently "$installer"
 [ -f "$target/assets/xray/xray.exe" ] || fail "the installer shipped no core"
 stack_start
 client_run=$wine # the installed program and nothing else on its DLL path
-client_start 'C:\VexloraTest\vexlora.exe'
+client_start "$target_win\\vexlora.exe"
 wait_log "connect() ЗАВЕРШЕНО УСПЕШНО" 120
 lan_is ours || { cat "$scratch/lan.out"; fail "the proxy does not point at the installed client"; }
 fetch_through_tunnel
-# Uninstalled while it runs connected: the uninstaller asks it to quit before the files go.
+# Uninstalled while it runs connected: the uninstaller asks it to quit before the files go,
+# and takes the user's start at login with it.
+"$wine" reg add "$run_key" /v Vexlora /d "\"$target_win\\vexlora.exe\" --minimized" /f >/dev/null 2>&1 ||
+    fail "the start at login could not be written"
 started=$(date +%s%N)
 uninstall_silently
 took=$(( ($(date +%s%N) - started) / 1000000 ))
@@ -108,13 +127,15 @@ client_pid=
 lan_is users || { cat "$scratch/lan.out"; fail "the user's proxy settings are not back after the uninstaller"; }
 [ "$(cores_running)" = 0 ] || fail "a core outlived the uninstaller"
 grep -q "Завершение работы по запросу: --quit" "$log" || fail "the uninstaller did not ask the client to quit"
-echo "installer with the core: $(stat -c %s "$installer") bytes; installed silently, connected through the shipped core;"
-echo "  uninstalled while connected in $took ms: the client quit, the user's proxy back, the folder empty"
+"$wine" reg query "$run_key" /v Vexlora >/dev/null 2>&1 && fail "the user's start at login outlived the uninstaller"
+"$wine" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry outlived the uninstaller"
+echo "installer with the core: $(stat -c %s "$installer") bytes; installed silently for the user, connected through the shipped core;"
+echo "  uninstalled while connected in $took ms: the client quit, the user's proxy back, the folder empty, its start at login gone"
 
 # Without the core, as a build without VEXLORA_XRAY_DIR makes them.
 installer=$(ls "$scratch"/without-core/Vexlora-*-win64.exe)
 install_silently "$installer"
 [ -f "$target/assets/xray/XRAY.txt" ] && [ ! -e "$target/assets/xray/xray.exe" ] || fail "the package without the core is not so"
-starts 'C:\VexloraTest\vexlora.exe'
+starts "$target_win\\vexlora.exe"
 uninstall_silently
 echo "installer without the core: $(stat -c %s "$installer") bytes; installed silently, its program starts, uninstalled silently"

@@ -4,7 +4,7 @@
 
 // Where the running client listens for later starts: a name no other user or session
 // shares. Linux: a socket file in XDG_RUNTIME_DIR (the user's own runtime folder);
-// Windows: a pipe name with the user's name and the session's number.
+// Windows: a pipe name with the user's SID and the session's number.
 class InstanceName
 {
 public:

@@ -28,8 +28,7 @@ SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent),
 SingleInstance::HandOver SingleInstance::handOver(const QByteArray &request) const
 {
     QLocalSocket socket;
-    socket.connectToServer(_name);
-    if (!socket.waitForConnected(handOverTimeoutMs))
+    if (!LocalPeer::connect(socket, _name, handOverTimeoutMs))
         return HandOver::nobody;
     if (!LocalPeer::isSameUser(socket.socketDescriptor()))
         return HandOver::foreign;
@@ -46,8 +45,7 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray &request) con
 bool SingleInstance::askToQuit(int timeoutMs) const
 {
     QLocalSocket socket;
-    socket.connectToServer(_name);
-    if (!socket.waitForConnected(handOverTimeoutMs))
+    if (!LocalPeer::connect(socket, _name, handOverTimeoutMs))
         return true; // nothing runs
     if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
         Logger::warning(QStringLiteral("Single instance: the client's name is held by another user's program"));
@@ -129,9 +127,16 @@ bool SingleInstance::claim(const QByteArray &request)
     }
     // Nobody answered: whatever is left at the name belongs to a run that ended.
     QLocalServer::removeServer(_name);
-    if (_server.listen(_name))
+    const std::optional<qintptr> reservation = LocalPeer::reserveName(_name);
+    if (!reservation) {
+        Logger::warning(QStringLiteral("Single instance: the client's name is held by another program; "
+                                       "starting without it"));
         return true;
-    Logger::warning(QStringLiteral("Single instance: cannot listen for later starts: ") + _server.errorString());
+    }
+    const bool listening = _server.listen(_name);
+    LocalPeer::releaseName(*reservation);
+    if (!listening)
+        Logger::warning(QStringLiteral("Single instance: cannot listen for later starts: ") + _server.errorString());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QThread>
 
 namespace {
@@ -15,6 +16,12 @@ bool peerCredentials(qintptr descriptor, ucred &peer)
     return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer);
 }
 } // namespace
+
+bool LocalPeer::connect(QLocalSocket &socket, const QString &name, int timeoutMs)
+{
+    socket.connectToServer(name);
+    return socket.waitForConnected(timeoutMs);
+}
 
 bool LocalPeer::isSameUser(qintptr descriptor)
 {
@@ -37,4 +44,13 @@ bool LocalPeer::waitForEnd(qint64 pid, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+std::optional<qintptr> LocalPeer::reserveName(const QString &)
+{
+    return qintptr(0);
+}
+
+void LocalPeer::releaseName(qintptr)
+{
 }

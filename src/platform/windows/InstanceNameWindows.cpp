@@ -1,18 +1,16 @@
 #include "platform/InstanceName.h"
 
-#include <iterator>
-
 #include <windows.h>
+
+#include "platform/windows/WindowsUser.h"
 
 QString InstanceName::forThisSession()
 {
     // Pipe names are machine-wide: the session's number keeps two signed-in sessions of the
-    // same user apart, the user's name two users of one session (runas).
+    // same user apart, the user's SID two users of one session (runas). The name is no
+    // secret: what keeps it the user's is that the client makes the pipe first, for this
+    // user only, and checks who owns it before talking (platform/LocalPeer).
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
-    wchar_t user[257] = {};
-    DWORD size = DWORD(std::size(user));
-    if (!GetUserNameW(user, &size))
-        user[0] = L'\0';
-    return QStringLiteral("vexlora-%1-%2").arg(QString::fromWCharArray(user)).arg(session);
+    return QStringLiteral("vexlora-%1-%2").arg(WindowsUser::current()).arg(session);
 }
