@@ -74,6 +74,12 @@ std::optional<ProxySwitch::Backup> ProxySwitch::readBackup() const
     }
 }
 
+ProxySwitch::Backup ProxySwitch::ownBackup() const
+{
+    return {QCoreApplication::applicationPid(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+            _saved, _restorePending};
+}
+
 bool ProxySwitch::writeBackup(const Backup &backup) const
 {
     Json json = Json::object();
@@ -101,9 +107,7 @@ QCoro::Task<bool> ProxySwitch::switchOn()
         if (!_saved && !alreadyOurs)
             Logger::warning(QStringLiteral("System proxy: the user's own proxy settings could not be read; "
                                            "switching off will not bring them back"));
-        const Backup backup{QCoreApplication::applicationPid(),
-                            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(), _saved};
-        if (!writeBackup(backup))
+        if (!writeBackup(ownBackup()))
             Logger::warning(QStringLiteral("System proxy: cannot keep a copy of the user's proxy settings in ") + _backupPath);
         // From here on the proxy may have changed, even if enabling fails part-way.
         _on = true;
@@ -164,8 +168,7 @@ QCoro::Task<bool> ProxySwitch::switchBack()
                                      "kept for the next try")
                           .arg(written ? QStringLiteral("they read back otherwise") : QStringLiteral("not written")));
         _restorePending = true;
-        writeBackup({QCoreApplication::applicationPid(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
-                     _saved, true});
+        writeBackup(ownBackup());
         co_return false;
     }
     forgetSaved();

@@ -74,6 +74,8 @@ private:
     void forgetSaved();
     std::optional<Backup> readBackup() const;
     bool writeBackup(const Backup &backup) const;
+    // This run's copy of the user's settings, as the backup file keeps it.
+    Backup ownBackup() const;
 
     SystemProxy &_proxy;
     CoreProcessControl &_control;
