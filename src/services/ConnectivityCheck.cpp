@@ -32,19 +32,33 @@ QNetworkAccessManager &ConnectivityCheck::manager(Route route)
     return *slot;
 }
 
+void ConnectivityCheck::setTunnelPort(quint16 port)
+{
+    if (port == _options.tunnelPort)
+        return;
+    _options.tunnelPort = port;
+    _tunnel.reset(); // made again, with the new port, at the next request
+}
+
 QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route)
+{
+    return probe(route, _options.timeout);
+}
+
+QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route, std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(_options.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QElapsedTimer clock;
     clock.start();
-    const TimedGet::Result answer = co_await TimedGet::get(&manager(route), request, _options.timeout, AnswerLimit::small);
+    const TimedGet::Result answer = co_await TimedGet::get(&manager(route), request, timeout, AnswerLimit::small);
     Result result;
     result.milliseconds = int(clock.elapsed());
     const QVariant status = answer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.timedOut = answer.timedOut;
     if (answer.timedOut)
-        result.failure = QStringLiteral("нет ответа за %1 с").arg(_options.timeout.count() / 1000.0);
+        result.failure = QStringLiteral("нет ответа за %1 с").arg(timeout.count() / 1000.0);
     else if (answer.tooLarge)
         result.failure = QStringLiteral("слишком длинный ответ");
     else if (!status.isValid())

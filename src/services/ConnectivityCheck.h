@@ -32,6 +32,7 @@ public:
         bool ok = false;
         int milliseconds = 0; // how long the exchange took
         QString failure;      // why it did not work, for the status tab
+        bool timedOut = false; // no answer within the deadline
     };
 
     ConnectivityCheck();
@@ -39,6 +40,12 @@ public:
     ~ConnectivityCheck();
 
     QCoro::Task<Result> probe(Route route);
+    // With a deadline of its own.
+    QCoro::Task<Result> probe(Route route, std::chrono::milliseconds timeout);
+
+    // The tunnel's requests go to this port of 127.0.0.1 from now on.
+    void setTunnelPort(quint16 port);
+    quint16 tunnelPort() const { return _options.tunnelPort; }
 
     const QUrl &url() const { return _options.url; }
 

@@ -17,12 +17,63 @@ Json rule(const char *matcher, Json value, const char *outbound)
 }
 } // namespace
 
+QString XrayConfigGenerator::buildPlaceholderHost()
+{
+    const std::string_view placeholder = BuildSettings::xhttpPlaceholderHost;
+    return QString::fromUtf8(placeholder.data(), qsizetype(placeholder.size()));
+}
+
 Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
                                          const QString &dnsServer, SplitMode splitMode)
 {
-    const std::string_view placeholder = BuildSettings::xhttpPlaceholderHost;
-    return generateConfig(config, customRules, dnsServer, splitMode,
-                          QString::fromUtf8(placeholder.data(), qsizetype(placeholder.size())));
+    return generateConfig(config, customRules, dnsServer, splitMode, buildPlaceholderHost());
+}
+
+Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                                         const QString &dnsServer, SplitMode splitMode, quint16 healthPort)
+{
+    Json document = generateConfig(config, customRules, dnsServer, splitMode, buildPlaceholderHost());
+    if (healthPort == 0)
+        return document;
+    document["inbounds"].push_back({{"tag", "health-in"}, {"port", healthPort}, {"listen", "127.0.0.1"},
+                                    {"protocol", "http"}, {"settings", {{"timeout", 30}}}});
+    // Before every other rule: a check that the routing sent around the tunnel (a private
+    // address, a direct rule) would find a dead server healthy.
+    Json &rules = document["routing"]["rules"];
+    rules.insert(rules.begin(), rule("inboundTag", Json::array({"health-in"}), "proxy"));
+    return document;
+}
+
+Json XrayConfigGenerator::generateProbeConfig(const QList<std::pair<VlessConfig, quint16>> &servers)
+{
+    const QString placeholder = buildPlaceholderHost();
+    Json inbounds = Json::array();
+    Json outbounds = Json::array();
+    Json rules = Json::array();
+    int index = 0;
+    for (const auto &[config, port] : servers) {
+        const std::string in = "probe-in-" + std::to_string(index);
+        const std::string out = "probe-" + std::to_string(index);
+        inbounds.push_back({{"tag", in}, {"port", port}, {"listen", "127.0.0.1"}, {"protocol", "http"},
+                            {"settings", {{"timeout", 30}}}});
+        Json outbound = _generateOutbound(config, placeholder);
+        outbound["tag"] = out;
+        outbounds.push_back(std::move(outbound));
+        rules.push_back(rule("inboundTag", Json::array({in}), out.c_str()));
+        ++index;
+    }
+    // Anything a rule does not name goes nowhere.
+    outbounds.push_back({{"tag", "block"}, {"protocol", "blackhole"}});
+    rules.push_back(rule("network", "tcp,udp", "block"));
+    Json document = Json::object();
+    document["log"] = {{"loglevel", "warning"}};
+    document["inbounds"] = std::move(inbounds);
+    // The first outbound is the default: the blackhole, so that nothing unrouted leaves.
+    outbounds.insert(outbounds.begin(), outbounds.back());
+    outbounds.erase(outbounds.end() - 1);
+    document["outbounds"] = std::move(outbounds);
+    document["routing"] = {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}};
+    return document;
 }
 
 Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,

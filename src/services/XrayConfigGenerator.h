@@ -21,8 +21,19 @@ public:
     static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
                                const QString &dnsServer, SplitMode splitMode, const QString &placeholderHost);
 
+    // With `healthPort`, one more loopback HTTP inbound ("health-in") whose requests go to
+    // the server whatever the routing says: the connection's health check asks through it.
+    static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
+                               const QString &dnsServer, SplitMode splitMode, quint16 healthPort);
+
+    // A measuring core's configuration: for each server its outbound (as a connection to it
+    // would have it) and a loopback HTTP inbound on the port given beside it, routed by tag
+    // to that outbound alone. No stats, no API, no system proxy.
+    static Json generateProbeConfig(const QList<std::pair<VlessConfig, quint16>> &servers);
+
 private:
     static Json _generateOutbound(const VlessConfig &config, const QString &placeholderHost);
+    static QString buildPlaceholderHost();
     static Json _generateStreamSettings(const VlessConfig &config, const QString &placeholderHost);
     static Json tlsObject(const VlessConfig &config);
     static Json routingRules(const QList<CustomRouteRule> &customRules, SplitMode splitMode);

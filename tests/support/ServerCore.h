@@ -78,6 +78,8 @@ public:
         return QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp#%3").arg(_userIds[user]).arg(_port).arg(name);
     }
 
+    quint16 port() const { return _port; }
+
     QString accessLogPath() const { return QDir(_folder).filePath("server-access.log"); }
     QByteArray accessLog() const
     {

@@ -1,0 +1,296 @@
+#include "services/RealDelayService.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "models/VlessConfig.h"
+#include "platform/CoreProcessControl.h"
+#include "services/ConnectivityCheck.h"
+#include "services/XrayConfigGenerator.h"
+#include "services/XrayService.h"
+#include "utils/JsonFields.h"
+#include "utils/LogCategories.h"
+#include "utils/Logger.h"
+#include "utils/ProcessWatch.h"
+#include "utils/SignalWait.h"
+#include "utils/TcpProbe.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// Free loopback ports, all held at once while they are chosen so that none repeats.
+QList<quint16> freePorts(qsizetype count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    QList<quint16> ports;
+    for (qsizetype i = 0; i < count; ++i) {
+        auto server = std::make_unique<QTcpServer>();
+        if (!server->listen(QHostAddress::LocalHost))
+            return {};
+        ports.append(server->serverPort());
+        held.push_back(std::move(server));
+    }
+    return ports;
+}
+
+// The configuration, in a folder only this user can enter ("xray_" like the connection's,
+// so that one left by a crash goes with the connection's leftovers).
+QString writeConfig(const Json &config)
+{
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("xray_probe_XXXXXX")));
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    const QString path = folder.filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(JsonFields::toIndentedText(config)) < 0 || !file.flush()) {
+        QDir(folder.path()).removeRecursively();
+        return {};
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+void removeConfig(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir(QFileInfo(path).path()).removeRecursively();
+}
+} // namespace
+
+RealDelayService::RealDelayService(CoreProcessControl &control, QObject *parent)
+    : RealDelayService(control, Options(), parent)
+{
+}
+
+RealDelayService::RealDelayService(CoreProcessControl &control, Options options, QObject *parent)
+    : QObject(parent)
+    , _control(control)
+    , _options(std::move(options))
+{
+    if (_options.executableCandidates.isEmpty()) {
+        _options.executableCandidates = XrayService::defaultExecutableCandidates(_control.executableName());
+        if (const QString system = _control.systemExecutable(); !system.isEmpty())
+            _options.executableCandidates.append(system);
+    }
+    _options.batchSize = std::max(1, _options.batchSize);
+    _options.parallel = std::max(1, _options.parallel);
+}
+
+RealDelayService::~RealDelayService()
+{
+    cancel();
+}
+
+void RealDelayService::cancel()
+{
+    ++_generation;
+    for (const QPointer<QProcess> &core : std::exchange(_cores, {})) {
+        if (core)
+            core->kill();
+    }
+    if (_running) {
+        _running = false;
+        emit progressChanged();
+        emit finished();
+    }
+}
+
+QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
+{
+    if (_running) {
+        co_await SignalWait(this, &RealDelayService::finished);
+        co_return;
+    }
+    const QPointer<RealDelayService> self(this);
+    const quint64 generation = _generation;
+    _running = true;
+    _done = 0;
+    _total = int(servers.size());
+    emit progressChanged();
+    Logger::info(QStringLiteral("Real delay: measuring %1 servers").arg(_total));
+    QElapsedTimer took;
+    took.start();
+    for (qsizetype first = 0; first < servers.size(); first += _options.batchSize) {
+        co_await runBatch(servers.mid(first, _options.batchSize), generation);
+        if (!self || _generation != generation)
+            co_return; // cancelled: the cancel has said so
+    }
+    Logger::info(QStringLiteral("Real delay: %1 servers measured in %2 ms").arg(_total).arg(took.elapsed()));
+    _running = false;
+    emit progressChanged();
+    emit finished();
+}
+
+void RealDelayService::report(const QString &serverId, RealDelay delay, quint64 generation)
+{
+    if (generation != _generation)
+        return;
+    delay.measuredAt = QDateTime::currentDateTime();
+    ++_done;
+    emit measured(serverId, delay);
+    emit progressChanged();
+}
+
+QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 generation)
+{
+    const QPointer<RealDelayService> self(this);
+    const auto refuseAll = [&](const QString &reason) {
+        for (const ServerModel &server : servers)
+            report(server.id(), {RealDelay::Outcome::coreRefused, 0, reason, {}}, generation);
+    };
+    QString executable;
+    for (const QString &candidate : _options.executableCandidates) {
+        if (QFileInfo(candidate).isFile()) {
+            executable = candidate;
+            break;
+        }
+    }
+    const QList<quint16> ports = freePorts(servers.size());
+    QList<std::pair<VlessConfig, quint16>> entries;
+    try {
+        for (qsizetype i = 0; i < servers.size() && i < ports.size(); ++i)
+            entries.append({VlessConfig::fromServer(servers[i]), ports[i]});
+    } catch (const std::exception &e) {
+        entries.clear();
+        Logger::warning(QStringLiteral("Real delay: a server's settings cannot be used: ") + QString::fromUtf8(e.what()));
+    }
+    if (executable.isEmpty() || entries.size() != servers.size()) {
+        refuseAll(executable.isEmpty() ? _control.executableName() + QStringLiteral(" не найден")
+                                       : QStringLiteral("настройки сервера не подходят ядру"));
+        co_return;
+    }
+    const QString configPath = writeConfig(XrayConfigGenerator::generateProbeConfig(entries));
+    if (configPath.isEmpty()) {
+        refuseAll(QStringLiteral("не удалось записать настройки ядра"));
+        co_return;
+    }
+
+    auto *core = new QProcess(this);
+    core->setProgram(executable);
+    core->setArguments({QStringLiteral("-c"), configPath});
+    core->setWorkingDirectory(QFileInfo(executable).absolutePath());
+    core->setProcessChannelMode(QProcess::MergedChannels);
+    _control.prepare(*core);
+    _cores.append(core);
+    const QPointer<QProcess> guard(core);
+    const auto endCore = [guard, configPath] {
+        removeConfig(configPath);
+        if (!guard)
+            return;
+        guard->kill();
+        guard->waitForFinished(2000);
+        guard->deleteLater();
+    };
+    ProcessWatch watch(*core);
+    core->start();
+    co_await watch.untilStarted(30s);
+    if (!self || !guard) {
+        removeConfig(configPath);
+        co_return;
+    }
+    if (core->state() != QProcess::Running) {
+        endCore();
+        refuseAll(QStringLiteral("ядро не запустилось"));
+        co_return;
+    }
+    _control.started(*core);
+
+    // Every inbound listening, or the core gone (it refused the configuration).
+    QElapsedTimer starting;
+    starting.start();
+    bool listening = false;
+    while (!listening && guard && guard->state() == QProcess::Running
+           && std::chrono::milliseconds(starting.elapsed()) < _options.startBudget) {
+        listening = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), ports.last(), 200ms);
+        if (!listening)
+            co_await SignalWait(guard.data(), &QProcess::finished, 20ms);
+    }
+    removeConfig(configPath); // read by now, or never to be read
+    if (!self || generation != _generation) {
+        endCore();
+        co_return;
+    }
+    if (!listening) {
+        const QString output = guard ? QString::fromUtf8(guard->readAll()).trimmed() : QString();
+        endCore();
+        if (servers.size() > 1) {
+            // One server's settings can spoil a batch: each half on its own.
+            const qsizetype half = servers.size() / 2;
+            co_await runBatch(servers.mid(0, half), generation);
+            if (self && generation == _generation)
+                co_await runBatch(servers.mid(half), generation);
+            co_return;
+        }
+        qCInfo(lcXray).noquote() << "a measuring core refused its configuration:" << output.right(300);
+        refuseAll(QStringLiteral("ядро не приняло настройки сервера"));
+        co_return;
+    }
+    qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << starting.elapsed() << "ms";
+
+    // At most `parallel` servers at once: each worker takes the next server until none is left.
+    qsizetype next = 0;
+    int working = int(std::min<qsizetype>(_options.parallel, servers.size()));
+    QTimer allDone; // fired once the last worker has finished
+    allDone.setSingleShot(true);
+    const auto worker = [&]() -> QCoro::Task<> {
+        while (next < servers.size() && self && generation == _generation) {
+            const qsizetype index = next++;
+            co_await measureOne(servers[index], ports[index], generation);
+        }
+        if (--working == 0)
+            allDone.start(0);
+    };
+    std::vector<QCoro::Task<>> workers;
+    for (int i = working; i > 0; --i)
+        workers.push_back(worker());
+    co_await SignalWait(&allDone, &QTimer::timeout);
+    if (self)
+        _cores.removeAll(guard);
+    endCore();
+}
+
+QCoro::Task<> RealDelayService::measureOne(ServerModel server, quint16 port, quint64 generation)
+{
+    const QPointer<RealDelayService> self(this);
+    ConnectivityCheck::Options options;
+    options.url = _options.url;
+    options.tunnelPort = port;
+    ConnectivityCheck check(options);
+    QElapsedTimer total;
+    total.start();
+    const ConnectivityCheck::Result opening =
+        co_await check.probe(ConnectivityCheck::Route::tunnel, std::min(_options.connectTimeout, _options.totalTimeout));
+    if (!self)
+        co_return;
+    const auto failed = [&](const ConnectivityCheck::Result &result) {
+        report(server.id(),
+               {result.timedOut ? RealDelay::Outcome::noAnswer : RealDelay::Outcome::tunnelError, 0,
+                result.timedOut ? QStringLiteral("нет ответа через сервер") : result.failure, {}},
+               generation);
+    };
+    if (!opening.ok) {
+        failed(opening);
+        co_return;
+    }
+    const auto left = _options.totalTimeout - std::chrono::milliseconds(total.elapsed());
+    const ConnectivityCheck::Result warm =
+        co_await check.probe(ConnectivityCheck::Route::tunnel, std::max(left, std::chrono::milliseconds(1)));
+    if (!self)
+        co_return;
+    if (!warm.ok) {
+        failed(warm);
+        co_return;
+    }
+    report(server.id(), {RealDelay::Outcome::works, std::max(1, warm.milliseconds), {}, {}}, generation);
+}
