@@ -10,6 +10,7 @@
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/SubscriptionMonitorService.h"
+#include "services/XrayService.h"
 #include "utils/DetachedTask.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
@@ -39,6 +40,9 @@ Session::Session(Services services, Options options, QObject *parent)
     , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events, options.keeper))
 {
     _connection->attachTrafficStats(services.trafficStats);
+    // The health check asks through the connection's own health inbound.
+    connect(&services.xray, &XrayService::healthPortChanged, this,
+            [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
     // Reading, fetching and parsing a list leaves megabytes freed behind once it is done.
     _heapRelease.setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -112,7 +113,15 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
     _setStatus(VpnStatus::connecting);
     std::optional<QString> failure;
     try {
-        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), customRules, dnsServer, splitMode);
+        // The health check's own inbound, on a free port: its requests go to the server
+        // whatever the routing says.
+        {
+            QTcpServer free;
+            _healthPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
+        }
+        emit healthPortChanged(_healthPort ? _healthPort : LocalPorts::http);
+        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), customRules, dnsServer,
+                                                          splitMode, _healthPort);
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();

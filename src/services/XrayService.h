@@ -92,6 +92,9 @@ public:
     const std::optional<QString> &lastError() const { return _lastError; }
     // The same as a code with its detail, for the screens.
     const std::optional<ConnectFailure> &lastFailure() const { return _failure; }
+    // The loopback port of the connection's health inbound (requests through it reach the
+    // server whatever the routing says); 0 before the first connect.
+    quint16 healthPort() const { return _healthPort; }
     // Connected, but the system proxy could not be switched on (the local proxy works).
     bool systemProxyFailed() const { return _proxyFailed; }
     // The folder of the running core's configuration, if any.
@@ -106,6 +109,9 @@ signals:
     // Switching the proxy back did not leave the user's own settings in place; the copy is
     // kept, and the next switch-back or start tries again.
     void proxyNotRestored();
+    // A connect chose the port of its health inbound (the HTTP inbound's when none could
+    // be had), before the core starts.
+    void healthPortChanged(quint16 port);
 
 private:
     QCoro::Task<> _connectCore(Json config);
@@ -140,6 +146,7 @@ private:
     std::optional<ConnectFailure> _failure;
     std::optional<ConnectFailure> _startFailure; // why the wait for the SOCKS port ended
     bool _proxyFailed = false;
+    quint16 _healthPort = 0;
     QPointer<QProcess> _xrayProcess;
     std::optional<QString> _configPath;
     std::optional<QDateTime> _connectedAt;

@@ -23,6 +23,7 @@ XrayService::Options optionsIn(const QString &folder)
 {
     XrayService::Options options;
     options.executableCandidates = {VEXLORA_STAND_IN_CORE};
+    options.startBudget = std::chrono::milliseconds(30000); // Wine on a busy machine
     options.coreRecordPath = folder + "/xray_core.json";
     options.proxyBackupPath = folder + "/proxy_backup.json";
     return options;

@@ -62,6 +62,8 @@ class TestWindowsSessionEnd : public QObject
         XrayService::Options o;
         o.executableCandidates = {VEXLORA_STAND_IN_CORE};
         o.stopTimeout = std::chrono::milliseconds(500); // the stand-in gets no Ctrl+Break under Wine
+        // Wine on a busy machine: a killed core's port can take seconds to be let go.
+        o.startBudget = std::chrono::milliseconds(30000);
         o.coreRecordPath = work.filePath("xray_core.json");
         o.proxyBackupPath = work.filePath("proxy_backup.json");
         return o;

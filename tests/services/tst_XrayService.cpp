@@ -14,6 +14,7 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "services/ConnectivityCheck.h"
 #include "services/XrayService.h"
 #include "support/Await.h"
 #include "support/FreePort.h"
@@ -61,6 +62,12 @@ class TestXrayService : public QObject
         return QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp#%F0%9F%87%A9%F0%9F%87%AA%20Test")
             .arg(userId)
             .arg(serverPort);
+    }
+
+    QString accessLogText() const
+    {
+        QFile file(work.filePath("access.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     static QString gsettingsGet(const QString &schema, const QString &key)
@@ -212,10 +219,29 @@ private slots:
         QVERIFY(accessLog.open(QIODevice::ReadOnly));
         QVERIFY(accessLog.readAll().contains(QStringLiteral("accepted tcp:localhost:%1").arg(target.serverPort()).toUtf8()));
 
-        // Without the server core the tunnel carries nothing.
+        // The health inbound's requests go through the server even to an address the
+        // routing sends around the tunnel (127.0.0.1 here).
+        QVERIFY(xray.healthPort() != 0);
+        ConnectivityCheck::Options checkOptions;
+        checkOptions.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(target.serverPort()));
+        checkOptions.timeout = 2000ms;
+        ConnectivityCheck health(checkOptions), around(checkOptions);
+        health.setTunnelPort(xray.healthPort());
+        const qsizetype loggedBefore = accessLogText().size();
+        QVERIFY(await(health.probe(ConnectivityCheck::Route::tunnel)).ok);
+        QVERIFY(accessLogText().mid(loggedBefore).contains(QStringLiteral("accepted tcp:127.0.0.1:%1").arg(target.serverPort())));
+        // The HTTP inbound's request to the same address goes around the server.
+        const qsizetype loggedThen = accessLogText().size();
+        const ConnectivityCheck::Result direct = await(around.probe(ConnectivityCheck::Route::tunnel));
+        QVERIFY(direct.ok);
+        QVERIFY(!accessLogText().mid(loggedThen).contains(QStringLiteral("127.0.0.1:%1").arg(target.serverPort())));
+
+        // Without the server core the tunnel carries nothing, and the health inbound says
+        // so, where the HTTP inbound (routed around the tunnel for 127.0.0.1) would not.
         serverCore.terminate();
         QVERIFY(serverCore.waitForFinished());
         QVERIFY(fetchThroughTunnel().second.isEmpty());
+        QVERIFY(!await(health.probe(ConnectivityCheck::Route::tunnel)).ok);
 
         QVERIFY(await(xray.disconnect()));
         QCOMPARE(xray.status(), VpnStatus::disconnected);
