@@ -23,6 +23,7 @@
 #include "services/SubscriptionMonitorService.h"
 #include "services/TrafficStatsService.h"
 #include "services/UpdateService.h"
+#include "services/RealDelayService.h"
 #include "services/XrayService.h"
 #include "ui/ForceUpdateApp.h"
 #include "ui/MainWindow.h"
@@ -45,6 +46,7 @@ struct Services
     SystemProxyImpl systemProxy{commandRunner};
     CoreProcessImpl coreProcess;
     XrayService xray{systemProxy, coreProcess};
+    RealDelayService realDelay{coreProcess};
     std::unique_ptr<QSettings> deviceStore = StorageService::openKeyValueStore();
     HwidProvider hwid{*deviceStore};
     StorageService *storage = nullptr;
@@ -101,7 +103,7 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
         services.systemEvents.install();
         services.session = std::make_unique<Session>(Session::Services{
             *services.storage, *services.settings, *services.auth, services.xray, *services.splitTunneling,
-            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents});
+            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay});
     };
     steps.runRoot = [&services, &window, &tray, &root] {
         root = new MyApp(*services.session, &services.fileManager, window, tray);
@@ -197,6 +199,7 @@ int main(int argc, char *argv[])
     leaving = true; // however the loop ended
 
     // The one way out, whatever ended the loop: the core stopped and the user's proxy back.
+    services.realDelay.cancel(); // a measuring core ends at once
     {
         QEventLoop loop;
         bool done = false;

@@ -1,6 +1,9 @@
 #include "providers/ServerListModel.h"
 
+#include <QDateTime>
 #include <QLocale>
+
+#include <limits>
 
 #include "models/PingQuality.h"
 #include "providers/ServerProvider.h"
@@ -63,6 +66,10 @@ void ServerListModel::follow()
     if (!sameServers) {
         beginResetModel();
         _rows = fresh;
+        _delays.clear();
+        for (const ServerModel &server : _rows)
+            if (const std::optional<RealDelay> delay = _servers.realDelay(server.id()))
+                _delays.insert(server.id(), *delay);
         _selectedId = selected;
         _connectedId = connected;
         endResetModel();
@@ -70,7 +77,17 @@ void ServerListModel::follow()
     }
     for (qsizetype i = 0; i < fresh.size(); ++i) {
         const QString &id = fresh[i].id();
-        const bool lookChanged = !sameLook(fresh[i], _rows[i]);
+        const std::optional<RealDelay> delay = _servers.realDelay(id);
+        const auto shown = _delays.constFind(id);
+        const bool delayChanged = delay.has_value() != (shown != _delays.constEnd())
+            || (delay && (delay->outcome != shown->outcome || delay->milliseconds != shown->milliseconds));
+        if (delayChanged) {
+            if (delay)
+                _delays.insert(id, *delay);
+            else
+                _delays.remove(id);
+        }
+        const bool lookChanged = delayChanged || !sameLook(fresh[i], _rows[i]);
         const bool markChanged = (id == selected) != (id == _selectedId) || (id == connected) != (id == _connectedId);
         _rows[i] = fresh[i];
         if (lookChanged || markChanged)
@@ -78,6 +95,15 @@ void ServerListModel::follow()
     }
     _selectedId = selected;
     _connectedId = connected;
+}
+
+qint64 ServerListModel::latencyRank(int row) const
+{
+    const ServerModel &server = _rows.at(row);
+    const auto delay = _delays.constFind(server.id());
+    if (delay != _delays.constEnd())
+        return delay->works() ? delay->milliseconds : std::numeric_limits<qint64>::max();
+    return server.ping() ? *server.ping() : std::numeric_limits<qint64>::max() - 1;
 }
 
 int ServerListModel::rowCount(const QModelIndex &parent) const
@@ -94,8 +120,28 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case RegionRole:
         return server.region();
-    case Qt::ToolTipRole:
-        return server.region();
+    case Qt::ToolTipRole: {
+        const auto delay = _delays.constFind(server.id());
+        if (delay == _delays.constEnd())
+            return server.region();
+        const qint64 minutes = delay->measuredAt.secsTo(QDateTime::currentDateTime()) / 60;
+        const QString age = minutes < 1 ? QStringLiteral("измерено только что")
+                                        : QStringLiteral("измерено %1 мин назад").arg(minutes);
+        return delay->works() ? QStringLiteral("%1\n%2").arg(server.region(), age)
+                              : QStringLiteral("%1\nНе работает: %2\n%3").arg(server.region(), delay->reason, age);
+    }
+    case RealDelayRole: {
+        const auto delay = _delays.constFind(server.id());
+        return delay != _delays.constEnd() && delay->works() ? QVariant(delay->milliseconds) : QVariant();
+    }
+    case WorksRole: {
+        const auto delay = _delays.constFind(server.id());
+        return delay != _delays.constEnd() ? QVariant(delay->works()) : QVariant();
+    }
+    case RealDelayReasonRole: {
+        const auto delay = _delays.constFind(server.id());
+        return delay != _delays.constEnd() && !delay->works() ? delay->reason : QString();
+    }
     case IdRole:
         return server.id();
     case FlagEmojiRole:
@@ -137,6 +183,9 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
                   {FavoriteRole, "favorite"},
                   {SelectedRole, "selected"},
                   {ConnectedRole, "connected"},
-                  {StoredOrderRole, "storedOrder"}});
+                  {StoredOrderRole, "storedOrder"},
+                  {RealDelayRole, "realDelay"},
+                  {WorksRole, "works"},
+                  {RealDelayReasonRole, "realDelayReason"}});
     return names;
 }

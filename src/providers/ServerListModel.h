@@ -3,6 +3,9 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <QHash>
+
+#include "models/RealDelay.h"
 #include "models/ServerModel.h"
 
 class ServerProvider;
@@ -31,6 +34,9 @@ public:
         SelectedRole,    // bool
         ConnectedRole,   // bool
         StoredOrderRole, // int: the row in stored order
+        RealDelayRole,   // int milliseconds through the tunnel, invalid unless measured working
+        WorksRole,       // bool: false when the tunnel was measured failing; invalid unless measured
+        RealDelayReasonRole, // QString: why the tunnel failed, empty otherwise
     };
 
     explicit ServerListModel(ServerProvider &servers, VpnProvider *connection = nullptr, QObject *parent = nullptr);
@@ -43,6 +49,10 @@ public:
     const ServerModel &server(int row) const { return _rows.at(row); }
     ServerProvider &provider() const { return _servers; }
 
+    // The row's latency for the order "by latency": the real delay where it was measured
+    // working, else the TCP figure; unmeasured rows after those, failing ones last.
+    qint64 latencyRank(int row) const;
+
     // The connection's state as the rows show it: which server is connected, if any.
     QString connectedId() const { return _connectedId; }
 
@@ -53,6 +63,7 @@ private:
     ServerProvider &_servers;
     VpnProvider *_connection;
     QList<ServerModel> _rows;
+    QHash<QString, RealDelay> _delays; // the real delays the rows show, by server id
     QString _selectedId;
     QString _connectedId;
 };

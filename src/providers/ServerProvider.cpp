@@ -1,11 +1,13 @@
 #include "providers/ServerProvider.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoroSignal>
 #include <QPointer>
 
 #include "services/AuthService.h"
+#include "services/RealDelayService.h"
 #include "services/StorageService.h"
 #include "utils/DetachedTask.h"
 #include "utils/LogCategories.h"
@@ -107,6 +109,7 @@ void ServerProvider::acceptServers(QList<ServerModel> fresh)
     }
     _servers = std::move(fresh);
     _loaded = true;
+    _realDelayWanted = true; // a new list: measured after its TCP pass
     const std::optional<ServerModel> selected = _selectedServer ? server(_selectedServer->id()) : std::nullopt;
     if (selected)
         _selectedServer = selected;
@@ -120,6 +123,10 @@ void ServerProvider::reset()
     _servers.clear();
     _selectedServer.reset();
     _measuredPings.clear();
+    _realDelays.clear();
+    _realDelayWanted = false;
+    if (_realDelay)
+        _realDelay->cancel();
     _loaded = true; // what was stored went with the sign-out
     notify();
 }
@@ -161,6 +168,31 @@ QCoro::Task<> ServerProvider::measurePingForAllServers()
     }
     _isPinging = false;
     notify();
+    if (self && _realDelay && std::exchange(_realDelayWanted, false) && _servers.size() <= autoMeasureLimit)
+        DetachedTask::start(measureRealDelays(), QStringLiteral("Failed to measure real delays"));
+}
+
+void ServerProvider::attachRealDelay(RealDelayService *service)
+{
+    _realDelay = service;
+    _realDelayWanted = true;
+    connect(service, &RealDelayService::measured, this, [this](const QString &id, const RealDelay &delay) {
+        _realDelays.insert(id, delay);
+        notify();
+    });
+}
+
+std::optional<RealDelay> ServerProvider::realDelay(const QString &id) const
+{
+    const auto found = _realDelays.constFind(id);
+    return found == _realDelays.constEnd() ? std::nullopt : std::optional<RealDelay>(*found);
+}
+
+QCoro::Task<> ServerProvider::measureRealDelays()
+{
+    if (!_realDelay || _servers.isEmpty())
+        co_return;
+    co_await _realDelay->measure(_servers);
 }
 
 QCoro::Task<> ServerProvider::selectFastestServer()
@@ -177,18 +209,58 @@ QCoro::Task<> ServerProvider::selectFastestServer()
         if (!self)
             co_return;
     }
-    const std::optional<ServerModel> fastest = PingService::findFastestServer(_servers);
+    const bool anyWorking = std::any_of(_realDelays.cbegin(), _realDelays.cend(), [](const RealDelay &d) { return d.works(); });
+    if (_realDelay && !anyWorking) {
+        // No real figure yet: the five best by TCP latency are measured through the core first.
+        QList<ServerModel> candidates;
+        for (const ServerModel &server : _servers)
+            if (server.ping())
+                candidates.append(server);
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const ServerModel &a, const ServerModel &b) { return *a.ping() < *b.ping(); });
+        candidates = candidates.mid(0, 5);
+        if (!candidates.isEmpty()) {
+            const QPointer<ServerProvider> self(this);
+            co_await _realDelay->measure(candidates);
+            if (!self)
+                co_return;
+        }
+    }
+    const std::optional<ServerModel> fastest = fastestMeasured();
     if (!fastest) {
         Logger::warning(QStringLiteral("No server with ping data found"));
         co_return;
     }
     selectServer(*fastest);
-    Logger::info(QStringLiteral("Selected fastest server: %1 (%2ms)").arg(fastest->region()).arg(*fastest->ping()));
+    const std::optional<RealDelay> real = realDelay(fastest->id());
+    Logger::info(QStringLiteral("Selected fastest server: %1 (%2ms)")
+                     .arg(fastest->region())
+                     .arg(real && real->works() ? real->milliseconds : fastest->ping().value_or(0)));
 }
 
 std::optional<ServerModel> ServerProvider::fastestMeasured(const QString &excludedId) const
 {
-    return PingService::findFastestServer(_servers, excludedId);
+    const ServerModel *best = nullptr;
+    int bestDelay = 0;
+    for (const ServerModel &server : _servers) {
+        if (server.id() == excludedId)
+            continue;
+        const auto delay = _realDelays.constFind(server.id());
+        if (delay != _realDelays.constEnd() && delay->works() && (!best || delay->milliseconds < bestDelay)) {
+            best = &server;
+            bestDelay = delay->milliseconds;
+        }
+    }
+    if (best)
+        return *best;
+    // No working figure: by TCP latency, leaving out the servers whose tunnel failed.
+    QList<ServerModel> candidates;
+    for (const ServerModel &server : _servers) {
+        const auto delay = _realDelays.constFind(server.id());
+        if (delay == _realDelays.constEnd() || delay->works())
+            candidates.append(server);
+    }
+    return PingService::findFastestServer(candidates, excludedId);
 }
 
 void ServerProvider::toggleFavorite(const ServerModel &server)

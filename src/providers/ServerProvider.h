@@ -7,10 +7,12 @@
 #include <QList>
 #include <QObject>
 
+#include "models/RealDelay.h"
 #include "models/ServerModel.h"
 #include "services/PingService.h"
 
 class AuthService;
+class RealDelayService;
 class StorageService;
 
 // The observable holder of the user's servers: the list in stored order, the selected
@@ -35,8 +37,21 @@ public:
     const std::optional<ServerModel> &selectedServer() const { return _selectedServer; }
     // The listed server with this id.
     std::optional<ServerModel> server(const QString &id) const;
-    // The measured server with the lowest latency other than `excludedId`, if any.
+    // The fastest server other than `excludedId`, if any: among the servers whose tunnel
+    // was measured working, by real delay; without such figures, by TCP latency among the
+    // servers not found failing.
     std::optional<ServerModel> fastestMeasured(const QString &excludedId = QString()) const;
+
+    // Real delays (through the core) come from `service`, which must outlive this holder;
+    // after a sign-in and every new list of at most `autoMeasureLimit` servers they are
+    // measured once in the background, after the TCP pass.
+    void attachRealDelay(RealDelayService *service);
+    RealDelayService *realDelayService() const { return _realDelay; }
+    // This run's figure for the server, if measured.
+    std::optional<RealDelay> realDelay(const QString &id) const;
+    // Measures every listed server through the core (joins a measurement under way).
+    QCoro::Task<> measureRealDelays();
+    static constexpr int autoMeasureLimit = 300;
     bool hasServers() const { return !_servers.isEmpty(); }
     bool isLoading() const { return _isLoading; }
     bool isPinging() const { return _isPinging; }
@@ -77,6 +92,9 @@ private:
     QList<ServerModel> _servers;
     std::optional<ServerModel> _selectedServer;
     QHash<QString, int> _measuredPings; // this run's, by server id
+    QHash<QString, RealDelay> _realDelays; // this run's, by server id
+    RealDelayService *_realDelay = nullptr;
+    bool _realDelayWanted = false; // a background measurement after the next TCP pass
     bool _isLoading = false;
     bool _isPinging = false;
     bool _loaded = false;

@@ -40,11 +40,12 @@ bool ServerSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex 
     const auto *model = static_cast<const ServerListModel *>(sourceModel());
     const ServerModel &a = model->server(left.row());
     const ServerModel &b = model->server(right.row());
+    // The real delay where measured, else the TCP figure; servers that do not work last.
     const auto byPing = [&]() -> std::optional<bool> {
-        if (a.ping().has_value() != b.ping().has_value())
-            return a.ping().has_value();
-        if (a.ping() && *a.ping() != *b.ping())
-            return *a.ping() < *b.ping();
+        const qint64 rankA = model->latencyRank(left.row());
+        const qint64 rankB = model->latencyRank(right.row());
+        if (rankA != rankB)
+            return rankA < rankB;
         return std::nullopt;
     };
     std::optional<bool> verdict;

@@ -40,6 +40,8 @@ Session::Session(Services services, Options options, QObject *parent)
     , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events, options.keeper))
 {
     _connection->attachTrafficStats(services.trafficStats);
+    if (services.realDelay)
+        _servers->attachRealDelay(services.realDelay);
     // The health check asks through the connection's own health inbound.
     connect(&services.xray, &XrayService::healthPortChanged, this,
             [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });

@@ -13,6 +13,7 @@
 #include "services/ConnectivityCheck.h"
 #include "services/PingService.h"
 
+class RealDelayService;
 class AuthProvider;
 class AuthService;
 class IpInfoService;
@@ -53,6 +54,7 @@ public:
         SubscriptionMonitorService &monitor;
         TrafficStatsService *trafficStats = nullptr;
         SystemEvents *events = nullptr; // resume and network changes, when listened to
+        RealDelayService *realDelay = nullptr; // servers measured through the core, when given
     };
     struct Options
     {

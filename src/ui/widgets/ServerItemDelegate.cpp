@@ -179,12 +179,22 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
     painter.setFont(smallFont);
     painter.setPen(VpnText::style(VpnText::bodySmall).color);
     QString host = index.data(ServerListModel::HostRole).toString();
-    const QVariant latency = index.data(ServerListModel::LatencyRole);
+    const QVariant works = index.data(ServerListModel::WorksRole);
+    const QVariant realDelay = index.data(ServerListModel::RealDelayRole);
+    // The figure through the tunnel where measured; the TCP figure until then.
+    const QVariant latency = realDelay.isValid() ? realDelay : index.data(ServerListModel::LatencyRole);
     int x = second.left();
     const QString hostShown = smallMetrics.elidedText(host, Qt::ElideRight, second.width() / 2);
     painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter, hostShown);
     x += smallMetrics.horizontalAdvance(hostShown) + 6;
-    if (latency.isValid()) {
+    if (works.isValid() && !works.toBool()) {
+        painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("•"));
+        x += smallMetrics.horizontalAdvance(QStringLiteral("•")) + 6;
+        painter.setPen(VpnColors::danger);
+        painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Не работает"));
+    } else if (latency.isValid()) {
         const QColor color = VpnColors::latencyColor(latency.toInt());
         painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("•"));
@@ -193,6 +203,7 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
         x += smallIconSize + 6;
         painter.setPen(color);
         painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("%1ms").arg(latency.toInt()));
+                         realDelay.isValid() ? QStringLiteral("%1 мс").arg(latency.toInt())
+                                             : QStringLiteral("%1ms").arg(latency.toInt()));
     }
 }

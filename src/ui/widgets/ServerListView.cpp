@@ -34,6 +34,8 @@ public:
             return {};
         if (t == QAccessible::Name)
             return _view->rowName(_row);
+        if (t == QAccessible::Description) // why a server does not work, when it does not
+            return _view->model()->index(_row, 0).data(ServerListModel::RealDelayReasonRole).toString();
         return {};
     }
 
@@ -234,9 +236,17 @@ void ServerListView::setClickable(bool clickable)
 QString ServerListView::rowName(int row) const
 {
     const QModelIndex index = model()->index(row, 0);
+    const QVariant works = index.data(ServerListModel::WorksRole);
+    const QVariant realDelay = index.data(ServerListModel::RealDelayRole);
     const QVariant latency = index.data(ServerListModel::LatencyRole);
-    return index.data(ServerListModel::RegionRole).toString() + QStringLiteral(", ")
-           + (latency.isValid() ? QStringLiteral("%1 ms").arg(latency.toInt()) : QStringLiteral("—"));
+    QString figure = QStringLiteral("—");
+    if (works.isValid() && !works.toBool())
+        figure = QStringLiteral("Не работает");
+    else if (realDelay.isValid())
+        figure = QStringLiteral("%1 мс").arg(realDelay.toInt());
+    else if (latency.isValid())
+        figure = QStringLiteral("%1 ms").arg(latency.toInt());
+    return index.data(ServerListModel::RegionRole).toString() + QStringLiteral(", ") + figure;
 }
 
 bool ServerListView::hasFavoriteAction() const
