@@ -2,10 +2,16 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 #include "models/PingQuality.h"
+#include "platform/linux/LinuxCoreProcess.h"
 #include "providers/ServerProvider.h"
+#include "services/RealDelayService.h"
 #include "support/AccountFixture.h"
 #include "support/AppLog.h"
+#include "support/ServerCore.h"
 
 using namespace std::chrono_literals;
 
@@ -207,6 +213,46 @@ private slots:
         QCOMPARE(failing->selectedServer()->region(), "Down");
         QVERIFY(appLog().contains("[INFO] No ping data available, measuring..."));
         QVERIFY(appLog().contains("[WARNING] No server with ping data found"));
+    }
+
+    // "Оптимальный сервер" picks among the servers whose tunnel works: the wrong user id's
+    // TCP figure is the best of the list, and it is passed over. Without a real figure at
+    // hand the best five by TCP are measured first; with figures at hand nothing is.
+    void fastestSkipsAServerWhoseTunnelFails()
+    {
+        QTemporaryDir work;
+        const QString good = QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
+        ServerCore server(work.path(), {good});
+        QVERIFY(server.start());
+        ServerModel wrong = ServerModel::fromVlessLink(link("0badc0de-0000-4000-8000-000000000001", server.port(), "Wrong id"));
+        wrong.setPing(1);
+        ServerModel works = ServerModel::fromVlessLink(link(good, server.port(), "Works"));
+        works.setPing(40);
+        await(f->storage.saveServers({wrong, works}));
+        ServerProvider holder(f->storage, *f->auth, PingService(), false);
+        holder.loadStored();
+        QCOMPARE(holder.fastestMeasured()->region(), "Wrong id"); // by TCP alone
+
+        LinuxCoreProcess control;
+        RealDelayService::Options options;
+        options.url = QUrl(f->service.baseUrl().toString() + QStringLiteral("/generate_204"));
+        options.connectTimeout = 1500ms;
+        options.totalTimeout = 3000ms;
+        RealDelayService delays(control, options);
+        holder.attachRealDelay(&delays);
+        QElapsedTimer took;
+        took.start();
+        await(holder.selectFastestServer());
+        const qint64 measuring = took.elapsed();
+        QCOMPARE(holder.selectedServer()->region(), "Works");
+        QVERIFY(!holder.realDelay(wrong.id())->works());
+        QVERIFY(holder.realDelay(works.id())->works());
+        took.restart();
+        await(holder.selectFastestServer());
+        qInfo("the fastest server chosen in %lld ms with the candidates measured first, %lld ms with figures at hand",
+              measuring, took.elapsed());
+        QCOMPARE(holder.selectedServer()->region(), "Works");
+        QCOMPARE(holder.fastestMeasured(works.id()), std::nullopt); // the failing one is never a choice
     }
 };
 
