@@ -42,6 +42,7 @@ ServerListModel::ServerListModel(ServerProvider &servers, VpnProvider *connectio
     , _selectedId(servers.selectedServer() ? servers.selectedServer()->id() : QString())
     , _connectedId(connectedNow())
 {
+    takeDelays();
     connect(&_servers, &ServerProvider::changed, this, &ServerListModel::follow);
     if (_connection)
         connect(_connection, &VpnProvider::changed, this, &ServerListModel::follow);
@@ -55,6 +56,14 @@ QString ServerListModel::connectedNow() const
     return current ? current->id() : QString();
 }
 
+void ServerListModel::takeDelays()
+{
+    _delays.clear();
+    for (const ServerModel &server : _rows)
+        if (const std::optional<RealDelay> delay = _servers.realDelay(server.id()))
+            _delays.insert(server.id(), *delay);
+}
+
 void ServerListModel::follow()
 {
     const QList<ServerModel> &fresh = _servers.servers();
@@ -66,10 +75,7 @@ void ServerListModel::follow()
     if (!sameServers) {
         beginResetModel();
         _rows = fresh;
-        _delays.clear();
-        for (const ServerModel &server : _rows)
-            if (const std::optional<RealDelay> delay = _servers.realDelay(server.id()))
-                _delays.insert(server.id(), *delay);
+        takeDelays();
         _selectedId = selected;
         _connectedId = connected;
         endResetModel();

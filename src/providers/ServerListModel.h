@@ -58,6 +58,7 @@ public:
 
 private:
     void follow();
+    void takeDelays(); // the holder's real delays for the rows held
     QString connectedNow() const;
 
     ServerProvider &_servers;

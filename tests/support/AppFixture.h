@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "providers/AuthProvider.h"
 #include "providers/Session.h"
+#include "services/RealDelayService.h"
 #include "providers/ServerProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
@@ -52,6 +53,8 @@ class AppEnvironment : public SessionEnvironment
 public:
     // What each client's session is built with; a case may change it for the clients it makes.
     Session::Options sessionOptions;
+    // Clients made while set measure their servers through the core too.
+    bool withRealDelay = false;
 
     static inline const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
 
@@ -87,6 +90,7 @@ public:
         RecordingFileManager files;
         MainWindow window;
         TrayService tray{window};
+        std::unique_ptr<RealDelayService> realDelay;
         std::unique_ptr<Session> session;
         std::unique_ptr<MyApp> app;
         QSignalSpy destroyed{&window, &MainWindow::destroyRequested};
@@ -128,8 +132,16 @@ public:
         c->xray = supervisor();
         c->ipInfo = ipInfo(c->account.service.baseUrl());
         c->window.show();
+        if (withRealDelay) {
+            RealDelayService::Options delays;
+            delays.url = connectivityUrl();
+            delays.connectTimeout = std::chrono::milliseconds(1500);
+            delays.totalTimeout = std::chrono::milliseconds(3000);
+            c->realDelay = std::make_unique<RealDelayService>(control, delays);
+        }
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
-                                                                 c->splitTunneling, *c->ipInfo, c->monitor, nullptr},
+                                                                 c->splitTunneling, *c->ipInfo, c->monitor, nullptr, nullptr,
+                                                                 c->realDelay.get()},
                                                sessionOptions);
         c->app = std::make_unique<MyApp>(*c->session, &c->files, c->window, c->tray,
                                          MyApp::Options{std::chrono::milliseconds(100), std::chrono::milliseconds(300)});

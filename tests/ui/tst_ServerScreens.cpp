@@ -1,3 +1,5 @@
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -6,6 +8,8 @@
 
 #include "providers/ServerListModel.h"
 #include "providers/ServerProvider.h"
+#include "services/RealDelayService.h"
+#include "ui/widgets/RealDelayBar.h"
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/ServerListScreen.h"
@@ -180,6 +184,39 @@ private slots:
         QAccessibleInterface *tabList = QAccessible::queryAccessibleInterface(tab(*c)->list());
         QCOMPARE(tabList->childCount(), 2);
         QCOMPARE(tabList->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+
+    // Measured through the core after the TCP pass: a working server shows its figure, one
+    // whose tunnel fails says so (and why, to assistive technology) and goes last in the
+    // order by latency; "Проверить серверы" measures again, with progress and a way to stop.
+    void realDelaysShowOrderAndRunAgain()
+    {
+        env.withRealDelay = true;
+        const auto off = qScopeGuard([this] { env.withRealDelay = false; });
+        const QString broken = QStringLiteral("vless://0badc0de-0000-4000-8000-000000000001@127.0.0.1:%1?security=none&type=tcp#Broken")
+                                   .arg(env.server->port());
+        auto c = env.client(true, {broken, env.link("A")});
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->realDelay->done() == 2 && !c->realDelay->isRunning(), 20000);
+        ServerListScreen *list = openList(*c);
+        list->setSortMode(ServerSortMode::ping);
+        QCOMPARE(list->rowRegions(), (QStringList{"A", "Broken"}));
+        const QStringList names = accessibleRows(list->list());
+        QVERIFY2(names[0].startsWith("A, ") && names[0].endsWith(" мс"), qPrintable(names[0]));
+        QCOMPARE(names[1], "Broken, Не работает");
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list->list())->child(1);
+        QVERIFY(!row->text(QAccessible::Description).isEmpty());
+        QVERIFY(list->list()->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains("Не работает"));
+
+        auto *bar = list->findChild<RealDelayBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->button()->text(), "Проверить серверы");
+        bar->button()->click();
+        QTRY_COMPARE(bar->button()->text(), "Остановить");
+        QVERIFY(bar->progressText().startsWith("Проверено "));
+        bar->button()->click(); // stops it
+        QTRY_COMPARE(bar->button()->text(), "Проверить серверы");
+        QVERIFY(!c->realDelay->isRunning());
     }
 
     void latencyButtonFollowsAnyMeasurement()

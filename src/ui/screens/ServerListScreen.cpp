@@ -21,6 +21,7 @@
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/AppBar.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/RealDelayBar.h"
 #include "ui/widgets/ProgressRing.h"
 #include "ui/widgets/ServerItemDelegate.h"
 #include "ui/widgets/ServerListView.h"
@@ -144,6 +145,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     layout->addWidget(bar);
     layout->addWidget(searchBar);
     layout->addWidget(sortBar);
+    layout->addWidget(new RealDelayBar(_servers));
     layout->addWidget(_body, 1);
     setFocusProxy(_list);
 

@@ -9,6 +9,7 @@
 
 #include "providers/ServerListModel.h"
 #include "providers/ServerProvider.h"
+#include "ui/widgets/RealDelayBar.h"
 #include "providers/VpnProvider.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
@@ -102,6 +103,7 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    layout->addWidget(new RealDelayBar(_servers));
     layout->addWidget(_body, 1);
 
     connect(&_servers, &ServerProvider::changed, this, &ServersScreen::redraw);

@@ -218,8 +218,13 @@ void StatusScreen::redraw()
             for (const ServerModel &listed : _servers.servers())
                 if (listed.id() == server->id() && listed.ping())
                     measured = listed;
-        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary,
-                      pingText(measured), QStringLiteral("Задержка до сервера")});
+        // Beside it, the server's last figure through the tunnel, when one was measured.
+        QString ping = pingText(measured);
+        if (const std::optional<RealDelay> real = server ? _servers.realDelay(server->id()) : std::nullopt)
+            ping += real->works() ? QStringLiteral(" · %1 мс через туннель").arg(real->milliseconds)
+                                  : QStringLiteral(" · туннель не работал");
+        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, ping,
+                      QStringLiteral("Задержка до сервера")});
         cards.append({QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary,
                       traffic, QStringLiteral("Общий использованный трафик")});
         if (const auto duration = vpn.connectionDuration())

@@ -1,0 +1,66 @@
+#include "ui/widgets/RealDelayBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "providers/ServerProvider.h"
+#include "services/RealDelayService.h"
+#include "ui/theme/VpnSpacing.h"
+#include "ui/theme/VpnText.h"
+#include "utils/DetachedTask.h"
+
+RealDelayBar::RealDelayBar(ServerProvider &servers, QWidget *parent)
+    : QWidget(parent)
+    , _servers(servers)
+    , _button(new QPushButton)
+    , _progress(new QLabel)
+{
+    setObjectName(QStringLiteral("realDelayBar"));
+    _button->setObjectName(QStringLiteral("checkServersButton"));
+    _button->setProperty("kind", QStringLiteral("text"));
+    _button->setCursor(Qt::PointingHandCursor);
+    _progress->setObjectName(QStringLiteral("checkServersProgress"));
+    _progress->setTextFormat(Qt::PlainText);
+    VpnText::apply(_progress, VpnText::bodySecondary);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(VpnSpacing::xl, VpnSpacing::sm, VpnSpacing::xl, 0);
+    row->addWidget(_progress, 1);
+    row->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, &RealDelayBar::act);
+    if (RealDelayService *service = _servers.realDelayService())
+        connect(service, &RealDelayService::progressChanged, this, &RealDelayBar::redraw);
+    connect(&_servers, &ServerProvider::changed, this, &RealDelayBar::redraw);
+    redraw();
+}
+
+QString RealDelayBar::progressText() const
+{
+    return _progress->text();
+}
+
+void RealDelayBar::act()
+{
+    RealDelayService *service = _servers.realDelayService();
+    if (!service)
+        return;
+    if (service->isRunning())
+        service->cancel();
+    else
+        DetachedTask::start(_servers.measureRealDelays(), QStringLiteral("Failed to check the servers"));
+}
+
+void RealDelayBar::redraw()
+{
+    RealDelayService *service = _servers.realDelayService();
+    setVisible(service && _servers.hasServers());
+    if (!service)
+        return;
+    const bool running = service->isRunning();
+    _button->setText(running ? QStringLiteral("Остановить") : QStringLiteral("Проверить серверы"));
+    _button->setAccessibleDescription(running ? QStringLiteral("Остановить проверку серверов")
+                                              : QStringLiteral("Проверить, какие серверы работают и как быстро"));
+    _progress->setText(running ? QStringLiteral("Проверено %1 из %2").arg(service->done()).arg(service->total())
+                               : QString());
+    _progress->setAccessibleName(_progress->text());
+}
