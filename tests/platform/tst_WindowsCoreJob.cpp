@@ -8,7 +8,11 @@
 
 #include "platform/windows/WinInetProxy.h"
 #include "platform/windows/WindowsCoreProcess.h"
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include "services/CoreRecord.h"
+#include "services/RealDelayService.h"
 #include "services/XrayService.h"
 #include "support/Await.h"
 #include "support/WinInetLan.h"
@@ -46,6 +50,34 @@ int runClient(const QString &folder)
     std::fflush(stdout);
     QEventLoop().exec();
     return 0;
+}
+// The client measuring one server through a core of its own, in a process of its own,
+// until killed (the stand-in never opens the measuring inbound, so the wait goes on).
+int runMeasurement()
+{
+    WindowsCoreProcess control;
+    RealDelayService::Options options;
+    options.executableCandidates = {VEXLORA_STAND_IN_CORE};
+    options.startBudget = std::chrono::milliseconds(120000);
+    RealDelayService delays(control, options);
+    std::printf("measuring\n");
+    std::fflush(stdout);
+    await(delays.measure({server()}));
+    return 0;
+}
+
+// The child processes of `parent`.
+QList<DWORD> childrenOf(DWORD parent)
+{
+    QList<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent)
+            children << entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return children;
 }
 } // namespace
 
@@ -96,6 +128,28 @@ private slots:
         QCOMPARE(readLan(), before);
         QVERIFY(!QFile::exists(optionsIn(work.path()).proxyBackupPath));
     }
+
+    // A measuring core is the client's child in its job, as the connection's is: killed
+    // outright (no exit path runs), the client takes it along.
+    void aKilledClientsMeasuringCoreEndsWithIt()
+    {
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.start(QCoreApplication::applicationFilePath(), {"--measure"});
+        QVERIFY(client.waitForStarted());
+        const DWORD clientPid = DWORD(client.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(!childrenOf(clientPid).isEmpty(), 30000);
+        const DWORD corePid = childrenOf(clientPid).first();
+        HANDLE core = OpenProcess(SYNCHRONIZE, FALSE, corePid);
+        QVERIFY(core);
+        QCOMPARE(WaitForSingleObject(core, 0), DWORD(WAIT_TIMEOUT)); // it runs
+
+        client.kill();
+        QVERIFY(client.waitForFinished());
+        const DWORD ended = WaitForSingleObject(core, 10000);
+        CloseHandle(core);
+        QCOMPARE(ended, DWORD(WAIT_OBJECT_0));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -103,6 +157,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--client") == 0)
         return runClient(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && qstrcmp(argv[1], "--measure") == 0)
+        return runMeasurement();
     TestWindowsCoreJob test;
     return QTest::qExec(&test, argc, argv);
 }
