@@ -9,12 +9,14 @@ bash scripts/install-deps.sh
 bash scripts/build-demo.sh
 source scripts/compiler-cache.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_startup bench_server_list
+cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_real_delay bench_startup bench_server_list
 
 echo "== Parsing and storing a 10,000-link subscription"
 build/bench/bench_records
 echo "== Connect and disconnect with the real core"
 scripts/in-netns.sh build/bench/bench_xray
+echo "== Real delay through the core: 100 and 500 servers"
+scripts/in-netns.sh build/bench/bench_real_delay
 echo "== Pinging 1,000 servers; one statistics query"
 scripts/in-netns.sh build/bench/bench_ping
 echo "== Opening the server list page with 10,000 servers"

@@ -236,7 +236,8 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         refuseAll(QStringLiteral("ядро не приняло настройки сервера"));
         co_return;
     }
-    qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << starting.elapsed() << "ms";
+    _lastCoreStartMs = starting.elapsed();
+    qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << _lastCoreStartMs << "ms";
 
     // At most `parallel` servers at once: each worker takes the next server until none is left.
     qsizetype next = 0;

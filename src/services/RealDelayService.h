@@ -54,6 +54,8 @@ public:
     bool isRunning() const { return _running; }
     int done() const { return _done; }
     int total() const { return _total; }
+    // How long the last batch core took from its start until every inbound listened.
+    qint64 lastCoreStartMs() const { return _lastCoreStartMs; }
 
 signals:
     void measured(const QString &serverId, const RealDelay &delay);
@@ -71,6 +73,7 @@ private:
     bool _running = false;
     int _done = 0;
     int _total = 0;
+    qint64 _lastCoreStartMs = 0;
     quint64 _generation = 0; // a cancel starts a new one: what an older one finds is dropped
     QList<QPointer<QProcess>> _cores;
 };
