@@ -207,6 +207,7 @@ private slots:
         QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list->list())->child(1);
         QVERIFY(!row->text(QAccessible::Description).isEmpty());
         QVERIFY(list->list()->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains("Не работает"));
+        QVERIFY(accessibleRows(tab(*c)->list()).contains("Broken, Не работает")); // the tab's rows too
 
         auto *bar = list->findChild<RealDelayBar *>();
         QVERIFY(bar && bar->isVisible());

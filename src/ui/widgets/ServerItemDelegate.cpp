@@ -136,6 +136,21 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
                                           badgeSize));
         area.setRight(area.right() - badgeSize - inner);
     }
+    // The figure through the tunnel, once measured, at the row's end.
+    const QVariant works = index.data(ServerListModel::WorksRole);
+    if (works.isValid()) {
+        const QFont small = VpnText::font(VpnText::bodySmall);
+        const QString figure = works.toBool()
+            ? QStringLiteral("%1 мс").arg(index.data(ServerListModel::RealDelayRole).toInt())
+            : QStringLiteral("Не работает");
+        const int width = QFontMetrics(small).horizontalAdvance(figure);
+        painter.setFont(small);
+        painter.setPen(works.toBool() ? VpnColors::latencyColor(index.data(ServerListModel::RealDelayRole).toInt())
+                                      : VpnColors::danger);
+        painter.drawText(QRect(area.right() + 1 - width, area.top(), width, area.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         figure);
+        area.setRight(area.right() - width - inner);
+    }
     const QFont font = VpnText::font(VpnText::labelLarge);
     painter.setFont(font);
     painter.setPen(VpnText::style(VpnText::labelLarge).color);
