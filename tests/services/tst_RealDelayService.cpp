@@ -3,8 +3,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include "fake_service/FakeVexloraService.h"
+#include "platform/ProcessCommandRunner.h"
+#include "platform/linux/LinuxProxyService.h"
+#include "services/XrayService.h"
 #include "platform/linux/LinuxCoreProcess.h"
+#include "models/LocalPorts.h"
 #include "services/RealDelayService.h"
 #include "support/Await.h"
 #include "support/FreePort.h"
@@ -158,7 +164,71 @@ private slots:
         QTest::qWait(3500); // past every request's deadline
         QCOMPARE(measured.size(), 0);
     }
+
+    // Measuring while connected leaves the connection alone: its core, its ports and the
+    // system proxy as they were.
+    void whileConnectedTheConnectionIsUntouched()
+    {
+        ProcessCommandRunner runner;
+        LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
+        XrayService::Options options;
+        options.coreRecordPath = work.filePath("record/core.json");
+        options.proxyBackupPath = work.filePath("record/proxy.json");
+        XrayService xray(proxy, control, options);
+        QVERIFY(await(xray.connect(serverAt("connection", goodId, server->port()), {}, "1.1.1.1", SplitMode::vpnOnly)));
+        const auto settings = [&runner] {
+            return await(runner.run("gsettings", {"list-recursively", "org.gnome.system.proxy"})).standardOutput;
+        };
+        const QString before = settings();
+        QVERIFY(before.contains("10809"));
+
+        auto delays = service(stubUrl());
+        const ServerModel target = serverAt("measured", goodId, server->port());
+        QVERIFY(measureAll(*delays, {target}).value(target.id()).works());
+
+        QCOMPARE(xray.status(), VpnStatus::connected);
+        QCOMPARE(settings(), before);
+        for (const quint16 port : LocalPorts::all)
+            QVERIFY(await(TcpProbe::canConnect("127.0.0.1", port, 1000ms)));
+        QVERIFY(await(xray.disconnect()));
+    }
+
+    // The client killed outright while it measures: its measuring core dies with it.
+    void aKilledClientsMeasuringCoreDiesWithIt()
+    {
+        RawListener silent(16);
+        QProcess client;
+        client.start(QCoreApplication::applicationFilePath(),
+                     {"--measure", QString::number(silent.port), stubUrl().toString()});
+        QVERIFY(client.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(measuringCores() > 0, 20000);
+        ::kill(pid_t(client.processId()), SIGKILL);
+        QVERIFY(client.waitForFinished());
+        QTRY_COMPARE_WITH_TIMEOUT(measuringCores(), 0, 10000);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRealDelayService)
+// A client measuring a silent server (port, connectivity address) until it is killed.
+int measureUntilKilled(quint16 port, const QUrl &url)
+{
+    LinuxCoreProcess control;
+    RealDelayService::Options options;
+    options.url = url;
+    options.connectTimeout = 60000ms;
+    options.totalTimeout = 60000ms;
+    RealDelayService delays(control, options);
+    await(delays.measure({ServerModel::fromVlessLink(
+        QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp#silent").arg(goodId).arg(port))}));
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == u"--measure")
+        return measureUntilKilled(quint16(arguments[2].toUInt()), QUrl(arguments[3]));
+    TestRealDelayService test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_RealDelayService.moc"
