@@ -3,7 +3,8 @@
 # assets\xray\xray.exe beside the program), against the fake service and a Linux VLESS
 # server on loopback (scripts/windows-stack.sh). Run inside a network namespace.
 #   connected: one client connects by itself; a Windows program fetches a page through the
-#     system proxy and the tunnel; the traffic figures rise; the health check passes, and
+#     system proxy and the tunnel; the servers are measured through a measuring core while
+#     connected (one works, one does not); the traffic figures rise; the health check passes, and
 #     with the server gone says it is out of reach; --quit puts the user's proxy back and
 #     ends the core. Then a connected client ended by TerminateProcess: its core ends with
 #     the job, and the next start puts the user's proxy back.
@@ -53,6 +54,18 @@ grep -q "Ping to Wine Amsterdam" "$log" || fail "the server was not measured"
 lan_is ours || { cat "$scratch/lan.out"; fail "the proxy does not point at the client"; }
 fetch_through_tunnel
 echo "a Windows program's request through the system proxy travelled through the tunnel"
+# After the TCP pass the list is measured through a measuring core of its own, while the
+# connection stands: Amsterdam works, Frankfurt's port is closed.
+wait_log "Real delay: 2 servers measured" 90
+measured=$(grep -o "Real delay: 2 servers measured in [0-9]* ms, [0-9]* work" "$log" | tail -n 1)
+[[ "$measured" == *", 1 work" ]] || fail "the real delay did not tell the servers apart: ${measured:-none}"
+deadline=$(( $(date +%s) + 10 ))
+until [ "$(cores_running)" = 1 ]; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "the measuring core outlived its batch ($(cores_running) cores)"
+    sleep 0.2
+done
+lan_is ours || { cat "$scratch/lan.out"; fail "the measurement changed the system proxy"; }
+echo "${measured#Real delay: } through the Windows core, beside the connection; its core gone after"
 wait_log "Connection: the tunnel works" 30
 server_stop
 wait_log "Connection: the server is out of reach, the network works" 90

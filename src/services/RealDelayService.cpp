@@ -116,6 +116,7 @@ QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
     const quint64 generation = _generation;
     _running = true;
     _done = 0;
+    _working = 0;
     _total = int(servers.size());
     emit progressChanged();
     Logger::info(QStringLiteral("Real delay: measuring %1 servers").arg(_total));
@@ -126,7 +127,7 @@ QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
         if (!self || _generation != generation)
             co_return; // cancelled: the cancel has said so
     }
-    Logger::info(QStringLiteral("Real delay: %1 servers measured in %2 ms").arg(_total).arg(took.elapsed()));
+    Logger::info(QStringLiteral("Real delay: %1 servers measured in %2 ms, %3 work").arg(_total).arg(took.elapsed()).arg(_working));
     _running = false;
     emit progressChanged();
     emit finished();
@@ -138,6 +139,8 @@ void RealDelayService::report(const QString &serverId, RealDelay delay, quint64 
         return;
     delay.measuredAt = QDateTime::currentDateTime();
     ++_done;
+    if (delay.works())
+        ++_working;
     emit measured(serverId, delay);
     emit progressChanged();
 }

@@ -72,6 +72,7 @@ private:
     Options _options;
     bool _running = false;
     int _done = 0;
+    int _working = 0;
     int _total = 0;
     qint64 _lastCoreStartMs = 0;
     quint64 _generation = 0; // a cancel starts a new one: what an older one finds is dropped
