@@ -1,3 +1,4 @@
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QAccessible>
@@ -172,8 +173,26 @@ private slots:
         QVERIFY(actions);
         QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "favorite"}));
         QCOMPARE(actions->localizedActionName("favorite"), "Добавить в избранное");
+        QVERIFY(b->text(QAccessible::Description).startsWith("127.0.0.1"));
         actions->doAction("favorite");
         QTRY_VERIFY(c->session->servers().servers()[1].is_favorite());
+        QTRY_VERIFY(QAccessible::queryAccessibleInterface(list->list())->child(1)->text(QAccessible::Description).contains("в избранном"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(list->list())->child(1)->actionInterface()->localizedActionName("favorite"),
+                 "Удалить из избранного");
+
+        // The sort control's press returns at once (no nested event loop) with its menu open,
+        // and the menu's items are there to be pressed.
+        QAccessibleInterface *sort = QAccessible::queryAccessibleInterface(list->sortButton());
+        sort->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(list->sortMenu()->isVisible());
+        QAction *byName = nullptr;
+        for (QAction *item : list->sortMenu()->actions())
+            if (item->text() == "По названию")
+                byName = item;
+        QVERIFY(byName);
+        byName->trigger();
+        QCOMPARE(list->sortMode(), ServerSortMode::name);
+        list->sortMenu()->hide();
         QCOMPARE(accessibleRows(list->list()).size(), 2);
         QAccessibleInterface *again = QAccessible::queryAccessibleInterface(list->list())->child(1);
         again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

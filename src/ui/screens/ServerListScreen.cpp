@@ -100,19 +100,29 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     chevronRow->setContentsMargins(0, 0, 10, 0);
     chevronRow->addStretch();
     chevronRow->addWidget(chevron);
+    // Opened with popup(), never exec(): an assistive technology's press action on the
+    // button would otherwise wait in the menu's own event loop until the menu closed, and
+    // its items could never be reached.
+    _sortMenu = new QMenu(this);
+    _sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    _sortMenu->setAccessibleName(QStringLiteral("Сортировка"));
+    connect(_sortMenu, &QMenu::triggered, this,
+            [this](QAction *picked) { setSortMode(ServerSortMode(picked->data().toInt())); });
     connect(_sortButton, &QToolButton::clicked, this, [this] {
-        QMenu menu(this);
+        _sortMenu->clear();
         QAction *current = nullptr;
         for (const SortChoice &choice : sortChoices) {
             const bool chosen = choice.mode == sortMode();
-            QAction *action = menu.addAction(SvgIcons::qicon(choice.icon, chosen ? VpnColors::primary : VpnColors::textSecondary, 18),
-                                             choice.label + (chosen ? QStringLiteral("  ✓") : QString()));
+            QAction *action = _sortMenu->addAction(
+                SvgIcons::qicon(choice.icon, chosen ? VpnColors::primary : VpnColors::textSecondary, 18),
+                choice.label);
             action->setData(int(choice.mode));
+            action->setCheckable(true);
+            action->setChecked(chosen);
             if (chosen)
                 current = action;
         }
-        if (QAction *picked = menu.exec(_sortButton->mapToGlobal(QPoint(0, 0)), current))
-            setSortMode(ServerSortMode(picked->data().toInt()));
+        _sortMenu->popup(_sortButton->mapToGlobal(QPoint(0, 0)), current);
     });
     sortRow->addWidget(_sortButton);
     sortRow->addStretch();

@@ -9,6 +9,7 @@ class Pages;
 class ProgressRing;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 class ServerListModel;
@@ -30,6 +31,7 @@ public:
     void setSortMode(ServerSortMode mode);
     // The regions of the rows, top to bottom.
     QStringList rowRegions() const;
+    QMenu *sortMenu() const { return _sortMenu; }
     QToolButton *sortButton() const { return _sortButton; }
     QLineEdit *searchField() const { return _search; }
     ServerListView *list() const { return _list; }
@@ -45,6 +47,7 @@ private:
     IconButton *_pingButton;
     ProgressRing *_pingSpinner;
     QToolButton *_sortButton;
+    QMenu *_sortMenu;
     QLineEdit *_search;
     QStackedWidget *_body;
     QLabel *_emptyText;

@@ -34,8 +34,18 @@ public:
             return {};
         if (t == QAccessible::Name)
             return _view->rowName(_row);
-        if (t == QAccessible::Description) // why a server does not work, when it does not
-            return _view->model()->index(_row, 0).data(ServerListModel::RealDelayReasonRole).toString();
+        if (t == QAccessible::Description) {
+            // What the row shows besides its name: the address, the star, and why a server
+            // does not work when it does not.
+            const QModelIndex index = _view->model()->index(_row, 0);
+            QStringList parts{index.data(ServerListModel::HostRole).toString()};
+            if (index.data(ServerListModel::FavoriteRole).toBool())
+                parts << QStringLiteral("в избранном");
+            const QString reason = index.data(ServerListModel::RealDelayReasonRole).toString();
+            if (!reason.isEmpty())
+                parts << QStringLiteral("не работает: ") + reason;
+            return parts.join(QStringLiteral(", "));
+        }
         return {};
     }
 
