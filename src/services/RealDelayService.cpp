@@ -183,7 +183,9 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
     core->setProgram(executable);
     core->setArguments({QStringLiteral("-c"), configPath});
     core->setWorkingDirectory(QFileInfo(executable).absolutePath());
-    core->setProcessChannelMode(QProcess::MergedChannels);
+    // Its own words are not needed (and may quote the configuration): discarded unread.
+    core->setStandardOutputFile(QProcess::nullDevice());
+    core->setStandardErrorFile(QProcess::nullDevice());
     _control.prepare(*core);
     _cores.append(core);
     const QPointer<QProcess> guard(core);
@@ -225,7 +227,6 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         co_return;
     }
     if (!listening) {
-        const QString output = guard ? QString::fromUtf8(guard->readAll()).trimmed() : QString();
         endCore();
         if (servers.size() > 1) {
             // One server's settings can spoil a batch: each half on its own.
@@ -235,7 +236,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
                 co_await runBatch(servers.mid(half), generation);
             co_return;
         }
-        qCInfo(lcXray).noquote() << "a measuring core refused its configuration:" << output.right(300);
+        Logger::warning(QStringLiteral("Real delay: the core refused a server's settings: ") + servers.first().region());
         refuseAll(QStringLiteral("ядро не приняло настройки сервера"));
         co_return;
     }
