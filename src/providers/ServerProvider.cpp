@@ -107,9 +107,22 @@ void ServerProvider::acceptServers(QList<ServerModel> fresh)
         if (const auto ping = _measuredPings.constFind(server.id()); ping != _measuredPings.constEnd())
             server.setPing(*ping);
     }
+    bool newServers = fresh.size() != _servers.size();
+    for (qsizetype i = 0; !newServers && i < fresh.size(); ++i)
+        newServers = fresh[i].id() != _servers[i].id();
     _servers = std::move(fresh);
     _loaded = true;
-    _realDelayWanted = true; // a new list: measured after its TCP pass
+    // Other servers: a measurement of the old list ends, and the new one is measured after
+    // the TCP pass under way, else now. The same servers again (the minute's check) are not.
+    if (_realDelay && newServers) {
+        if (_realDelay->isRunning())
+            _realDelay->cancel();
+        _realDelayWanted = true;
+        if (!_isPinging && _servers.size() <= autoMeasureLimit && !_servers.isEmpty()) {
+            _realDelayWanted = false;
+            DetachedTask::start(measureRealDelays(), QStringLiteral("Failed to measure real delays"));
+        }
+    }
     const std::optional<ServerModel> selected = _selectedServer ? server(_selectedServer->id()) : std::nullopt;
     if (selected)
         _selectedServer = selected;
