@@ -23,6 +23,9 @@ public:
     // Waits (up to `timeoutMs`) until the process has ended: whatever it held (its files,
     // on Windows its DLLs) is let go. True when it has.
     static bool waitForEnd(qint64 pid, int timeoutMs);
+    // Waits (up to `timeoutMs`) until the process has ended and gives its exit code; nothing
+    // when it has not ended or the system does not say (Linux: it is not our child).
+    static std::optional<int> waitForExitCode(qint64 pid, int timeoutMs);
 
     // Takes `name` before listening at it. Windows: the pipe's first instance, for this user
     // only; nothing when the name exists already (another program made it first, which

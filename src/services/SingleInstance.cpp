@@ -70,6 +70,14 @@ bool SingleInstance::askToQuit(int timeoutMs) const
         answers += socket.readAll();
     }
     if (!answers.contains(finished)) {
+        // The pipe can fail before the answer arrives (seen under Wine on a busy machine):
+        // a client that then ends with exit code 0 has taken its way out, the only way it
+        // ends so.
+        const int left = int(std::max<qint64>(0, timeoutMs - waited.elapsed()));
+        if (LocalPeer::waitForExitCode(client, left) == 0) {
+            Logger::info(QStringLiteral("Single instance: the running client ended after its way out"));
+            return true;
+        }
         Logger::warning(QStringLiteral("Single instance: the running client did not confirm its way out; after %1 ms "
                                        "it had answered %2 bytes (%3)")
                             .arg(waited.elapsed())

@@ -54,3 +54,8 @@ std::optional<qintptr> LocalPeer::reserveName(const QString &)
 void LocalPeer::releaseName(qintptr)
 {
 }
+
+std::optional<int> LocalPeer::waitForExitCode(qint64, int)
+{
+    return std::nullopt;
+}

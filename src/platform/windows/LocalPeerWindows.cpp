@@ -79,6 +79,21 @@ bool LocalPeer::waitForEnd(qint64 pid, int timeoutMs)
     return ended;
 }
 
+std::optional<int> LocalPeer::waitForExitCode(qint64 pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return std::nullopt;
+    std::optional<int> code;
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process, DWORD(std::max(0, timeoutMs))) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &exitCode))
+        code = int(exitCode);
+    CloseHandle(process);
+    return code;
+}
+
 std::optional<qintptr> LocalPeer::reserveName(const QString &name)
 {
     const QString me = WindowsUser::current();
