@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "models/VlessConfig.h"
@@ -18,7 +17,6 @@
 #include "services/ConnectivityCheck.h"
 #include "services/XrayConfigGenerator.h"
 #include "services/XrayService.h"
-#include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 #include "utils/ProcessWatch.h"
@@ -43,24 +41,6 @@ QList<quint16> freePorts(qsizetype count)
     return ports;
 }
 
-// The configuration, in a folder only this user can enter ("xray_" like the connection's,
-// so that one left by a crash goes with the connection's leftovers).
-QString writeConfig(const Json &config)
-{
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("xray_probe_XXXXXX")));
-    if (!folder.isValid())
-        return {};
-    folder.setAutoRemove(false);
-    const QString path = folder.filePath(QStringLiteral("config.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(JsonFields::toIndentedText(config)) < 0 || !file.flush()) {
-        QDir(folder.path()).removeRecursively();
-        return {};
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
-}
-
 void removeConfig(const QString &path)
 {
     if (!path.isEmpty())
@@ -78,11 +58,8 @@ RealDelayService::RealDelayService(CoreProcessControl &control, Options options,
     , _control(control)
     , _options(std::move(options))
 {
-    if (_options.executableCandidates.isEmpty()) {
-        _options.executableCandidates = XrayService::defaultExecutableCandidates(_control.executableName());
-        if (const QString system = _control.systemExecutable(); !system.isEmpty())
-            _options.executableCandidates.append(system);
-    }
+    if (_options.executableCandidates.isEmpty())
+        _options.executableCandidates = XrayService::executableCandidates(_control);
     _options.batchSize = std::max(1, _options.batchSize);
     _options.parallel = std::max(1, _options.parallel);
 }
@@ -152,13 +129,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         for (const ServerModel &server : servers)
             report(server.id(), {RealDelay::Outcome::coreRefused, 0, reason, {}}, generation);
     };
-    QString executable;
-    for (const QString &candidate : _options.executableCandidates) {
-        if (QFileInfo(candidate).isFile()) {
-            executable = candidate;
-            break;
-        }
-    }
+    const QString executable = XrayService::findExecutable(_options.executableCandidates).value_or(QString());
     const QList<quint16> ports = freePorts(servers.size());
     QList<std::pair<VlessConfig, quint16>> entries;
     try {
@@ -173,8 +144,14 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
                                        : QStringLiteral("настройки сервера не подходят ядру"));
         co_return;
     }
-    const QString configPath = writeConfig(XrayConfigGenerator::generateProbeConfig(entries));
-    if (configPath.isEmpty()) {
+    // In a folder named like the connection's ("xray_"), so that one left by a crash goes
+    // with the connection's leftovers.
+    QString configPath;
+    try {
+        configPath = XrayService::saveConfig(XrayConfigGenerator::generateProbeConfig(entries),
+                                             QStringLiteral("xray_probe_XXXXXX"));
+    } catch (const std::exception &e) {
+        Logger::warning(QStringLiteral("Real delay: ") + QString::fromUtf8(e.what()));
         refuseAll(QStringLiteral("не удалось записать настройки ядра"));
         co_return;
     }

@@ -63,11 +63,8 @@ XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Option
     , _proxySwitch(proxy, control,
                    _options.proxyBackupPath.isEmpty() ? ProxySwitch::defaultFilePath() : _options.proxyBackupPath)
 {
-    if (_options.executableCandidates.isEmpty()) {
-        _options.executableCandidates = defaultExecutableCandidates(_control.executableName());
-        if (const QString system = _control.systemExecutable(); !system.isEmpty())
-            _options.executableCandidates.append(system);
-    }
+    if (_options.executableCandidates.isEmpty())
+        _options.executableCandidates = executableCandidates(_control);
 }
 
 XrayService::~XrayService()
@@ -147,13 +144,13 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
 QCoro::Task<> XrayService::_connectCore(Json config)
 {
     co_await _freeLocalPorts();
-    const auto executable = _findXrayExecutable();
+    const auto executable = findExecutable(_options.executableCandidates);
     if (!executable) {
         const QString name = _control.executableName();
         throw CoreError(name + QStringLiteral(" не найден. Убедитесь что файл находится в assets/xray/") + name,
                         {ConnectFailure::Kind::coreMissing, name});
     }
-    _configPath = _saveConfig(config);
+    _configPath = saveConfig(config, QStringLiteral("xray_XXXXXX"));
     // Recorded before the core starts, so that a crash from here on leaves nothing behind.
     _record.write({0, QString(), QCoreApplication::applicationPid(), QFileInfo(*_configPath).path()});
     co_await _startCore(*executable);
@@ -261,20 +258,26 @@ QCoro::Task<> XrayService::_freeLocalPorts()
         throw CoreError(portBusyMessage(*busy), {ConnectFailure::Kind::portBusy, QString::number(*busy)});
 }
 
-std::optional<QString> XrayService::_findXrayExecutable() const
+QStringList XrayService::executableCandidates(const CoreProcessControl &control)
 {
-    for (const QString &candidate : _options.executableCandidates) {
+    QStringList candidates = defaultExecutableCandidates(control.executableName());
+    if (const QString system = control.systemExecutable(); !system.isEmpty())
+        candidates.append(system);
+    return candidates;
+}
+
+std::optional<QString> XrayService::findExecutable(const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
     return std::nullopt;
 }
 
-QString XrayService::_saveConfig(const Json &config)
+QString XrayService::saveConfig(const Json &config, const QString &folderPattern)
 {
-    // The folder is private to the user (0700): the file holds the server's user id,
-    // which the core must read in the clear.
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("xray_XXXXXX")));
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(folderPattern));
     if (!folder.isValid())
         throw std::runtime_error("cannot create a temporary folder for the configuration: "
                                  + folder.errorString().toStdString());

@@ -102,6 +102,15 @@ public:
 
     // The places searched for the core, in order.
     static QStringList defaultExecutableCandidates(const QString &executableName);
+    // Those, then the system's own core where `control` names one.
+    static QStringList executableCandidates(const CoreProcessControl &control);
+    // The first candidate that is a file.
+    static std::optional<QString> findExecutable(const QStringList &candidates);
+    // Writes a core's configuration as config.json into a new folder of the temporary
+    // folder named after `folderPattern` (QTemporaryDir's form, "xray_XXXXXX"), 0700, the
+    // file 0600: it holds the servers' user ids, which the core must read in the clear.
+    // Throws std::runtime_error when it cannot.
+    static QString saveConfig(const Json &config, const QString &folderPattern);
 
 signals:
     // After every change of status().
@@ -124,8 +133,6 @@ private:
     QCoro::Task<> _stopXrayProcess();
     QCoro::Task<> _handleUnexpectedExit();
     void _cleanupConfig();
-    QString _saveConfig(const Json &config);
-    std::optional<QString> _findXrayExecutable() const;
     QCoro::Task<bool> _isSocksPortInUse() const;
     bool _cleanupOwnLeftovers();
     void _readOutput(QProcess::ProcessChannel channel);
