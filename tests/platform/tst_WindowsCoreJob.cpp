@@ -107,7 +107,7 @@ private slots:
                     line = client.readLine().trimmed();
                 return line.startsWith("core ") || client.state() == QProcess::NotRunning;
             }(),
-            30000);
+            90000); // past the client's own start budget, Wine's start included
         QVERIFY2(line.startsWith("core "), line.constData());
         const DWORD corePid = line.mid(5).toULong();
         QVERIFY(corePid != 0);
@@ -138,7 +138,7 @@ private slots:
         client.start(QCoreApplication::applicationFilePath(), {"--measure"});
         QVERIFY(client.waitForStarted());
         const DWORD clientPid = DWORD(client.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(!childrenOf(clientPid).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!childrenOf(clientPid).isEmpty(), 90000);
         const DWORD corePid = childrenOf(clientPid).first();
         HANDLE core = OpenProcess(SYNCHRONIZE, FALSE, corePid);
         QVERIFY(core);
