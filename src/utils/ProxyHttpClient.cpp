@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "utils/Logger.h"
+#include "utils/TimedGet.h"
 #include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
@@ -67,10 +68,7 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
+    TimedGet::abortAtDeadline(limit, reply, &timedOut);
     limit.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
     co_await reply.data();
     limit.stop();

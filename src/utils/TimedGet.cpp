@@ -2,6 +2,7 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QMetaObject>
 #include <QTimer>
 
 #include "utils/AnswerLimit.h"
@@ -13,14 +14,27 @@ QCoro::Task<TimedGet::Result> TimedGet::get(QNetworkAccessManager *manager, QNet
     AnswerLimit::watch(result.reply.get(), maxBytes, &result.tooLarge);
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, result.reply.get(), [&result, r = result.reply.get()] {
-        result.timedOut = true;
-        r->abort();
-    });
+    abortAtDeadline(deadline, result.reply.get(), &result.timedOut);
     deadline.start(timeout);
     co_await result.reply.get();
     deadline.stop();
     co_return result;
+}
+
+void TimedGet::abortAtDeadline(QTimer &deadline, QNetworkReply *reply, bool *timedOut)
+{
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, timedOut] {
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, timedOut] {
+                // Finished meanwhile: its waiter may be gone, and `timedOut` with it.
+                if (!reply->isRunning())
+                    return;
+                *timedOut = true;
+                reply->abort();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TimedGet::transportFailed(const QNetworkReply &reply)

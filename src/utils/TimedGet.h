@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QTimer;
 
 // A GET with one deadline for the whole exchange (not Qt's inactivity time-out).
 class TimedGet
@@ -24,6 +25,11 @@ public:
     // The finished reply (aborted when the deadline passed or the answer grew past `maxBytes`).
     static QCoro::Task<Result> get(QNetworkAccessManager *manager, QNetworkRequest request, std::chrono::milliseconds timeout,
                                    qint64 maxBytes);
+    // Aborts `reply` when `deadline` fires, and sets `*timedOut`. The abort comes on the
+    // next turn of the event loop, not inside the timer's signal: it ends the wait on the
+    // reply at once, and the waiting coroutine may then destroy the timer it is inside of.
+    // `timedOut` must live as long as the reply runs.
+    static void abortAtDeadline(QTimer &deadline, QNetworkReply *reply, bool *timedOut);
     // A status line followed by a body cut off mid-transfer is a network-level error, below
     // the content errors: true when the exchange itself failed.
     static bool transportFailed(const QNetworkReply &reply);
