@@ -35,7 +35,7 @@ public:
     void pushPage(QWidget *) override {}
     void popPage() override {}
     bool isPageShown(const QWidget *) const override { return true; }
-    void showNotice(const QString &, const QColor &, std::chrono::milliseconds, const QString &, const QString &,
+    void showNotice(const QString &, ColorRole, std::chrono::milliseconds, const QString &, const QString &,
                     std::function<void()>) override
     {
     }

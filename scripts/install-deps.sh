@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build clang g++ pkg-config
-    qt6-base-dev qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
+    qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools qt6-tools-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
     libbenchmark-dev libclang-rt-14-dev
     v2ray gnome-keyring libsecret-tools dbus dbus-x11 libglib2.0-bin libglib2.0-dev gsettings-desktop-schemas
     xvfb xauth fonts-dejavu-core fonts-noto-color-emoji openssl iproute2 util-linux

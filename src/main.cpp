@@ -30,7 +30,7 @@
 #include "ui/MyApp.h"
 #include "ui/screens/LoadingScreen.h"
 #include "ui/services/TrayService.h"
-#include "ui/theme/AppTheme.h"
+#include "ui/theme/ThemeController.h"
 #include "utils/DetachedTask.h"
 #include "utils/FrameworkErrorHook.h"
 #include "utils/HwidProvider.h"
@@ -72,7 +72,8 @@ QCoro::Task<UpdateCheckResult> checkForUpdate()
 }
 
 // `toTray`: started at login; the window stays hidden unless something needs it.
-StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, TrayService &tray, MyApp *&root, bool toTray)
+StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, MainWindow &window, TrayService &tray, MyApp *&root,
+                                    bool toTray)
 {
     StartupSequence::Steps steps;
     steps.cleanupOrphanedCore = [&services] { return services.xray.cleanupOrphanedCore(); };
@@ -93,8 +94,9 @@ StartupSequence::Steps startUpSteps(Services &services, MainWindow &window, Tray
     steps.openStorage = [&services]() -> QCoro::Task<> {
         return [](Services *owner) -> QCoro::Task<> { owner->storage = co_await StorageService::initialize(); }(&services);
     };
-    steps.buildServices = [&services] {
+    steps.buildServices = [&services, &theme] {
         services.settings = std::make_unique<SettingsService>(*services.storage);
+        theme.follow(*services.settings);
         services.settings->setAutoStart(&services.autoStart);
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
@@ -151,8 +153,6 @@ int main(int argc, char *argv[])
         return instance.askToQuit(30000) ? 0 : 1;
     if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
         return 0;
-    AppTheme::apply(app);
-
     // Every way of ending the client leads to the one way out below, once: a request that
     // comes while it runs (a second Ctrl+C, SIGTERM again) only logs, since ending the event
     // loop again would cut the way out short and leave the proxy pointing at a dead core.
@@ -176,7 +176,10 @@ int main(int argc, char *argv[])
     if (!termination.install())
         qCWarning(lcStartup) << "termination signals are not handled";
 
+    // The look is known before the first frame: the stored choice and the desktop's scheme.
+    SystemColorSchemeImpl colorScheme;
     Services services;
+    ThemeController theme(app, colorScheme, StorageService::readSettings(*services.deviceStore).theme());
     // Where the system ends the process without waiting for the way out below.
     termination.setSessionEndWork([&services] {
         Logger::info(QStringLiteral("Завершение работы по запросу системы: конец сеанса"));
@@ -190,7 +193,7 @@ int main(int argc, char *argv[])
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
-            startUpSteps(services, window, tray, root, toTray)),
+            startUpSteps(services, theme, window, tray, root, toTray)),
         QStringLiteral("Ошибка запуска приложения"), [&window](const QString &error) {
             QMessageBox::critical(&window, QStringLiteral("Vexlora"), QStringLiteral("Не удалось запустить приложение: ") + error);
             QCoreApplication::exit(1);

@@ -20,11 +20,13 @@ public:
         std::optional<bool> autoConnect;
         std::optional<QList<CustomRouteRule>> customRules;
         std::optional<QString> dnsServer;
+        std::optional<QString> language;
         std::optional<QString> lastConnectedServerId;
         std::optional<bool> notifications;
         std::optional<bool> showStatistics;
         std::optional<QString> splitMode;
         std::optional<bool> splitTunneling;
+        std::optional<QString> theme;
     };
 
     AppSettings() = default; // the defaults
@@ -44,7 +46,10 @@ public:
     const QStringList &splitTunnelApps() const { return _splitTunnelApps; }
     bool notifications() const { return _notifications; }
     const QString &language() const { return _language; }
+    // Stored as it was read; it governs nothing (the look follows `theme`).
     bool darkMode() const { return _darkMode; }
+    // "system" (the desktop's colour scheme), "light" or "dark", as stored.
+    const QString &theme() const { return _theme; }
     const QString &splitMode() const { return _splitMode; } // the text as stored
     SplitMode splitModeValue() const { return splitModeFromText(_splitMode); }
     const QList<CustomRouteRule> &customRules() const { return _customRules; }
@@ -71,6 +76,7 @@ private:
     bool _autoConnect = false;
     QString _dnsServer = QStringLiteral("1.1.1.1");
     bool _showStatistics = true;
+    QString _theme = QStringLiteral("system");
 };
 
 size_t qHash(const AppSettings &settings, size_t seed = 0) noexcept;

@@ -77,6 +77,18 @@ QCoro::Task<> SettingsService::setNotifications(bool value)
     Logger::info(QStringLiteral("Notifications ") + enabledText(value));
 }
 
+QCoro::Task<> SettingsService::setTheme(QString value)
+{
+    co_await apply(_settings.copyWith({.theme = value}), "setTheme");
+    Logger::info(QStringLiteral("Theme: ") + value);
+}
+
+QCoro::Task<> SettingsService::setLanguage(QString value)
+{
+    co_await apply(_settings.copyWith({.language = value}), "setLanguage");
+    Logger::info(QStringLiteral("Language: ") + value);
+}
+
 QCoro::Task<> SettingsService::setDnsServer(QString value)
 {
     co_await apply(_settings.copyWith({.dnsServer = value}), "setDnsServer");

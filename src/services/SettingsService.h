@@ -29,6 +29,8 @@ public:
     QCoro::Task<> setAutoConnect(bool value);
     QCoro::Task<> setNotifications(bool value);
     QCoro::Task<> setDnsServer(QString value); // stored as given
+    QCoro::Task<> setTheme(QString value);     // "system", "light" or "dark"
+    QCoro::Task<> setLanguage(QString value);  // "ru" or "en"
     // An equal rule already present: nothing is written and nobody is notified.
     QCoro::Task<> addCustomRouteRule(CustomRouteRule rule);
     // Always writes and notifies, even when no rule was equal.

@@ -134,13 +134,13 @@ std::optional<UserModel> StorageService::getUserData() const
     }
 }
 
-AppSettings StorageService::getSettings() const
+AppSettings StorageService::readSettings(const QSettings &store)
 {
     try {
-        const auto json = readJson(keyAppSettings);
-        if (!json)
+        const QVariant value = store.value(keyAppSettings);
+        if (!value.isValid())
             return {};
-        return AppSettings::fromJson(*json);
+        return AppSettings::fromJson(JsonFields::parse(value.toString().toUtf8()));
     } catch (const FormatError &e) {
         qCCritical(lcStorage) << "cannot read the stored settings:" << e.message();
         return {};

@@ -60,7 +60,10 @@ public:
     QCoro::Task<> saveServers(QList<ServerModel> servers);
     std::optional<UserModel> getUserData() const;
     QCoro::Task<> saveUserData(UserModel user);
-    AppSettings getSettings() const;
+    AppSettings getSettings() const { return readSettings(*_store); }
+    // The stored settings record from `store`, before the storage itself is open (the
+    // theme and language of the first frame); a fresh install's defaults when none is stored.
+    static AppSettings readSettings(const QSettings &store);
     QCoro::Task<> saveSettings(AppSettings settings);
 
     // Also rewrites a user record stored with the key in it by an earlier version.

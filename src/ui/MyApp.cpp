@@ -38,34 +38,33 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
 {
     setObjectName(QStringLiteral("appRoot"));
     connect(&_session.auth(), &AuthProvider::changed, this, &MyApp::_onAuthChanged);
-    // The colour the expiry notice always had.
     connect(&_session, &Session::alert, this, [this](const QString &text) {
-        showNotice(text, QColor(0xF4, 0x43, 0x36), 5s);
+        showNotice(text, VpnColors::dangerStrong, 5s);
         notifyFromTray(text);
     });
     connect(&_session.connection(), &VpnProvider::connectionLost, this, [this](const QString &reason) {
-        showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::danger, 4s);
+        showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::dangerStrong, 4s);
         notifyFromTray(QStringLiteral("Соединение прервано: ") + reason);
     });
     // A failed connect says why where the user is, in the interface's language.
     connect(&_session.connection(), &VpnProvider::failed, this, [this](const ConnectFailure &failure) {
-        showNotice(failure.userText(), VpnColors::danger, 5s);
+        showNotice(failure.userText(), VpnColors::dangerStrong, 5s);
     });
     connect(&_session.connection(), &VpnProvider::proxyNotRestored, this, [this] {
         const QString text = QStringLiteral("Не удалось вернуть ваши настройки прокси; попробуем снова при следующем запуске");
-        showNotice(text, VpnColors::danger, 6s);
+        showNotice(text, VpnColors::dangerStrong, 6s);
         notifyFromTray(text);
     });
     const ConnectionKeeper &keeper = _session.keeper();
     connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
-        showNotice(QStringLiteral("Соединение восстановлено"), VpnColors::success, 2s);
+        showNotice(QStringLiteral("Соединение восстановлено"), VpnColors::successStrong, 2s);
         notifyFromTray(QStringLiteral("Соединение восстановлено: ") + region);
     });
     connect(&keeper, &ConnectionKeeper::serverUnreachable, this, [this](const QString &region) {
         notifyFromTray(QStringLiteral("Сервер недоступен: ") + region);
     });
     connect(&keeper, &ConnectionKeeper::gaveUp, this, [this](const QString &reason) {
-        showNotice(reason, VpnColors::danger, 5s);
+        showNotice(reason, VpnColors::dangerStrong, 5s);
         notifyFromTray(reason);
     });
     _onAuthChanged();
@@ -238,7 +237,7 @@ void MyApp::notifyFromTray(const QString &text)
     _tray.showNotification(text);
 }
 
-void MyApp::showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+void MyApp::showNotice(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                        const QString &detail, const QString &actionLabel, std::function<void()> action)
 {
     _notice->show(text, color, duration, detail, actionLabel, std::move(action));

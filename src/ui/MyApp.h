@@ -55,7 +55,7 @@ public:
     void pushPage(QWidget *page) override;
     void popPage() override;
     bool isPageShown(const QWidget *widget) const override;
-    void showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+    void showNotice(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                     const QString &detail = {}, const QString &actionLabel = {},
                     std::function<void()> action = {}) override;
     bool openUrl(const QUrl &url) const override;

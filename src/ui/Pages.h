@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "ui/theme/Looks.h"
+
 class QWidget;
 
 // What a screen may ask of the window it lives in: the page stack, the named routes,
@@ -26,7 +28,7 @@ public:
     virtual void popPage() = 0;
     // Whether `widget` is one of the pages, or inside one.
     virtual bool isPageShown(const QWidget *widget) const = 0;
-    virtual void showNotice(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+    virtual void showNotice(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                             const QString &detail = {}, const QString &actionLabel = {},
                             std::function<void()> action = {}) = 0;
     // Opens only http and https addresses; false for any other or when the opener fails.

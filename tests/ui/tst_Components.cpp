@@ -36,15 +36,15 @@ private slots:
     {
         QTest::addColumn<int>("ping"); // -1: not measured
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("not measured") << -1 << VpnColors::textSecondary;
-        QTest::newRow("0") << 0 << VpnColors::success;
-        QTest::newRow("49") << 49 << VpnColors::success;
-        QTest::newRow("50") << 50 << QColor(0x4C, 0xAF, 0x50);
-        QTest::newRow("99") << 99 << QColor(0x4C, 0xAF, 0x50);
-        QTest::newRow("100") << 100 << VpnColors::warning;
-        QTest::newRow("199") << 199 << VpnColors::warning;
-        QTest::newRow("200") << 200 << VpnColors::danger;
-        QTest::newRow("5000") << 5000 << VpnColors::danger;
+        QTest::newRow("not measured") << -1 << VpnColors::textSecondary();
+        QTest::newRow("0") << 0 << VpnColors::successText();
+        QTest::newRow("49") << 49 << VpnColors::successText();
+        QTest::newRow("50") << 50 << VpnColors::latencyGood();
+        QTest::newRow("99") << 99 << VpnColors::latencyGood();
+        QTest::newRow("100") << 100 << VpnColors::warningText();
+        QTest::newRow("199") << 199 << VpnColors::warningText();
+        QTest::newRow("200") << 200 << VpnColors::dangerText();
+        QTest::newRow("5000") << 5000 << VpnColors::dangerText();
     }
     void latencyColours()
     {
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(shimmer.isSweeping());
         shimmer.setT(t);
         const QImage image = shimmer.grab().toImage();
-        const QColor plain = VpnColors::surfaceMuted;
+        const QColor plain = VpnColors::surfaceMuted();
         bool brighter = false;
         for (int x = 0; x < 160; x += 5)
             brighter |= QColor(image.pixel(x * image.width() / 200, 20)) != plain;
@@ -253,12 +253,12 @@ private slots:
         withCode.show();
         QVERIFY(QTest::qWaitForWindowExposed(&withCode));
         const QImage image = withCode.grab().toImage();
-        QCOMPARE(image.pixelColor(image.width() / 2, 2 * image.height() / 40).rgb(), VpnColors::surfaceMuted.rgb());
+        QCOMPARE(image.pixelColor(image.width() / 2, 2 * image.height() / 40).rgb(), VpnColors::surfaceMuted().rgb());
     }
 
     void svgIconIsRecolouredAndFitted()
     {
-        const QPixmap icon = SvgIcons::icon(SvgIcons::power, VpnColors::primary, 24, 2.0);
+        const QPixmap icon = SvgIcons::icon(SvgIcons::power, VpnColors::primary(), 24, 2.0);
         QCOMPARE(icon.deviceIndependentSize(), QSizeF(24, 24));
         const QImage image = icon.toImage();
         QCOMPARE(image.size(), QSize(48, 48));
@@ -268,7 +268,7 @@ private slots:
                 const QColor pixel = image.pixelColor(x, y);
                 if (pixel.alpha() == 255) {
                     ++painted;
-                    QCOMPARE(pixel.rgb(), VpnColors::primary.rgb());
+                    QCOMPARE(pixel.rgb(), VpnColors::primary().rgb());
                 }
             }
         QVERIFY(painted > 50);
@@ -284,7 +284,7 @@ private slots:
         window.resize(400, 700);
         NoticeBar notice(&window);
         window.show();
-        notice.show("<b>Сервер</b> &amp; <img src=x>", VpnColors::danger, 50ms);
+        notice.show("<b>Сервер</b> &amp; <img src=x>", VpnColors::dangerStrong, 50ms);
         const QLabel *label = notice.findChild<QLabel *>();
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(notice.text(), "<b>Сервер</b> &amp; <img src=x>");

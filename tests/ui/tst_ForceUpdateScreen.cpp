@@ -6,6 +6,7 @@
 
 #include "ui/ForceUpdateApp.h"
 #include "ui/MainWindow.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/widgets/NoticeBar.h"
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(calls, opened.isEmpty() ? QStringList() : QStringList{opened});
         QCOMPARE(screen.notice()->text(), notice);
         if (!notice.isEmpty())
-            QCOMPARE(screen.notice()->color(), QColor(0xFF, 0x3B, 0x30));
+            QCOMPARE(screen.notice()->color(), VpnColors::dangerStrong());
     }
 };
 

@@ -153,7 +153,7 @@ private slots:
         QVERIFY(foreign.listen(QHostAddress::LocalHost, 10808));
         pressConnect(screen);
         QTRY_COMPARE_WITH_TIMEOUT(c->app->notice()->text(), "Порт 10808 занят другой программой", 5000);
-        QCOMPARE(c->app->notice()->color(), VpnColors::danger);
+        QCOMPARE(c->app->notice()->color(), VpnColors::dangerStrong());
         QCOMPARE(c->session->connection().status(), VpnStatus::error);
         QVERIFY(visibleTexts(c->app->navigator()->tab(2)).contains("Порт 10808 занят другой программой"));
     }
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(textOf(screen, "locationValue"), "Амстердам, Нидерланды");
         QTest::mouseClick(screen->findChild<QWidget *>("ipRefreshButton"), Qt::LeftButton);
         QTRY_COMPARE(c->app->notice()->text(), "IP адрес обновлен: 203.0.113.7");
-        QCOMPARE(c->app->notice()->color(), QColor(0x34, 0xC7, 0x59));
+        QCOMPARE(c->app->notice()->color(), VpnColors::successStrong());
 
         c->account.service.setIpJsonAnswer({500, {}, "application/json", 0ms, false});
         c->account.service.setIpTextAnswer({500, {}, "text/plain", 0ms, false});

@@ -5,6 +5,7 @@
 
 #include "providers/AuthProvider.h"
 #include "support/AppFixture.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/widgets/MessageDialog.h"
@@ -76,7 +77,7 @@ private slots:
         QTRY_VERIFY(!screen->isSubmitting());
         QCOMPARE(c->app->notice()->text(), "Неверный ключ доступа");
         QCOMPARE(c->app->notice()->detail(), ""); // nothing counts attempts: no countdown
-        QCOMPARE(c->app->notice()->color(), QColor(0xFF, 0x3B, 0x30));
+        QCOMPARE(c->app->notice()->color(), VpnColors::dangerStrong());
         QCOMPARE(screen->field()->text(), "unknown-key-42"); // kept
         QVERIFY(screen->field()->isEnabled());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/LinuxAutoStart.h"
+#include "platform/linux/LinuxColorScheme.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxFileManager.h"
 #include "platform/linux/LinuxProxyService.h"
@@ -13,3 +14,4 @@ using CoreProcessImpl = LinuxCoreProcess;
 using FileManagerImpl = LinuxFileManager;
 using TerminationRequestsImpl = LinuxTerminationSignals;
 using SystemEventsImpl = LinuxSystemEvents;
+using SystemColorSchemeImpl = LinuxColorScheme;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/windows/WindowsAutoStart.h"
+#include "platform/windows/WindowsColorScheme.h"
 #include "platform/windows/WindowsCoreProcess.h"
 #include "platform/windows/WindowsFileManager.h"
 #include "platform/windows/WinInetProxy.h"
@@ -13,3 +14,4 @@ using CoreProcessImpl = WindowsCoreProcess;
 using FileManagerImpl = WindowsFileManager;
 using TerminationRequestsImpl = WindowsTerminationEvents;
 using SystemEventsImpl = WindowsSystemEvents;
+using SystemColorSchemeImpl = WindowsColorScheme;

@@ -16,6 +16,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_QUERYENDSESSION:
     case WM_ENDSESSION:
     case WM_POWERBROADCAST:
+    case WM_SETTINGCHANGE:
         // Sent messages, which reach no event loop: the GUI thread's filters see them here.
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
             MSG msg{};
@@ -28,7 +29,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             if (dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &msg, &result))
                 return LRESULT(result);
         }
-        // The session may end; power changes need no answer.
+        // The session may end; power and setting changes need no answer.
         return message == WM_QUERYENDSESSION ? TRUE : DefWindowProcW(window, message, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A hidden top-level window of the client's own, there from the start whatever windows
-// are shown. Windows sends the session's end (WM_QUERYENDSESSION, WM_ENDSESSION) and power
-// changes (WM_POWERBROADCAST) to top-level windows only, and a client started at login to
+// are shown. Windows sends the session's end (WM_QUERYENDSESSION, WM_ENDSESSION) power
+// changes (WM_POWERBROADCAST) and setting changes (WM_SETTINGCHANGE) to top-level windows only, and a client started at login to
 // the tray has none of Qt's: Qt's tray window is message-only and passes them by. This
 // window hands those messages to the application's native event filters, as Qt does for
 // its own windows, so that the same filters see them either way. It also asks for suspend

@@ -10,6 +10,7 @@
 
 #include "services/SettingsService.h"
 #include "ui/Pages.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -25,7 +26,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color, true);
 }
@@ -48,7 +49,7 @@ const QString comboStyle = QStringLiteral(
     "QComboBox { background: %1; border: none; border-radius: %4px; padding: 10px 8px; font-size: 13px; color: %2; }"
     "QComboBox::drop-down { border: none; width: 28px; }"
     "QComboBox::down-arrow { image: url(%5); width: 16px; height: 16px; }"
-    "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: %1; "
+    "QComboBox QAbstractItemView { background: %6; color: %2; border: 1px solid %3; selection-background-color: %1; "
     "selection-color: %2; outline: none; }");
 } // namespace
 
@@ -99,7 +100,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
     auto *routeIcon = new QLabel;
-    routeIcon->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 48));
+    Looks::icon(routeIcon, QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 48);
     routeIcon->setAlignment(Qt::AlignCenter);
     auto *none = label(QStringLiteral("Пока нет ни одного правила"), VpnText::titleSection);
     auto *hint = label(QStringLiteral("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход."),
@@ -125,19 +126,23 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     form->setContentsMargins(VpnSpacing::lg, VpnSpacing::inset, VpnSpacing::lg, VpnSpacing::inset);
     form->setSpacing(VpnSpacing::sm);
     form->addWidget(label(QStringLiteral("Новое правило"), VpnText::titleSection));
-    const QString style = comboStyle.arg(VpnColors::surfaceMuted.name(), VpnColors::textPrimary.name(), VpnColors::border.name())
-                              .arg(VpnRadius::small)
-                              .arg(SvgIcons::iconFile(QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary, 16));
     _type->setObjectName(QStringLiteral("typeMenu"));
     _type->setAccessibleName(QStringLiteral("Тип"));
     _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));
     _type->addItem(typeText(CustomRuleType::cidr), int(CustomRuleType::cidr));
-    _type->setStyleSheet(style);
     _action->setObjectName(QStringLiteral("actionMenu"));
     _action->setAccessibleName(QStringLiteral("Действие"));
     _action->addItem(actionMenuText(CustomRuleAction::proxy), int(CustomRuleAction::proxy));
     _action->addItem(actionMenuText(CustomRuleAction::direct), int(CustomRuleAction::direct));
-    _action->setStyleSheet(style);
+    Looks::follow(editor, [type = _type, action = _action] {
+        const QString style =
+            comboStyle.arg(VpnColors::surfaceMuted().name(), VpnColors::textPrimary().name(), VpnColors::border().name())
+                .arg(VpnRadius::small)
+                .arg(SvgIcons::iconFile(QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary(), 16))
+                .arg(VpnColors::surface().name());
+        type->setStyleSheet(style);
+        action->setStyleSheet(style);
+    });
     auto *menus = new QHBoxLayout;
     menus->setSpacing(VpnSpacing::row);
     const auto labelled = [](const QString &title, QWidget *field) {
@@ -163,7 +168,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     connect(_value, &QLineEdit::returnPressed, this, &CustomRoutingRulesScreen::addRule);
     _add->setObjectName(QStringLiteral("addRuleButton"));
     _add->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 18px; font-size: 15px; }"));
-    auto *spinner = new ProgressRing(16, Qt::white);
+    auto *spinner = new ProgressRing(16, VpnColors::onPrimary);
     spinner->setObjectName(QStringLiteral("addSpinner"));
     auto *spinnerRow = new QHBoxLayout(_add);
     spinnerRow->setContentsMargins(VpnSpacing::inset, VpnSpacing::none, VpnSpacing::none, VpnSpacing::none);
@@ -186,7 +191,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     layout->addLayout(body, 1);
 
     connect(&_settings, &SettingsService::changed, this, &CustomRoutingRulesScreen::redraw, Qt::QueuedConnection);
-    redraw();
+    Looks::follow(this, [this] { redraw(); }); // the rules' rows
 }
 
 void CustomRoutingRulesScreen::redraw()
@@ -201,16 +206,17 @@ void CustomRoutingRulesScreen::redraw()
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("ruleRow"));
         row->setProperty("value", rule.value);
-        row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: white; border: 1px solid %1; border-radius: %2px; }")
-                               .arg(VpnColors::border.name())
-                               .arg(VpnRadius::button));
+        row->setStyleSheet(QStringLiteral("QFrame#ruleRow { background: %3; border: 1px solid %1; border-radius: %2px; }")
+                               .arg(VpnColors::border().name())
+                               .arg(VpnRadius::button)
+                               .arg(VpnColors::surface().name()));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(VpnSpacing::row, VpnSpacing::row, VpnSpacing::xs, VpnSpacing::row);
         line->setSpacing(VpnSpacing::sm);
         auto *typeIcon = new QLabel;
         typeIcon->setPixmap(SvgIcons::icon(rule.type == CustomRuleType::cidr ? QStringLiteral("assets/icons/grid-3x3.svg")
                                                                              : SvgIcons::globe,
-                                           VpnColors::primary, 22));
+                                           VpnColors::primary(), 22));
         line->addWidget(typeIcon, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(VpnSpacing::tight);
@@ -219,8 +225,8 @@ void CustomRoutingRulesScreen::redraw()
         lines->addWidget(value);
         auto *chips = new QHBoxLayout;
         chips->setSpacing(VpnSpacing::tight);
-        chips->addWidget(chip(typeText(rule.type), VpnColors::textSecondary, VpnColors::surfaceMuted, VpnColors::surfaceMuted));
-        const QColor color = rule.action == CustomRuleAction::proxy ? VpnColors::primary : VpnColors::info;
+        chips->addWidget(chip(typeText(rule.type), VpnColors::textSecondary(), VpnColors::surfaceMuted(), VpnColors::surfaceMuted()));
+        const QColor color = rule.action == CustomRuleAction::proxy ? VpnColors::primaryText() : VpnColors::infoText();
         chips->addWidget(chip(actionChipText(rule.action), color, VpnColors::withOpacity(color, 0.08), color));
         chips->addStretch();
         lines->addLayout(chips);
@@ -243,7 +249,7 @@ void CustomRoutingRulesScreen::addRule()
         return;
     const QString value = _value->text().trimmed();
     if (value.isEmpty()) {
-        _pages.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::danger, 4s);
+        _pages.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::dangerStrong, 4s);
         return;
     }
     setAdding(true);
@@ -274,7 +280,7 @@ void CustomRoutingRulesScreen::setAdding(bool adding)
     _adding = adding;
     _add->setEnabled(!adding);
     _add->setText(adding ? QStringLiteral("     Добавление...") : QStringLiteral("Добавить правило"));
-    _add->setIcon(adding ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/plus.svg"), Qt::white, 18));
+    _add->setIcon(adding ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/plus.svg"), VpnColors::onPrimary(), 18));
     _add->setAccessibleName(adding ? QStringLiteral("Добавление...") : QStringLiteral("Добавить правило"));
     if (auto *spinner = _add->findChild<ProgressRing *>())
         spinner->setVisible(adding);

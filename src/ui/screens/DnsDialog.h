@@ -1,14 +1,9 @@
 #pragma once
 
-#include <optional>
+#include "ui/screens/ChoiceDialog.h"
 
-#include <QCoroTask>
-#include <QDialog>
-
-// "Выбрать DNS сервер": the four choices as radio rows, the current one marked. A row
-// that is not marked answers its value; the marked row does nothing; "Отмена", Escape
-// or closing answers nothing.
-class DnsDialog : public QDialog
+// "Выбрать DNS сервер": the four resolvers.
+class DnsDialog : public ChoiceDialog
 {
     Q_OBJECT
 
@@ -25,9 +20,5 @@ public:
 
     DnsDialog(const QString &current, QWidget *parent = nullptr);
 
-    std::optional<QString> answer() const { return _answer; }
     static QCoro::Task<std::optional<QString>> ask(QWidget *parent, QString current);
-
-private:
-    std::optional<QString> _answer;
 };

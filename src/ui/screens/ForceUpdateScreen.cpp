@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
@@ -27,7 +28,7 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     layout->setSpacing(VpnSpacing::lg);
 
     auto *icon = new QLabel;
-    icon->setPixmap(SvgIcons::icon(SvgIcons::systemUpdate, VpnColors::primary, 72, devicePixelRatioF()));
+    Looks::icon(icon, SvgIcons::systemUpdate, VpnColors::primary, 72);
     icon->setAlignment(Qt::AlignCenter);
     icon->setMinimumHeight(72);
     auto *heading = new QLabel(QStringLiteral("Доступна новая версия Vexlora"));
@@ -85,12 +86,12 @@ void ForceUpdateScreen::_openUpdateUrl()
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!text.isEmpty() && (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))) {
-        _notice->show(QStringLiteral("Некорректная ссылка на обновление"), VpnColors::danger, 4s);
+        _notice->show(QStringLiteral("Некорректная ссылка на обновление"), VpnColors::dangerStrong, 4s);
         return;
     }
     const bool canOpen = !text.isEmpty() && !url.host().isEmpty();
     if (!canOpen || !_opener || !_opener(url)) {
-        _notice->show(QStringLiteral("Не удалось открыть ссылку на обновление"), VpnColors::danger, 4s);
+        _notice->show(QStringLiteral("Не удалось открыть ссылку на обновление"), VpnColors::dangerStrong, 4s);
         return;
     }
     Logger::info(QStringLiteral("Открыта ссылка на обновление"));

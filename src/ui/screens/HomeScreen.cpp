@@ -15,6 +15,7 @@
 #include "services/SettingsService.h"
 #include "services/TrafficStatsService.h"
 #include "ui/Pages.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -38,27 +39,29 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *text(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *text(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color);
 }
 
-QLabel *icon(const QString &path, const QColor &color, int size)
+QLabel *icon(const QString &path, ColorRole color, int size)
 {
     return Widgets::icon(path, color, size);
 }
 
 
 // A rounded square holding an icon, on a tint of its colour.
-QLabel *iconTile(const QString &path, const QColor &color, int size = 44)
+QLabel *iconTile(const QString &path, ColorRole color, int size = 44)
 {
     auto *tile = new QLabel;
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(SvgIcons::icon(path, color, size / 2));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                            .arg(VpnColors::withOpacity(color, 0.1).name(QColor::HexArgb))
-                            .arg(VpnRadius::small));
+    Looks::follow(tile, [tile, path, color, size] {
+        tile->setPixmap(SvgIcons::icon(path, color(), size / 2));
+        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                .arg(VpnColors::withOpacity(color(), 0.1).name(QColor::HexArgb))
+                                .arg(VpnRadius::small));
+    });
     return tile;
 }
 
@@ -69,7 +72,7 @@ QFrame *card()
     return frame;
 }
 
-// A status icon on a tint of its colour.
+// A status icon on a tint of its colour. Drawn again on a theme change (HomeScreen::redraw).
 void paintStatusIcon(QLabel *label, const QString &path, const QColor &color, double tint)
 {
     label->setPixmap(SvgIcons::icon(path, color, 26));
@@ -78,6 +81,7 @@ void paintStatusIcon(QLabel *label, const QString &path, const QColor &color, do
                              .arg(VpnRadius::small));
 }
 
+// Set anew by HomeScreen::redraw, which a theme change runs.
 void setColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -131,7 +135,11 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
     _ticker.start();
-    redraw();
+    // Every look that depends on the state is drawn by redraw(): again on a theme change.
+    Looks::follow(this, [this] {
+        _statusShown.clear();
+        redraw();
+    });
 }
 
 std::chrono::seconds HomeScreen::connectionTime() const
@@ -213,7 +221,7 @@ QWidget *HomeScreen::buildStatusCard()
     _statusFlagHolder->layout()->setContentsMargins(0, 0, 0, 0);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xxs);
-    lines->addWidget(text(QStringLiteral("Подключено к"), VpnText::bodySmall, VpnColors::success));
+    lines->addWidget(text(QStringLiteral("Подключено к"), VpnText::bodySmall, VpnColors::successText));
     _statusRegion = text(QString(), VpnText::headlineSmall);
     _statusRegion->setObjectName(QStringLiteral("statusRegion"));
     lines->addWidget(_statusRegion);
@@ -244,14 +252,17 @@ QWidget *HomeScreen::buildStatusCard()
     troubleRow->addLayout(troubleLines, 1);
     _troubleAction = new QPushButton(QStringLiteral("Оптимальный сервер"));
     _troubleAction->setObjectName(QStringLiteral("troubleFastestButton"));
-    _troubleAction->setIcon(SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), Qt::white, 18));
-    _troubleAction->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                                 "border-radius: %2px; padding: 10px; font-size: 14px; font-weight: 600; }"
-                                                 "QPushButton:hover { background: %3; }"
-                                                 "QPushButton:focus { border: 2px solid %4; }")
-                                      .arg(VpnColors::warning.name())
-                                      .arg(VpnRadius::small)
-                                      .arg(VpnColors::warning.darker(110).name(), VpnColors::textPrimary.name()));
+    Looks::icon(_troubleAction, QStringLiteral("assets/icons/zap.svg"), VpnColors::onPrimary, 18);
+    Looks::follow(_troubleAction, [button = _troubleAction] {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; "
+                                             "border-radius: %2px; padding: 10px; font-size: 14px; font-weight: 600; }"
+                                             "QPushButton:hover { background: %3; }"
+                                             "QPushButton:focus { border: 2px solid %4; }")
+                                  .arg(VpnColors::warningStrong().name())
+                                  .arg(VpnRadius::small)
+                                  .arg(VpnColors::warningStrong().darker(110).name(), VpnColors::textPrimary().name(),
+                                       VpnColors::onPrimary().name()));
+    });
     connect(_troubleAction, &QPushButton::clicked, this, &HomeScreen::switchToFastestServer);
     troubleColumn->addLayout(troubleRow);
     troubleColumn->addWidget(_troubleAction);
@@ -266,14 +277,14 @@ QWidget *HomeScreen::buildStatusCard()
 void HomeScreen::redrawTroubleCard(const ServerModel &current, bool unreachable)
 {
     _statusLooks->setCurrentIndex(2);
-    const QColor color = unreachable ? VpnColors::warning : VpnColors::warningMuted;
+    const QColor color = unreachable ? VpnColors::warning() : VpnColors::warningMuted();
     _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
                                    .arg(VpnColors::withOpacity(color, 0.10).name(QColor::HexArgb), color.name()));
     paintStatusIcon(_troubleIcon,
                     unreachable ? QStringLiteral("assets/icons/circle-alert.svg") : QStringLiteral("assets/icons/cloud-off.svg"),
                     color, 0.15);
     _troubleText->setText(unreachable ? QStringLiteral("Сервер недоступен") : QStringLiteral("Нет подключения к интернету"));
-    setColor(_troubleText, color);
+    setColor(_troubleText, unreachable ? VpnColors::warningText() : VpnColors::warningMuted());
     _troubleDetail->setText(unreachable ? current.region() + QStringLiteral(" не отвечает")
                                         : QStringLiteral("Ожидание сети..."));
     // Only where another measured server is there to switch to.
@@ -308,13 +319,16 @@ QWidget *HomeScreen::buildServerCard()
     rowLayout->addWidget(icon(QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20));
     _fastest = new QPushButton;
     _fastest->setObjectName(QStringLiteral("fastestButton"));
-    _fastest->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                           "border-radius: %5px; padding: 10px; font-size: 14px; font-weight: 600; }"
-                                           "QPushButton:hover { background: %2; }"
-                                           "QPushButton:disabled { color: %3; border-color: %4; }")
-                                .arg(VpnColors::primary.name(), VpnColors::withOpacity(VpnColors::primary, 0.06).name(QColor::HexArgb),
-                                     VpnColors::textSecondary.name(), VpnColors::border.name())
-                                .arg(VpnRadius::small));
+    Looks::follow(_fastest, [button = _fastest] {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                                             "border-radius: %5px; padding: 10px; font-size: 14px; font-weight: 600; }"
+                                             "QPushButton:hover { background: %2; }"
+                                             "QPushButton:disabled { color: %3; border-color: %4; }")
+                                  .arg(VpnColors::primaryText().name(),
+                                       VpnColors::withOpacity(VpnColors::primary(), 0.06).name(QColor::HexArgb),
+                                       VpnColors::textSecondary().name(), VpnColors::border().name())
+                                  .arg(VpnRadius::small));
+    });
     connect(_fastest, &QPushButton::clicked, this, [this] {
         DetachedTask::start(_servers.selectFastestServer(), QStringLiteral("Оптимальный сервер"));
     });
@@ -330,7 +344,7 @@ QWidget *HomeScreen::buildStatistics()
     auto *row = new QHBoxLayout(_statistics);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(VpnSpacing::md);
-    const auto statCard = [](const QString &iconPath, const QColor &color, const QString &title, QLabel *&value) {
+    const auto statCard = [](const QString &iconPath, ColorRole color, const QString &title, QLabel *&value) {
         QFrame *frame = card();
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
@@ -414,7 +428,7 @@ QWidget *HomeScreen::buildQuickActions()
     layout->addWidget(text(QStringLiteral("Быстрые действия"), VpnText::titleSection));
     auto *row = new QHBoxLayout;
     row->setSpacing(VpnSpacing::md);
-    const auto tile = [](const QString &iconPath, const QColor &color, const QString &title, const QString &name,
+    const auto tile = [](const QString &iconPath, ColorRole color, const QString &title, const QString &name,
                          std::function<void()> action) {
         auto *frame = new ClickableFrame(std::move(action));
         frame->setObjectName(name);
@@ -441,7 +455,7 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
     if (current) {
         _statusLooks->setCurrentIndex(1);
         _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
-                                       .arg(VpnColors::statusSuccessBg().name(QColor::HexArgb), VpnColors::success.name()));
+                                       .arg(VpnColors::statusSuccessBg().name(QColor::HexArgb), VpnColors::success().name()));
         _statusRegion->setText(current->region());
         QLayoutItem *old = _statusFlagHolder->layout()->takeAt(0);
         if (old) {
@@ -457,14 +471,14 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         _statusCard->setStyleSheet(QString());
         const bool connecting = status == VpnStatus::connecting;
         const bool busy = connecting || status == VpnStatus::disconnecting;
-        const QColor color = busy ? VpnColors::warning : VpnColors::textSecondary;
+        const QColor color = busy ? VpnColors::warning() : VpnColors::textSecondary();
         paintStatusIcon(_statusIdleIcon,
                         busy ? QStringLiteral("assets/icons/refresh-ccw.svg") : QStringLiteral("assets/icons/circle.svg"),
                         color, 0.12);
         _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
                                  : busy     ? QStringLiteral("Отключение...")
                                             : QStringLiteral("Не подключено"));
-        setColor(_statusIdleText, color);
+        setColor(_statusIdleText, busy ? VpnColors::warningText() : VpnColors::textSecondary());
     }
 }
 
@@ -519,7 +533,7 @@ void HomeScreen::redraw()
     const bool pinging = servers.isPinging();
     _fastest->setEnabled(!pinging);
     _fastest->setText(pinging ? QStringLiteral("Измерение пинга...") : QStringLiteral("Оптимальный сервер"));
-    _fastest->setIcon(pinging ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primary, 18));
+    _fastest->setIcon(pinging ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primaryText(), 18));
 
     // Statistics.
     _statistics->parentWidget()->setVisible(connected && _settings.settings().showStatistics());
@@ -583,12 +597,12 @@ QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self)
     const QString ip = vpn->ipInfo().ip();
     if (ip == IpInfo::error().ip()) {
         self->_pages.showNotice(QStringLiteral("Не удалось обновить IP адрес. Проверьте подключение к интернету."),
-                                VpnColors::danger, 3s, QString(), QStringLiteral("Повторить"), [vpn = QPointer(vpn)] {
+                                VpnColors::dangerStrong, 3s, QString(), QStringLiteral("Повторить"), [vpn = QPointer(vpn)] {
                                     if (vpn)
                                         DetachedTask::start(vpn->updateIpInfo(), QStringLiteral("IP"));
                                 });
     } else {
-        self->_pages.showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::success, 2s);
+        self->_pages.showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::successStrong, 2s);
     }
 }
 

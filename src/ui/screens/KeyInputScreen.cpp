@@ -12,6 +12,7 @@
 
 #include "providers/AuthProvider.h"
 #include "ui/Pages.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
@@ -36,7 +37,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     , _field(new QLineEdit)
     , _fieldError(new QLabel)
     , _submit(new QPushButton)
-    , _spinner(new ProgressRing(20, Qt::white))
+    , _spinner(new ProgressRing(20, VpnColors::onPrimary))
 {
     setObjectName(QStringLiteral("KeyInputScreen"));
     auto *form = new QWidget;
@@ -45,7 +46,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     layout->setSpacing(VpnSpacing::md);
 
     auto *icon = new QLabel;
-    icon->setPixmap(SvgIcons::icon(keyIcon, VpnColors::primary, 64));
+    Looks::icon(icon, keyIcon, VpnColors::primary, 64);
     icon->setAlignment(Qt::AlignCenter);
     auto *heading = new QLabel(QStringLiteral("Добро пожаловать"));
     VpnText::apply(heading, VpnText::headlineLarge);
@@ -60,9 +61,13 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     _field->setObjectName(QStringLiteral("keyField"));
     _field->setPlaceholderText(sampleKey);
     _field->setAccessibleName(QStringLiteral("Ключ доступа"));
-    QAction *keyMark = _field->addAction(SvgIcons::qicon(keyIcon, VpnColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    QAction *keyMark = _field->addAction(QIcon(), QLineEdit::LeadingPosition);
     keyMark->setText(QStringLiteral("Ключ"));
-    QAction *help = _field->addAction(SvgIcons::qicon(helpIcon, VpnColors::textSecondary, 20), QLineEdit::TrailingPosition);
+    QAction *help = _field->addAction(QIcon(), QLineEdit::TrailingPosition);
+    Looks::follow(_field, [keyMark, help] {
+        keyMark->setIcon(SvgIcons::qicon(keyIcon, VpnColors::textSecondary(), 20));
+        help->setIcon(SvgIcons::qicon(helpIcon, VpnColors::textSecondary(), 20));
+    });
     help->setToolTip(QStringLiteral("Помощь"));
     help->setText(QStringLiteral("Помощь"));
     connect(help, &QAction::triggered, this, [this] { DetachedTask::start(_showHelp(window()), QStringLiteral("help")); });
@@ -81,9 +86,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     connect(_field, &QLineEdit::returnPressed, this, &KeyInputScreen::_handleSubmit);
     _fieldError->setObjectName(QStringLiteral("fieldError"));
     VpnText::apply(_fieldError, VpnText::bodySmall);
-    QPalette errorPalette = _fieldError->palette();
-    errorPalette.setColor(QPalette::WindowText, VpnColors::danger);
-    _fieldError->setPalette(errorPalette);
+    Looks::textColor(_fieldError, VpnColors::dangerText);
     _fieldError->hide();
 
     _submit->setObjectName(QStringLiteral("submitButton"));
@@ -99,7 +102,7 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     auto *needHelp = new QPushButton(QStringLiteral("Нужна помощь?"));
     needHelp->setObjectName(QStringLiteral("needHelpButton"));
     needHelp->setProperty("kind", "text");
-    needHelp->setIcon(SvgIcons::qicon(infoIcon, VpnColors::primary, 18));
+    Looks::icon(needHelp, infoIcon, VpnColors::primaryText, 18);
     connect(needHelp, &QPushButton::clicked, this, [this] { DetachedTask::start(_showHelp(window()), QStringLiteral("help")); });
 
     layout->addWidget(icon);
@@ -194,11 +197,11 @@ QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, QString key
             const AuthState &state = auth->authState();
             // The refusal in the interface's language; the log keeps the system's line.
             pages->showNotice(state.failure ? state.failure->userText() : QStringLiteral("Неверный ключ доступа"),
-                              VpnColors::danger, 4s);
+                              VpnColors::dangerStrong, 4s);
         }
     } catch (const std::exception &) {
         if (self && self->isShown())
-            pages->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::danger, 4s);
+            pages->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::dangerStrong, 4s);
     }
     if (self && self->isShown())
         self->setSubmitting(false);

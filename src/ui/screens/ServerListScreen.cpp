@@ -12,6 +12,7 @@
 #include "providers/ServerProvider.h"
 #include "providers/ServerSortFilterModel.h"
 #include "ui/Pages.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -87,14 +88,17 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     _sortButton->setObjectName(QStringLiteral("sortButton"));
     _sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _sortButton->setCursor(Qt::PointingHandCursor);
-    _sortButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; padding: 6px 30px 6px 10px; "
-                                              "background: white; font-size: 14px; }")
-                                   .arg(VpnColors::border.name())
-                                   .arg(VpnRadius::xsmall));
+    Looks::follow(_sortButton, [button = _sortButton] {
+        button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; padding: 6px 30px 6px 10px; "
+                                             "background: %3; color: %4; font-size: 14px; }")
+                                  .arg(VpnColors::border().name())
+                                  .arg(VpnRadius::xsmall)
+                                  .arg(VpnColors::surface().name(), VpnColors::textPrimary().name()));
+    });
     // The chevron says that it opens a choice.
     auto *chevron = new QLabel(_sortButton);
     chevron->setObjectName(QStringLiteral("sortChevron"));
-    chevron->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary, 16));
+    Looks::icon(chevron, QStringLiteral("assets/icons/chevron-down.svg"), VpnColors::textSecondary, 16);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevronRow = new QHBoxLayout(_sortButton);
     chevronRow->setContentsMargins(0, 0, 10, 0);
@@ -114,7 +118,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
         for (const SortChoice &choice : sortChoices) {
             const bool chosen = choice.mode == sortMode();
             QAction *action = _sortMenu->addAction(
-                SvgIcons::qicon(choice.icon, chosen ? VpnColors::primary : VpnColors::textSecondary, 18),
+                SvgIcons::qicon(choice.icon, chosen ? VpnColors::primary() : VpnColors::textSecondary(), 18),
                 choice.label);
             action->setData(int(choice.mode));
             action->setCheckable(true);
@@ -160,7 +164,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     setFocusProxy(_list);
 
     connect(&_servers, &ServerProvider::changed, this, &ServerListScreen::redraw);
-    redraw();
+    Looks::follow(this, [this] { redraw(); }); // the sort button's icon
 }
 
 ServerSortMode ServerListScreen::sortMode() const
@@ -201,7 +205,7 @@ void ServerListScreen::redraw()
         if (choice.mode != sortMode())
             continue;
         _sortButton->setText(choice.label);
-        _sortButton->setIcon(SvgIcons::qicon(choice.icon, VpnColors::primary, 18));
+        _sortButton->setIcon(SvgIcons::qicon(choice.icon, VpnColors::primary(), 18));
         _sortButton->setAccessibleName(QStringLiteral("Сортировка: ") + choice.label);
     }
     _emptyText->setText(_servers.hasServers() ? QStringLiteral("Ничего не найдено") : QStringLiteral("Нет доступных серверов"));

@@ -24,12 +24,12 @@
 #include "utils/DetachedTask.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color);
 }
 
-QLabel *picture(const QString &path, const QColor &color, int size)
+QLabel *picture(const QString &path, ColorRole color, int size)
 {
     return Widgets::icon(path, color, size);
 }
@@ -78,7 +78,7 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     auto *hint = label(QStringLiteral("Попробуйте обновить список"), VpnText::bodySecondary);
     none->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
-    auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), Qt::white, 18),
+    auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::onPrimary(), 18),
                                   QStringLiteral("Обновить"));
     again->setObjectName(QStringLiteral("emptyRefreshButton"));
     connect(again, &QPushButton::clicked, this, refresh);

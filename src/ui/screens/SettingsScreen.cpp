@@ -15,6 +15,8 @@
 #include "services/SettingsService.h"
 #include "ui/Pages.h"
 #include "ui/screens/DnsDialog.h"
+#include "ui/screens/ThemeDialog.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -33,14 +35,14 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color, true);
 }
 
 // A settings tile: icon, title, optional subtitle, and at the end a control or a chevron.
 // A tile with an action reacts to a press; a tile with a control leaves it to the control.
-QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &title, QLabel *subtitle, QWidget *end,
+QWidget *tile(const QString &iconPath, ColorRole iconColor, const QString &title, QLabel *subtitle, QWidget *end,
               std::function<void()> action, const QString &name)
 {
     auto *frame = new ClickableFrame(std::move(action));
@@ -52,7 +54,7 @@ QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &t
     row->setContentsMargins(VpnSpacing::lg, VpnSpacing::md, VpnSpacing::md, VpnSpacing::md);
     row->setSpacing(VpnSpacing::md);
     auto *icon = new QLabel;
-    icon->setPixmap(SvgIcons::icon(iconPath, iconColor, 22));
+    Looks::icon(icon, iconPath, iconColor, 22);
     icon->setFixedSize(22, 22);
     row->addWidget(icon);
     auto *lines = new QVBoxLayout;
@@ -70,7 +72,7 @@ QWidget *tile(const QString &iconPath, const QColor &iconColor, const QString &t
         titleLine->addWidget(end, 0, Qt::AlignVCenter);
     } else {
         auto *chevron = new QLabel;
-        chevron->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20));
+        Looks::icon(chevron, QStringLiteral("assets/icons/chevron-right.svg"), VpnColors::textSecondary, 20);
         row->addWidget(chevron);
     }
     return frame;
@@ -94,18 +96,23 @@ QFrame *group(const QList<QWidget *> &tiles)
     return card;
 }
 
-QPushButton *actionButton(const QString &iconPath, const QColor &color, const QString &text, const QString &name)
+// An outlined button in a status colour: `color` for the icon and outline, `textColor` for
+// its text.
+QPushButton *actionButton(const QString &iconPath, ColorRole color, ColorRole textColor, const QString &text, const QString &name)
 {
-    auto *button = new QPushButton(SvgIcons::qicon(iconPath, color, 20), text);
+    auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %5px; "
-                                         "padding: 14px; font-size: 15px; font-weight: 600; }"
-                                         "QPushButton:hover { background: %4; }")
-                              .arg(VpnColors::surface.name(), color.name(),
-                                   VpnColors::withOpacity(color, 0.3).name(QColor::HexArgb),
-                                   VpnColors::withOpacity(color, 0.08).name(QColor::HexArgb))
-                              .arg(VpnRadius::button));
+    Looks::icon(button, iconPath, color, 20);
+    Looks::follow(button, [button, color, textColor] {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %5px; "
+                                             "padding: 14px; font-size: 15px; font-weight: 600; }"
+                                             "QPushButton:hover { background: %4; }")
+                                  .arg(VpnColors::surface().name(), textColor().name(),
+                                       VpnColors::withOpacity(color(), 0.3).name(QColor::HexArgb),
+                                       VpnColors::withOpacity(color(), 0.08).name(QColor::HexArgb))
+                                  .arg(VpnRadius::button));
+    });
     return button;
 }
 } // namespace
@@ -148,6 +155,8 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     }
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
+    _themeSubtitle = label(QString(), VpnText::bodySmall);
+    _themeSubtitle->setObjectName(QStringLiteral("themeSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
     _version->setWordWrap(false);
     _version->setObjectName(QStringLiteral("versionValue"));
@@ -172,6 +181,8 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     const QList<QWidget *> interfaceTiles{
         tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
              nullptr, [this] { openLanguage(); }, QStringLiteral("languageTile")),
+        tile(QStringLiteral("assets/icons/sun-moon.svg"), VpnColors::primary, QStringLiteral("Тема"), _themeSubtitle, nullptr,
+             [this] { openThemeDialog(); }, QStringLiteral("themeTile")),
         tile(SvgIcons::chartLine, VpnColors::primary, QStringLiteral("Показывать статистику"),
              label(QStringLiteral("Отображать скорость и трафик"), VpnText::bodySmall), _statistics, {},
              QStringLiteral("statisticsTile")),
@@ -189,11 +200,11 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
              [this] { openWebsite(QStringLiteral("/public-offer")); }, QStringLiteral("offerTile")),
     };
 
-    auto *clear = actionButton(QStringLiteral("assets/icons/brush-cleaning.svg"), VpnColors::warning,
+    auto *clear = actionButton(QStringLiteral("assets/icons/brush-cleaning.svg"), VpnColors::warning, VpnColors::warningText,
                                QStringLiteral("Очистить кэш"), QStringLiteral("clearCacheButton"));
-    auto *exportLog = actionButton(QStringLiteral("assets/icons/bug.svg"), VpnColors::info, QStringLiteral("Экспорт логов"),
+    auto *exportLog = actionButton(QStringLiteral("assets/icons/bug.svg"), VpnColors::info, VpnColors::infoText, QStringLiteral("Экспорт логов"),
                                    QStringLiteral("exportLogsButton"));
-    auto *signOutButton = actionButton(QStringLiteral("assets/icons/log-out.svg"), VpnColors::danger,
+    auto *signOutButton = actionButton(QStringLiteral("assets/icons/log-out.svg"), VpnColors::danger, VpnColors::dangerText,
                                        QStringLiteral("Выйти из аккаунта"), QStringLiteral("signOutButton"));
     connect(clear, &QPushButton::clicked, this, &SettingsScreen::clearCache);
     connect(exportLog, &QPushButton::clicked, this, &SettingsScreen::exportLogs);
@@ -251,6 +262,7 @@ void SettingsScreen::redraw()
     if (_startAtLogin)
         _startAtLogin->setOn(_settings.startsAtLogin());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
+    _themeSubtitle->setText(ThemeDialog::text(settings.theme()));
     _version->setText(versionText());
 }
 
@@ -278,7 +290,7 @@ QCoro::Task<> SettingsScreen::_setAutoConnect(QPointer<SettingsScreen> self, boo
     co_await self->_settings.setAutoConnect(on);
     if (self && self->isShown())
         self->_pages.showNotice(on ? QStringLiteral("Автоподключение включено") : QStringLiteral("Автоподключение выключено"),
-                                VpnColors::success, 2s);
+                                VpnColors::successStrong, 2s);
 }
 
 void SettingsScreen::setShowStatistics(bool on)
@@ -292,12 +304,12 @@ void SettingsScreen::setStartAtLogin(bool on)
     Logger::info(QStringLiteral("⚙️ Запуск при входе в систему: %1").arg(on ? "true" : "false"));
     if (!_settings.setStartAtLogin(on)) {
         _startAtLogin->setOn(_settings.startsAtLogin()); // the switch shows what the desktop has
-        _pages.showNotice(QStringLiteral("Не удалось изменить запуск при входе в систему"), VpnColors::danger, 3s);
+        _pages.showNotice(QStringLiteral("Не удалось изменить запуск при входе в систему"), VpnColors::dangerStrong, 3s);
         return;
     }
     _pages.showNotice(on ? QStringLiteral("Запуск при входе в систему включён")
                          : QStringLiteral("Запуск при входе в систему выключен"),
-                      VpnColors::success, 2s);
+                      VpnColors::successStrong, 2s);
 }
 
 void SettingsScreen::setNotifications(bool on)
@@ -320,12 +332,26 @@ QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self)
     Logger::info(QStringLiteral("⚙️ DNS сервер изменен на: ") + *value);
     co_await settings->setDnsServer(*value);
     if (self && self->isShown())
-        self->_pages.showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::success, 2s);
+        self->_pages.showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::successStrong, 2s);
+}
+
+void SettingsScreen::openThemeDialog()
+{
+    DetachedTask::start(_chooseTheme(QPointer(this)), QStringLiteral("theme"));
+}
+
+QCoro::Task<> SettingsScreen::_chooseTheme(QPointer<SettingsScreen> self)
+{
+    SettingsService *settings = &self->_settings;
+    const std::optional<QString> value = co_await ThemeDialog::ask(self->window(), settings->settings().theme());
+    if (!value || !self)
+        co_return;
+    co_await settings->setTheme(*value);
 }
 
 void SettingsScreen::openLanguage()
 {
-    _pages.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::info, 2s);
+    _pages.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::primary, 2s);
 }
 
 void SettingsScreen::openWebsite(const QString &path)
@@ -349,7 +375,7 @@ QCoro::Task<> SettingsScreen::_clearCache(QPointer<SettingsScreen> self)
     if (answer != 1 || !self || !self->isShown())
         co_return;
     self->_vpn.clearCache();
-    self->_pages.showNotice(QStringLiteral("Кэш очищен"), VpnColors::success, 2s);
+    self->_pages.showNotice(QStringLiteral("Кэш очищен"), VpnColors::successStrong, 2s);
 }
 
 void SettingsScreen::exportLogs()
@@ -364,19 +390,19 @@ QCoro::Task<> SettingsScreen::_exportLogs(QPointer<SettingsScreen> self)
         const QString path = LogPaths::getAppLogFile();
         if (!QFileInfo(path).isFile()) {
             if (self->isShown())
-                self->_pages.showNotice(QStringLiteral("Файл логов не найден"), VpnColors::danger, 2s);
+                self->_pages.showNotice(QStringLiteral("Файл логов не найден"), VpnColors::dangerStrong, 2s);
             co_return;
         }
         if (!self->_fileManager)
             throw std::runtime_error("no file manager");
         co_await self->_fileManager->revealFile(path);
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::success, 3s, path);
+            self->_pages.showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::successStrong, 3s, path);
         Logger::info(QStringLiteral("✅ Логи экспортированы: ") + path);
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка экспорта логов"), e);
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+            self->_pages.showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
     }
 }
 
@@ -402,6 +428,6 @@ QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self)
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка при выходе: ") + QString::fromUtf8(e.what()));
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::danger, 3s);
+            self->_pages.showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
     }
 }

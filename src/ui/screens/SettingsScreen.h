@@ -35,6 +35,7 @@ public:
     void setNotifications(bool on);
     void setStartAtLogin(bool on);
     void openDnsDialog();
+    void openThemeDialog();
     void openLanguage();
     void openWebsite(const QString &path);
     void clearCache();
@@ -48,6 +49,7 @@ private:
     // Each takes what it needs from `self` before its first wait, and checks `self` after.
     static QCoro::Task<> _setAutoConnect(QPointer<SettingsScreen> self, bool on);
     static QCoro::Task<> _chooseDns(QPointer<SettingsScreen> self);
+    static QCoro::Task<> _chooseTheme(QPointer<SettingsScreen> self);
     static QCoro::Task<> _clearCache(QPointer<SettingsScreen> self);
     static QCoro::Task<> _exportLogs(QPointer<SettingsScreen> self);
     static QCoro::Task<> _signOut(QPointer<SettingsScreen> self);
@@ -63,6 +65,7 @@ private:
     ToggleSwitch *_notifications = nullptr;
     ToggleSwitch *_startAtLogin = nullptr; // none where the platform cannot
     QLabel *_dnsSubtitle = nullptr;
+    QLabel *_themeSubtitle = nullptr;
     QLabel *_version = nullptr;
     QString _versionText = QStringLiteral("Загрузка...");
     QString _buildNumber;

@@ -9,6 +9,7 @@
 #include "services/SettingsService.h"
 #include "ui/Pages.h"
 #include "ui/screens/CustomRoutingRulesScreen.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -21,7 +22,7 @@
 #include "utils/DetachedTask.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color, true);
 }
@@ -46,8 +47,7 @@ SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pag
     , _settings(settings)
     , _pages(pages)
     , _cards(new QVBoxLayout)
-    , _editRules(new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/route.svg"), VpnColors::primary, 18),
-                                 QStringLiteral("Редактировать правила")))
+    , _editRules(new QPushButton(QStringLiteral("Редактировать правила")))
 {
     setObjectName(QStringLiteral("SplitTunnelingScreen"));
     setAutoFillBackground(true);
@@ -59,10 +59,13 @@ SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pag
                                        VpnText::bodyMedium);
 
     _editRules->setObjectName(QStringLiteral("editRulesButton"));
-    _editRules->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+    Looks::icon(_editRules, QStringLiteral("assets/icons/route.svg"), VpnColors::primaryText, 18);
+    Looks::follow(_editRules, [button = _editRules] {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
                                              "border-radius: %2px; padding: 12px; font-size: 15px; font-weight: 600; }")
-                                  .arg(VpnColors::primary.name())
+                                  .arg(VpnColors::primaryText().name())
                                   .arg(VpnRadius::button));
+    });
     connect(_editRules, &QPushButton::clicked, this, &SplitTunnelingScreen::openRulesEditor);
 
     auto *content = new QWidget;
@@ -77,7 +80,7 @@ SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pag
     Widgets::fillPage(this, bar, content);
 
     connect(&_settings, &SettingsService::changed, this, &SplitTunnelingScreen::redraw, Qt::QueuedConnection);
-    redraw();
+    Looks::follow(this, [this] { redraw(); }); // the mode cards
 }
 
 void SplitTunnelingScreen::chooseMode(SplitMode mode)
@@ -109,16 +112,17 @@ void SplitTunnelingScreen::redraw()
         card->setProperty("mode", splitModeText(mode.mode));
         card->setProperty("chosen", chosen);
         card->setAccessibleName(mode.title);
-        card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: white; border: %1px solid %2; border-radius: %3px; }")
+        card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: %4; border: %1px solid %2; border-radius: %3px; }")
                                 .arg(chosen ? 2 : 1)
-                                .arg((chosen ? VpnColors::primary : VpnColors::border).name())
-                                .arg(VpnRadius::medium));
+                                .arg((chosen ? VpnColors::primary() : VpnColors::border()).name())
+                                .arg(VpnRadius::medium)
+                                .arg(VpnColors::surface().name()));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset);
         row->setSpacing(VpnSpacing::md);
         auto *radio = new QLabel;
         radio->setPixmap(SvgIcons::icon(chosen ? QStringLiteral("assets/icons/circle-dot.svg") : QStringLiteral("assets/icons/circle.svg"),
-                                        chosen ? VpnColors::primary : VpnColors::textSecondary, 22));
+                                        chosen ? VpnColors::primary() : VpnColors::textSecondary(), 22));
         row->addWidget(radio, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(VpnSpacing::xs);
@@ -126,7 +130,7 @@ void SplitTunnelingScreen::redraw()
         lines->addWidget(label(mode.description, VpnText::bodySecondary));
         row->addLayout(lines, 1);
         auto *route = new QLabel;
-        route->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 22));
+        route->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary(), 22));
         row->addWidget(route, 0, Qt::AlignTop);
         _cards->addWidget(card);
     }

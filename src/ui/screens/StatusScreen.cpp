@@ -9,6 +9,7 @@
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
@@ -20,7 +21,7 @@
 #include "ui/widgets/AppBar.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, const QColor &color = QColor())
+QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
 {
     return Widgets::text(value, role, color, true);
 }
@@ -90,7 +91,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     message->setContentsMargins(VpnSpacing::none, VpnSpacing::xxxl, VpnSpacing::none, VpnSpacing::none);
     message->setSpacing(VpnSpacing::sm);
     auto *bigIcon = new QLabel;
-    bigIcon->setPixmap(SvgIcons::icon(SvgIcons::info, VpnColors::textSecondary, 64));
+    Looks::icon(bigIcon, SvgIcons::info, VpnColors::textSecondary, 64);
     bigIcon->setAlignment(Qt::AlignCenter);
     auto *title = label(QStringLiteral("VPN не подключен"), VpnText::titleSection);
     auto *hint = label(QStringLiteral("Подключитесь к серверу для просмотра статистики"), VpnText::bodySecondary);
@@ -126,7 +127,11 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     connect(&_auth, &AuthProvider::changed, this, &StatusScreen::redraw);
     connect(&_servers, &ServerProvider::changed, this, &StatusScreen::redraw);
     connect(&_health, &TunnelHealth::changed, this, &StatusScreen::redraw);
-    redraw();
+    // The status card's key holds its colours; the info cards are built again.
+    Looks::follow(this, [this] {
+        _shownCards.clear();
+        redraw();
+    });
 }
 
 QString StatusScreen::healthText() const
@@ -155,32 +160,32 @@ void StatusScreen::redraw()
     Look look;
     switch (vpn.status()) {
     case VpnStatus::disconnected:
-        look = {VpnColors::surface, SvgIcons::info, VpnColors::textSecondary, QStringLiteral("VPN не подключён"),
+        look = {VpnColors::surface(), SvgIcons::info, VpnColors::textSecondary(), QStringLiteral("VPN не подключён"),
                 QStringLiteral("Подключитесь к серверу, чтобы увидеть статистику")};
         break;
     case VpnStatus::connecting:
-        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info,
+        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info(),
                 QStringLiteral("Подключение..."), QStringLiteral("Устанавливаем защищённое соединение")};
         break;
     case VpnStatus::connected:
         if (_health.state() == TunnelHealth::State::serverUnreachable)
-            look = {VpnColors::withOpacity(VpnColors::warning, 0.10), QStringLiteral("assets/icons/circle-alert.svg"),
-                    VpnColors::warning, QStringLiteral("Сервер недоступен"),
+            look = {VpnColors::withOpacity(VpnColors::warning(), 0.10), QStringLiteral("assets/icons/circle-alert.svg"),
+                    VpnColors::warning(), QStringLiteral("Сервер недоступен"),
                     server ? QStringLiteral("Сервер: ") + server->region() : QString()};
         else if (_health.state() == TunnelHealth::State::noNetwork)
-            look = {VpnColors::withOpacity(VpnColors::warningMuted, 0.10), QStringLiteral("assets/icons/cloud-off.svg"),
-                    VpnColors::warningMuted, QStringLiteral("Нет подключения к интернету"), QStringLiteral("Ожидание сети...")};
+            look = {VpnColors::withOpacity(VpnColors::warningMuted(), 0.10), QStringLiteral("assets/icons/cloud-off.svg"),
+                    VpnColors::warningMuted(), QStringLiteral("Нет подключения к интернету"), QStringLiteral("Ожидание сети...")};
         else
-            look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success,
+            look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success(),
                     QStringLiteral("VPN подключён"),
                     server ? QStringLiteral("Сервер: ") + server->region() : QStringLiteral("Защищённый трафик активен")};
         break;
     case VpnStatus::disconnecting:
-        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info,
+        look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info(),
                 QStringLiteral("Отключение..."), QStringLiteral("Завершаем соединение")};
         break;
     case VpnStatus::error:
-        look = {VpnColors::statusDangerBg(), QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::danger,
+        look = {VpnColors::statusDangerBg(), QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::danger(),
                 QStringLiteral("Ошибка подключения"),
                 vpn.failure() ? vpn.failure()->userText() : QStringLiteral("Неизвестная ошибка")};
         break;
@@ -208,9 +213,9 @@ void StatusScreen::redraw()
     if (connected) {
         const std::optional<UserModel> &user = _auth.user();
         const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
-        cards.append({QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary,
+        cards.append({QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary(),
                       server ? server->region() : QStringLiteral("Не выбран"), QString()});
-        cards.append({QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary, vpn.ipInfo().ip(),
+        cards.append({QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), vpn.ipInfo().ip(),
                       QStringLiteral("Ваш текущий IP адрес")});
         // The latest measurement of the server, which the list holds.
         std::optional<ServerModel> measured = server;
@@ -223,13 +228,13 @@ void StatusScreen::redraw()
         if (const std::optional<RealDelay> real = server ? _servers.realDelay(server->id()) : std::nullopt)
             ping += real->works() ? QStringLiteral(" · %1 мс через туннель").arg(real->milliseconds)
                                   : QStringLiteral(" · туннель не работал");
-        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary, ping,
+        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary(), ping,
                       QStringLiteral("Задержка до сервера")});
-        cards.append({QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary,
+        cards.append({QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary(),
                       traffic, QStringLiteral("Общий использованный трафик")});
         if (const auto duration = vpn.connectionDuration())
             cards.append({QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
-                          VpnColors::textPrimary, DurationText::clock(*duration), QStringLiteral("Время с момента подключения")});
+                          VpnColors::textPrimary(), DurationText::clock(*duration), QStringLiteral("Время с момента подключения")});
     }
     QStringList titles;
     for (const InfoCard &card : cards)

@@ -1,6 +1,7 @@
 #include "ui/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "ui/theme/VpnColors.h"
@@ -19,22 +20,22 @@ QString rgba(const QColor &color, double opacity)
 QPalette AppTheme::palette()
 {
     QPalette palette;
-    palette.setColor(QPalette::Window, VpnColors::background);
-    palette.setColor(QPalette::WindowText, VpnColors::textPrimary);
-    palette.setColor(QPalette::Base, VpnColors::surface);
-    palette.setColor(QPalette::AlternateBase, VpnColors::surfaceMuted);
-    palette.setColor(QPalette::Text, VpnColors::textPrimary);
-    palette.setColor(QPalette::PlaceholderText, VpnColors::textSecondary);
-    palette.setColor(QPalette::Button, VpnColors::surface);
-    palette.setColor(QPalette::ButtonText, VpnColors::textPrimary);
-    palette.setColor(QPalette::Highlight, VpnColors::primary);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, VpnColors::primary);
-    palette.setColor(QPalette::ToolTipBase, VpnColors::textPrimary);
-    palette.setColor(QPalette::ToolTipText, Qt::white);
-    palette.setColor(QPalette::Disabled, QPalette::Text, VpnColors::textSecondary);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, VpnColors::textSecondary);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, VpnColors::textSecondary);
+    palette.setColor(QPalette::Window, VpnColors::background());
+    palette.setColor(QPalette::WindowText, VpnColors::textPrimary());
+    palette.setColor(QPalette::Base, VpnColors::surface());
+    palette.setColor(QPalette::AlternateBase, VpnColors::surfaceMuted());
+    palette.setColor(QPalette::Text, VpnColors::textPrimary());
+    palette.setColor(QPalette::PlaceholderText, VpnColors::textSecondary());
+    palette.setColor(QPalette::Button, VpnColors::surface());
+    palette.setColor(QPalette::ButtonText, VpnColors::textPrimary());
+    palette.setColor(QPalette::Highlight, VpnColors::primary());
+    palette.setColor(QPalette::HighlightedText, VpnColors::onPrimary());
+    palette.setColor(QPalette::Link, VpnColors::primaryText());
+    palette.setColor(QPalette::ToolTipBase, VpnColors::tooltipBackground());
+    palette.setColor(QPalette::ToolTipText, VpnColors::tooltipText());
+    palette.setColor(QPalette::Disabled, QPalette::Text, VpnColors::textSecondary());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, VpnColors::textSecondary());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, VpnColors::textSecondary());
     return palette;
 }
 
@@ -44,18 +45,18 @@ QString AppTheme::styleSheet()
 QMainWindow, QDialog { background: %background; }
 QFrame[card="true"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
 QPushButton {
-    background: %primary; color: white; border: none; border-radius: 16px;
+    background: %primary; color: %onPrimary; border: none; border-radius: 16px;
     padding: 16px 24px; font-size: 16px; font-weight: 600;
 }
 QPushButton:hover { background: %primaryHover; }
 QPushButton:pressed { background: %primaryPressed; }
-QPushButton:disabled { background: %primaryDisabled; color: white; }
+QPushButton:disabled { background: %primaryDisabled; color: %onPrimary; }
 QPushButton:focus { outline: none; }
 QPushButton[kind="text"], QPushButton[kind="danger"] {
-    background: transparent; color: %primary; border-radius: 12px;
+    background: transparent; color: %primaryText; border-radius: 12px;
     padding: 12px 16px; font-size: 14px; font-weight: 600;
 }
-QPushButton[kind="danger"] { color: %danger; }
+QPushButton[kind="danger"] { color: %dangerText; }
 QPushButton[kind="text"]:hover { background: %primaryTint; }
 QPushButton[kind="danger"]:hover { background: %dangerTint; }
 QPushButton[kind="text"]:disabled, QPushButton[kind="danger"]:disabled { color: %textSecondary; background: transparent; }
@@ -67,8 +68,8 @@ QLineEdit:focus { border: 2px solid %primary; }
 QLineEdit[error="true"] { border: 1px solid %danger; padding: 15px; }
 QLineEdit:disabled { color: %textSecondary; }
 QToolButton[iconButton="true"] { border: none; border-radius: 8px; padding: 6px; background: transparent; }
-QToolButton[iconButton="true"]:hover { background: rgba(0, 0, 0, 0.05); }
-QFrame[look="plain"] { background: white; border: 1px solid %border; border-radius: 16px; }
+QToolButton[iconButton="true"]:hover { background: %hover; }
+QFrame[look="plain"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
 QFrame[look="selected"] { background: %surfaceMuted; border: 2px solid %primary; border-radius: 16px; }
 QFrame[look="connected"] { background: %surfaceMuted; border: 2px solid %success; border-radius: 16px; }
 QFrame[look="chosen"] { background: %primaryTint10; border: 1px solid %primary; border-radius: 16px; }
@@ -80,33 +81,40 @@ QMenu::item { padding: 8px 20px; color: %textPrimary; border-radius: 8px; }
 QMenu::item:selected { background: %surfaceMuted; }
 QMenu::item:disabled { color: %textSecondary; }
 QMenu::separator { height: 1px; background: %surfaceMuted; margin: 4px 8px; }
-QToolTip { background: %textPrimary; color: white; border: none; padding: 6px 8px; }
+QToolTip { background: %tooltipBackground; color: %tooltipText; border: none; padding: 6px 8px; }
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 QScrollBar::handle:vertical { background: %border; border-radius: 4px; min-height: 32px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )")
-        .replace(QStringLiteral("%background"), hex(VpnColors::background))
-        .replace(QStringLiteral("%surfaceMuted"), hex(VpnColors::surfaceMuted))
-        .replace(QStringLiteral("%surface"), hex(VpnColors::surface))
-        .replace(QStringLiteral("%border"), hex(VpnColors::border))
-        .replace(QStringLiteral("%primaryHover"), hex(VpnColors::primary.lighter(112)))
-        .replace(QStringLiteral("%primaryPressed"), hex(VpnColors::primary.darker(115)))
-        .replace(QStringLiteral("%primaryDisabled"), rgba(VpnColors::primary, 0.4))
-        .replace(QStringLiteral("%primaryTint10"), rgba(VpnColors::primary, 0.10))
-        .replace(QStringLiteral("%primaryTint"), rgba(VpnColors::primary, 0.08))
-        .replace(QStringLiteral("%primary"), hex(VpnColors::primary))
-        .replace(QStringLiteral("%dangerTint"), rgba(VpnColors::danger, 0.08))
-        .replace(QStringLiteral("%danger"), hex(VpnColors::danger))
-        .replace(QStringLiteral("%success"), hex(VpnColors::success))
-        .replace(QStringLiteral("%textPrimary"), hex(VpnColors::textPrimary))
-        .replace(QStringLiteral("%textSecondary"), hex(VpnColors::textSecondary));
+        .replace(QStringLiteral("%background"), hex(VpnColors::background()))
+        .replace(QStringLiteral("%onPrimary"), hex(VpnColors::onPrimary()))
+        .replace(QStringLiteral("%hover"), rgba(VpnColors::hover(), VpnColors::hover().alphaF()))
+        .replace(QStringLiteral("%tooltipBackground"), hex(VpnColors::tooltipBackground()))
+        .replace(QStringLiteral("%tooltipText"), hex(VpnColors::tooltipText()))
+        .replace(QStringLiteral("%primaryText"), hex(VpnColors::primaryText()))
+        .replace(QStringLiteral("%dangerText"), hex(VpnColors::dangerText()))
+        .replace(QStringLiteral("%surfaceMuted"), hex(VpnColors::surfaceMuted()))
+        .replace(QStringLiteral("%surface"), hex(VpnColors::surface()))
+        .replace(QStringLiteral("%border"), hex(VpnColors::border()))
+        .replace(QStringLiteral("%primaryHover"), hex(VpnColors::primary().lighter(112)))
+        .replace(QStringLiteral("%primaryPressed"), hex(VpnColors::primary().darker(115)))
+        .replace(QStringLiteral("%primaryDisabled"), rgba(VpnColors::primary(), 0.4))
+        .replace(QStringLiteral("%primaryTint10"), rgba(VpnColors::primary(), 0.10))
+        .replace(QStringLiteral("%primaryTint"), rgba(VpnColors::primary(), 0.08))
+        .replace(QStringLiteral("%primary"), hex(VpnColors::primary()))
+        .replace(QStringLiteral("%dangerTint"), rgba(VpnColors::danger(), 0.08))
+        .replace(QStringLiteral("%danger"), hex(VpnColors::danger()))
+        .replace(QStringLiteral("%success"), hex(VpnColors::success()))
+        .replace(QStringLiteral("%textPrimary"), hex(VpnColors::textPrimary()))
+        .replace(QStringLiteral("%textSecondary"), hex(VpnColors::textSecondary()));
 }
 
 void AppTheme::apply(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (app.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
 }

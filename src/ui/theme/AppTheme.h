@@ -5,9 +5,9 @@
 
 class QApplication;
 
-// The one light theme: a palette, the Fusion style and one style sheet, applied to the
-// whole application. Screens choose looks through properties the style sheet knows:
-//   QFrame[card="true"]            white card, 16 px corners, one-pixel outline
+// The active palette's look: a Qt palette, the Fusion style and one style sheet, applied
+// to the whole application (again after each theme change). Screens choose looks through properties the style sheet knows:
+//   QFrame[card="true"]            card on the surface colour, 16 px corners, one-pixel outline
 //   QPushButton                    filled primary button
 //   QPushButton[kind="text"]       text button; [kind="danger"] the same in the error colour
 //   QLineEdit[error="true"]        the input's error outline

@@ -2,19 +2,25 @@
 
 #include "models/PingQuality.h"
 
+VpnPalette &VpnColors::current()
+{
+    static VpnPalette palette = VpnPalette::lightLook();
+    return palette;
+}
+
 QColor VpnColors::latencyColor(std::optional<int> milliseconds)
 {
     switch (pingQuality(milliseconds)) {
     case PingQuality::excellent:
-        return success;
+        return successText();
     case PingQuality::good:
-        return latencyGood;
+        return latencyGood();
     case PingQuality::fair:
-        return warning;
+        return warningText();
     case PingQuality::poor:
-        return danger;
+        return dangerText();
     case PingQuality::unknown:
         break;
     }
-    return textSecondary;
+    return textSecondary();
 }

@@ -7,26 +7,45 @@
 #include <QList>
 #include <QPointF>
 
-// The palette every screen draws with, as constants.
+#include "ui/theme/VpnPalette.h"
+
+// The colours every screen draws with: the tokens of the active palette. Read them when
+// drawing or styling, never keep them: `setActive` (the theme controller) changes them
+// all at once, and the widgets that keep a colour redo their looks on
+// `ThemeChange::type()`.
 class VpnColors
 {
 public:
-    static inline const QColor primary{0x00, 0x66, 0xFF};
-    static inline const QColor secondary{0x00, 0xD4, 0xAA};
-    static inline const QColor success{0x34, 0xC7, 0x59};
-    static inline const QColor danger{0xFF, 0x3B, 0x30};
-    static inline const QColor warning{0xFF, 0x95, 0x00};
-    static inline const QColor info{0x00, 0x7A, 0xFF};
-    static inline const QColor textPrimary{0x1C, 0x1C, 0x1E};
-    static inline const QColor textSecondary{0x8E, 0x8E, 0x93};
-    static inline const QColor background{0xF8, 0xF9, 0xFA};
-    static inline const QColor surface{0xFF, 0xFF, 0xFF};
-    static inline const QColor surfaceMuted{0xF2, 0xF2, 0xF7};
-    static inline const QColor border{0xE5, 0xE5, 0xEA};
-    // Only the latency grade "good" uses it.
-    static inline const QColor latencyGood{0x4C, 0xAF, 0x50};
-    // A waiting state that is nobody's fault here (the network is down): greyed orange.
-    static inline const QColor warningMuted{0xA6, 0x86, 0x62};
+    static const VpnPalette &active() { return current(); }
+    static void setActive(const VpnPalette &palette) { current() = palette; }
+    static bool isDark() { return current().dark; }
+
+    static const QColor &primary() { return current().primary; }
+    static const QColor &primaryText() { return current().primaryText; }
+    static const QColor &onPrimary() { return current().onPrimary; }
+    static const QColor &secondary() { return current().secondary; }
+    static const QColor &success() { return current().success; }
+    static const QColor &successText() { return current().successText; }
+    static const QColor &successStrong() { return current().successStrong; }
+    static const QColor &danger() { return current().danger; }
+    static const QColor &dangerText() { return current().dangerText; }
+    static const QColor &dangerStrong() { return current().dangerStrong; }
+    static const QColor &warning() { return current().warning; }
+    static const QColor &warningText() { return current().warningText; }
+    static const QColor &warningStrong() { return current().warningStrong; }
+    static const QColor &warningMuted() { return current().warningMuted; }
+    static const QColor &info() { return current().info; }
+    static const QColor &infoText() { return current().infoText; }
+    static const QColor &latencyGood() { return current().latencyGood; }
+    static const QColor &textPrimary() { return current().textPrimary; }
+    static const QColor &textSecondary() { return current().textSecondary; }
+    static const QColor &background() { return current().background; }
+    static const QColor &surface() { return current().surface; }
+    static const QColor &surfaceMuted() { return current().surfaceMuted; }
+    static const QColor &border() { return current().border; }
+    static const QColor &hover() { return current().hover; }
+    static const QColor &tooltipBackground() { return current().tooltipBackground; }
+    static const QColor &tooltipText() { return current().tooltipText; }
 
     // A colour at `opacity` (0 to 1).
     static QColor withOpacity(const QColor &color, double opacity)
@@ -35,16 +54,16 @@ public:
         faded.setAlphaF(float(opacity));
         return faded;
     }
-    static QColor statusSuccessBg() { return withOpacity(success, 0.10); }
-    static QColor statusDangerBg() { return withOpacity(danger, 0.10); }
-    static QColor statusInfoBg() { return withOpacity(info, 0.10); }
+    static QColor statusSuccessBg() { return withOpacity(success(), 0.10); }
+    static QColor statusDangerBg() { return withOpacity(danger(), 0.10); }
+    static QColor statusInfoBg() { return withOpacity(info(), 0.10); }
 
     // `primary` at the top-left corner of `rect` to `secondary` at the bottom-right.
     static QLinearGradient primaryGradient(QPointF topLeft, QPointF bottomRight)
     {
         QLinearGradient gradient(topLeft, bottomRight);
-        gradient.setColorAt(0, primary);
-        gradient.setColorAt(1, secondary);
+        gradient.setColorAt(0, primary());
+        gradient.setColorAt(1, secondary());
         return gradient;
     }
 
@@ -54,12 +73,24 @@ public:
         QPointF offset;
         qreal blur;
     };
+    // None on a dark palette: the cards' outline and their lighter surface set them off.
     static QList<Shadow> cardShadow()
     {
-        return {{withOpacity(Qt::black, 0.04), {0, 2}, 8}, {withOpacity(Qt::black, 0.02), {0, 4}, 16}};
+        const QColor &shadow = current().shadow;
+        if (shadow.alpha() == 0)
+            return {};
+        return {{shadow, {0, 2}, 8}, {withOpacity(shadow, shadow.alphaF() / 2), {0, 4}, 16}};
     }
-    static QList<Shadow> buttonShadow() { return {{withOpacity(primary, 0.15), {0, 4}, 12}}; }
+    static QList<Shadow> buttonShadow()
+    {
+        if (current().shadow.alpha() == 0)
+            return {};
+        return {{withOpacity(primary(), 0.15), {0, 4}, 12}};
+    }
 
-    // The colour of a server's latency: by its grade, textSecondary when not measured.
+    // The colour of a server's latency, as text: by its grade, textSecondary when not measured.
     static QColor latencyColor(std::optional<int> milliseconds);
+
+private:
+    static VpnPalette &current();
 };

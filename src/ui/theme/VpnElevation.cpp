@@ -16,12 +16,15 @@ QGraphicsEffect *effect(const VpnColors::Shadow &shadow)
 QGraphicsEffect *VpnElevation::cardEffect()
 {
     const QList<VpnColors::Shadow> shadows = VpnColors::cardShadow();
+    if (shadows.isEmpty())
+        return nullptr;
     VpnColors::Shadow combined = shadows.last();
-    combined.color = VpnColors::withOpacity(Qt::black, shadows.first().color.alphaF() + shadows.last().color.alphaF());
+    combined.color = VpnColors::withOpacity(shadows.first().color, shadows.first().color.alphaF() + shadows.last().color.alphaF());
     return effect(combined);
 }
 
 QGraphicsEffect *VpnElevation::buttonEffect()
 {
-    return effect(VpnColors::buttonShadow().first());
+    const QList<VpnColors::Shadow> shadows = VpnColors::buttonShadow();
+    return shadows.isEmpty() ? nullptr : effect(shadows.first());
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnText.h"
 
 class QFrame;
@@ -13,10 +14,11 @@ class QWidget;
 class Widgets
 {
 public:
-    // A plain-text label in a text role, optionally in another colour and wrapping.
-    static QLabel *text(const QString &value, VpnText::Role role, const QColor &color = QColor(), bool wrap = false);
+    // A plain-text label in a text role, optionally in another colour and wrapping. The
+    // colours here follow the theme.
+    static QLabel *text(const QString &value, VpnText::Role role, ColorRole color = nullptr, bool wrap = false);
     // One of the application's icons, size × size.
-    static QLabel *icon(const QString &path, const QColor &color, int size);
+    static QLabel *icon(const QString &path, ColorRole color, int size);
     // The informational box: an info icon and a text on the `info` tint.
     static QFrame *infoBanner(const QString &text, VpnText::Role role);
     // Lays `page` out as a bar above a vertically scrolling `content`.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
@@ -23,7 +24,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
     _back->setObjectName(QStringLiteral("backButton"));
-    _back->setIcon(SvgIcons::qicon(QStringLiteral("assets/icons/arrow-left.svg"), VpnColors::textPrimary, 24));
+    Looks::icon(_back, QStringLiteral("assets/icons/arrow-left.svg"), VpnColors::textPrimary, 24);
     _back->setIconSize(QSize(24, 24));
     _back->setAutoRaise(true);
     _back->setAccessibleName(QStringLiteral("Назад"));

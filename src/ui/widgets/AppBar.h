@@ -8,7 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-// A white bar with a centred title, an optional back arrow at the left and actions at
+// A bar on the surface colour with a centred title, an optional back arrow at the left and actions at
 // the right.
 class AppBar : public QWidget
 {

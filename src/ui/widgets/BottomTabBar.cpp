@@ -62,7 +62,7 @@ void BottomTabBar::paintEvent(QPaintEvent *)
     for (int index = 0; index < count(); ++index) {
         const QRect area = tabRect(index);
         const bool selected = index == currentIndex();
-        const QColor color = selected ? VpnColors::primary : VpnColors::textSecondary;
+        const QColor color = selected ? VpnColors::primary() : VpnColors::textSecondary();
         const QPixmap icon = SvgIcons::icon(_icons.value(index), color, glyphSize);
         const QPoint iconAt(area.center().x() - glyphSize / 2, area.top() + 7);
         painter.drawPixmap(QRect(iconAt, QSize(glyphSize, glyphSize)), icon);
@@ -74,7 +74,7 @@ void BottomTabBar::paintEvent(QPaintEvent *)
                          painter.fontMetrics().elidedText(tabText(index), Qt::ElideRight, textArea.width()));
         if (selected && hasFocus()) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(VpnColors::withOpacity(VpnColors::primary, 0.4), 2));
+            painter.setPen(QPen(VpnColors::withOpacity(VpnColors::primary(), 0.4), 2));
             painter.drawRoundedRect(QRectF(area).adjusted(3, 2, -3, -2), 8, 8);
         }
     }

@@ -30,8 +30,8 @@ QLinearGradient gradientOf(ConnectButton::Look look, const QRectF &rect)
 {
     if (look == ConnectButton::Look::connected) {
         QLinearGradient green(rect.topLeft(), rect.bottomRight());
-        green.setColorAt(0, VpnColors::success);
-        green.setColorAt(1, VpnColors::withOpacity(VpnColors::success, 0.8));
+        green.setColorAt(0, VpnColors::successStrong());
+        green.setColorAt(1, VpnColors::withOpacity(VpnColors::successStrong(), 0.8));
         return green;
     }
     return VpnColors::primaryGradient(rect.topLeft(), rect.bottomRight());
@@ -92,8 +92,8 @@ protected:
         const int gap = 12;
         const qreal left = (width() - (iconSize + gap + textWidth)) / 2.0;
         painter.drawPixmap(QPointF(left, (height() - iconSize) / 2.0),
-                           SvgIcons::icon(SvgIcons::power, Qt::white, iconSize, devicePixelRatioF()));
-        painter.setPen(Qt::white);
+                           SvgIcons::icon(SvgIcons::power, VpnColors::onPrimary(), iconSize, devicePixelRatioF()));
+        painter.setPen(VpnColors::onPrimary());
         painter.drawText(QRectF(left + iconSize + gap, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 

@@ -5,7 +5,7 @@
 class QVariantAnimation;
 class ScaleButton;
 
-// The home screen's big connect button: 80 pixels high, a power icon and a white label on
+// The home screen's big connect button: 80 pixels high, a power icon and a label in `onPrimary` on
 // a gradient that follows the state (blue to teal, or green while connected); changes of
 // its look cross-fade over 250 ms. It shrinks while pressed; while connecting it ignores
 // presses.

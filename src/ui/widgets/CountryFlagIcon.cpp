@@ -94,19 +94,19 @@ void CountryFlagIcon::paint(QPainter &painter, const QRectF &circle, Look look, 
         QFont font = VpnText::font(VpnText::bodyMedium);
         font.setPixelSize(qMax(1, qRound(diameter * 0.9)));
         painter.setFont(font);
-        painter.setPen(VpnColors::textPrimary);
+        painter.setPen(VpnColors::textPrimary());
         painter.drawText(circle, Qt::AlignCenter, flagEmoji);
         break;
     }
     case Look::code: {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(VpnColors::surfaceMuted);
+        painter.setBrush(VpnColors::surfaceMuted());
         painter.drawEllipse(circle);
         QFont font = VpnText::font(VpnText::labelMedium);
         font.setPixelSize(qMax(1, qRound(diameter * 0.5)));
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
-        painter.setPen(VpnColors::textSecondary);
+        painter.setPen(VpnColors::textSecondary());
         painter.drawText(circle, Qt::AlignCenter, countryCode.toUpper());
         break;
     }

@@ -1,8 +1,8 @@
 #include "ui/widgets/IconButton.h"
 
-#include "ui/utils/SvgIcons.h"
+#include "ui/theme/Looks.h"
 
-IconButton::IconButton(const QString &iconPath, const QColor &color, const QString &tooltip, int size, QWidget *parent)
+IconButton::IconButton(const QString &iconPath, ColorRole color, const QString &tooltip, int size, QWidget *parent)
     : QToolButton(parent)
     , _size(size)
 {
@@ -16,7 +16,7 @@ IconButton::IconButton(const QString &iconPath, const QColor &color, const QStri
     setIconPath(iconPath, color);
 }
 
-void IconButton::setIconPath(const QString &iconPath, const QColor &color)
+void IconButton::setIconPath(const QString &iconPath, ColorRole color)
 {
-    setIcon(SvgIcons::qicon(iconPath, color, _size));
+    Looks::icon(this, iconPath, color, _size);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QColor>
+#include "ui/theme/Looks.h"
 #include <QToolButton>
 
 // A flat button showing one of the application's icons; its tooltip is also its
@@ -10,10 +10,10 @@ class IconButton : public QToolButton
     Q_OBJECT
 
 public:
-    IconButton(const QString &iconPath, const QColor &color, const QString &tooltip, int size = 24,
+    IconButton(const QString &iconPath, ColorRole color, const QString &tooltip, int size = 24,
                QWidget *parent = nullptr);
 
-    void setIconPath(const QString &iconPath, const QColor &color);
+    void setIconPath(const QString &iconPath, ColorRole color); // the colour follows the theme
 
 private:
     int _size;

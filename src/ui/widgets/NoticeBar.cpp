@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/theme/Looks.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 
 NoticeBar::NoticeBar(QWidget *parent)
@@ -20,17 +22,19 @@ NoticeBar::NoticeBar(QWidget *parent)
     VpnText::apply(_detail, VpnText::bodySmall);
     for (QLabel *label : {_label, _detail}) {
         label->setWordWrap(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
+        Looks::textColor(label, VpnColors::onPrimary);
     }
     QFont bold = _label->font();
     bold.setWeight(QFont::DemiBold);
     _label->setFont(bold);
     _action->setObjectName(QStringLiteral("noticeAction"));
-    _action->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; padding: 6px 10px; "
-                                          "font-size: 14px; font-weight: 600; border-radius: 8px; }"
-                                          "QPushButton:hover { background: rgba(255, 255, 255, 0.15); }"));
+    Looks::follow(_action, [action = _action] {
+        action->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 6px 10px; "
+                                             "font-size: 14px; font-weight: 600; border-radius: 8px; }"
+                                             "QPushButton:hover { background: %2; }")
+                                  .arg(VpnColors::onPrimary().name(),
+                                       VpnColors::withOpacity(VpnColors::onPrimary(), 0.15).name(QColor::HexArgb)));
+    });
     connect(_action, &QPushButton::clicked, this, [this] {
         hide();
         if (_onAction)
@@ -50,7 +54,7 @@ NoticeBar::NoticeBar(QWidget *parent)
     hide();
 }
 
-void NoticeBar::show(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+void NoticeBar::show(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                      const QString &detail, const QString &actionLabel, std::function<void()> action)
 {
     _label->setText(text);
@@ -90,7 +94,7 @@ void NoticeBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(_color);
+    painter.setBrush(color());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/theme/Looks.h"
+
 class QLabel;
 class QPushButton;
 
@@ -21,12 +23,12 @@ public:
 
     // `detail`: an optional smaller second line; `actionLabel`: an optional button that
     // runs `action` and closes the notice.
-    void show(const QString &text, const QColor &color, std::chrono::milliseconds duration,
+    void show(const QString &text, ColorRole color, std::chrono::milliseconds duration,
               const QString &detail = {}, const QString &actionLabel = {}, std::function<void()> action = {});
     QString text() const;
     QString detail() const;
     QPushButton *actionButton() const { return _action; }
-    QColor color() const { return _color; }
+    QColor color() const { return _color ? _color() : QColor(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,6 +41,6 @@ private:
     QLabel *_detail;
     QPushButton *_action;
     std::function<void()> _onAction;
-    QColor _color;
+    ColorRole _color = nullptr; // the fill, read when painting; text in `onPrimary` on it
     QTimer _timer;
 };

@@ -5,10 +5,10 @@
 
 #include "ui/theme/VpnColors.h"
 
-ProgressRing::ProgressRing(int diameter, QColor color, QWidget *parent)
+ProgressRing::ProgressRing(int diameter, ColorRole color, QWidget *parent)
     : QWidget(parent)
     , _diameter(diameter)
-    , _color(color.isValid() ? color : VpnColors::primary)
+    , _color(color)
     , _animation(new QVariantAnimation(this))
 {
     setFixedSize(diameter, diameter);
@@ -40,7 +40,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, _diameter / 10.0);
-    QPen pen(_color, stroke, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(_color(), stroke, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
     const QRectF arc = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     painter.drawArc(arc, int(-_angle * 16), 270 * 16);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "ui/theme/Looks.h"
+#include "ui/theme/VpnColors.h"
 #include <QWidget>
 
 class QVariantAnimation;
@@ -11,7 +12,7 @@ class ProgressRing : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProgressRing(int diameter = 36, QColor color = QColor(), QWidget *parent = nullptr);
+    explicit ProgressRing(int diameter = 36, ColorRole color = VpnColors::primary, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {_diameter, _diameter}; }
 
@@ -22,7 +23,7 @@ protected:
 
 private:
     int _diameter;
-    QColor _color;
+    ColorRole _color; // read when painting
     qreal _angle = 0;
     QVariantAnimation *_animation;
 };

@@ -4,9 +4,9 @@
 #include <QRadialGradient>
 #include <QVariantAnimation>
 
-PulseIndicator::PulseIndicator(QColor color, int diameter, QWidget *parent)
+PulseIndicator::PulseIndicator(ColorRole color, int diameter, QWidget *parent)
     : QWidget(parent)
-    , _color(std::move(color))
+    , _color(color)
     , _diameter(diameter)
     , _animation(new QVariantAnimation(this))
 {
@@ -48,7 +48,7 @@ void PulseIndicator::paintEvent(QPaintEvent *)
     const qreal radius = _diameter / 2.0;
 
     // The ring: scale 1.0 to 2.5, opacity 0.8 to 0.
-    QColor ring = _color;
+    QColor ring = _color();
     ring.setAlphaF(float(0.8 * (1.0 - _phase)));
     painter.setBrush(ring);
     const qreal ringRadius = radius * (1.0 + 1.5 * _phase);
@@ -56,15 +56,15 @@ void PulseIndicator::paintEvent(QPaintEvent *)
 
     // The glow: the colour at half opacity, spread 2, fading out over blur 8.
     QRadialGradient glow(centre, radius + 2 + 4);
-    QColor inner = _color;
+    QColor inner = _color();
     inner.setAlphaF(0.5f);
-    QColor outer = _color;
+    QColor outer = _color();
     outer.setAlphaF(0);
     glow.setColorAt((radius + 2) / (radius + 6), inner);
     glow.setColorAt(1, outer);
     painter.setBrush(glow);
     painter.drawEllipse(centre, radius + 6, radius + 6);
 
-    painter.setBrush(_color);
+    painter.setBrush(_color());
     painter.drawEllipse(centre, radius, radius);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QColor>
+#include "ui/theme/Looks.h"
 #include <QWidget>
 
 class QVariantAnimation;
@@ -12,7 +12,7 @@ class PulseIndicator : public QWidget
     Q_OBJECT
 
 public:
-    explicit PulseIndicator(QColor color, int diameter = 8, QWidget *parent = nullptr);
+    explicit PulseIndicator(ColorRole color, int diameter = 8, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {20, 20}; }
     // 0 to 1 through one pulse, eased out.
@@ -25,7 +25,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QColor _color;
+    ColorRole _color; // read when painting
     int _diameter;
     qreal _phase = 0;
     QVariantAnimation *_animation;

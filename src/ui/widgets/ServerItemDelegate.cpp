@@ -97,22 +97,22 @@ void ServerItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         if (_dimmed && !connected)
             painter->setOpacity(0.6);
         if (connected)
-            drawCard(*painter, card, VpnColors::surfaceMuted, VpnColors::success, 2);
+            drawCard(*painter, card, VpnColors::surfaceMuted(), VpnColors::success(), 2);
         else if (selected)
-            drawCard(*painter, card, VpnColors::surfaceMuted, VpnColors::primary, 2);
+            drawCard(*painter, card, VpnColors::surfaceMuted(), VpnColors::primary(), 2);
         else
-            drawCard(*painter, card, Qt::white, VpnColors::border, 1);
+            drawCard(*painter, card, VpnColors::surface(), VpnColors::border(), 1);
         paintTabRow(*painter, card.adjusted(paddingX + 2, paddingY + 2, -paddingX - 2, -paddingY - 2), index);
     } else {
         if (selected)
-            drawCard(*painter, card, VpnColors::withOpacity(VpnColors::primary, 0.10), VpnColors::primary, 1);
+            drawCard(*painter, card, VpnColors::withOpacity(VpnColors::primary(), 0.10), VpnColors::primary(), 1);
         else
-            drawCard(*painter, card, Qt::white, VpnColors::border, 1);
+            drawCard(*painter, card, VpnColors::surface(), VpnColors::border(), 1);
         paintPageRow(*painter, card.adjusted(paddingX, paddingY, -(VpnSpacing::sm + 2), -paddingY), option.rect, index);
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setOpacity(1.0);
-        painter->setPen(QPen(VpnColors::primary, 2, Qt::DotLine));
+        painter->setPen(QPen(VpnColors::primary(), 2, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), VpnRadius::medium, VpnRadius::medium);
     }
@@ -124,7 +124,7 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     const bool selected = index.data(ServerListModel::SelectedRole).toBool();
     const bool connected = index.data(ServerListModel::ConnectedRole).toBool();
     const int middle = area.center().y();
-    const QColor badgeColor = connected ? VpnColors::success : selected ? VpnColors::primary : VpnColors::textPrimary;
+    const QColor badgeColor = connected ? VpnColors::success() : selected ? VpnColors::primary() : VpnColors::textPrimary();
     painter.drawPixmap(square(area.left(), middle, badgeSize),
                        SvgIcons::icon(connected ? checkIcon : SvgIcons::server, badgeColor, badgeSize));
     area.setLeft(area.left() + badgeSize + inner);
@@ -132,7 +132,7 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
         area.setLeft(area.left() + tabFlagSize + inner);
     if (connected || selected) {
         painter.drawPixmap(square(area.right() + 1 - badgeSize, middle, badgeSize),
-                           SvgIcons::icon(connected ? checkIcon : dotIcon, connected ? VpnColors::success : VpnColors::primary,
+                           SvgIcons::icon(connected ? checkIcon : dotIcon, connected ? VpnColors::success() : VpnColors::primary(),
                                           badgeSize));
         area.setRight(area.right() - badgeSize - inner);
     }
@@ -146,7 +146,7 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
         const int width = QFontMetrics(small).horizontalAdvance(figure);
         painter.setFont(small);
         painter.setPen(works.toBool() ? VpnColors::latencyColor(index.data(ServerListModel::RealDelayRole).toInt())
-                                      : VpnColors::danger);
+                                      : VpnColors::dangerText());
         painter.drawText(QRect(area.right() + 1 - width, area.top(), width, area.height()), Qt::AlignRight | Qt::AlignVCenter,
                          figure);
         area.setRight(area.right() - width - inner);
@@ -164,16 +164,16 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
     const bool favourite = index.data(ServerListModel::FavoriteRole).toBool();
     const int middle = area.center().y();
     painter.drawPixmap(square(area.left(), middle, pageIconSize),
-                       SvgIcons::icon(SvgIcons::server, selected ? VpnColors::primary : VpnColors::textSecondary, pageIconSize));
+                       SvgIcons::icon(SvgIcons::server, selected ? VpnColors::primary() : VpnColors::textSecondary(), pageIconSize));
     area.setLeft(area.left() + pageIconSize + inner);
 
     // Trailing: the selected mark in its own place, the star left of it.
     const QRect markBox = square(area.right() + 1 - starSize, middle, starSize);
     if (selected)
-        painter.drawPixmap(markBox, SvgIcons::icon(checkIcon, VpnColors::primary, starSize));
+        painter.drawPixmap(markBox, SvgIcons::icon(checkIcon, VpnColors::primary(), starSize));
     const QRect star = starRect(rowRect).adjusted(4, 4, -4, -4);
     painter.drawPixmap(star, SvgIcons::icon(favourite ? starFilledIcon : starIcon,
-                                            favourite ? VpnColors::warning : VpnColors::textSecondary, starSize));
+                                            favourite ? VpnColors::warning() : VpnColors::textSecondary(), starSize));
     area.setRight(star.left() - inner);
 
     const QFont titleFont = VpnText::font(VpnText::labelLarge);
@@ -206,7 +206,7 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
         painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("•"));
         x += smallMetrics.horizontalAdvance(QStringLiteral("•")) + 6;
-        painter.setPen(VpnColors::danger);
+        painter.setPen(VpnColors::dangerText());
         painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("Не работает"));
     } else if (latency.isValid()) {

@@ -3,8 +3,10 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include "ui/theme/VpnColors.h"
 
 class ShimmerLoading::Overlay : public QWidget
 {
@@ -27,9 +29,9 @@ protected:
             QPainter masked(&layer);
             masked.setCompositionMode(QPainter::CompositionMode_SourceIn);
             QLinearGradient gradient(band.topLeft(), band.topRight());
-            gradient.setColorAt(0, QColor(255, 255, 255, 0));
-            gradient.setColorAt(0.5, QColor(255, 255, 255, 128));
-            gradient.setColorAt(1, QColor(255, 255, 255, 0));
+            gradient.setColorAt(0, VpnColors::withOpacity(VpnColors::surface(), 0));
+            gradient.setColorAt(0.5, VpnColors::withOpacity(VpnColors::surface(), 0.5));
+            gradient.setColorAt(1, VpnColors::withOpacity(VpnColors::surface(), 0));
             masked.fillRect(QRectF(rect()), gradient);
         }
         QPainter painter(this);

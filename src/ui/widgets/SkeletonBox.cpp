@@ -20,7 +20,7 @@ void SkeletonBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(VpnColors::surfaceMuted);
+    painter.setBrush(VpnColors::surfaceMuted());
     const qreal radius = qMin(_radius, qMin(width(), height()) / 2.0);
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }

@@ -16,6 +16,6 @@ void SkeletonCircle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(VpnColors::surfaceMuted);
+    painter.setBrush(VpnColors::surfaceMuted());
     painter.drawEllipse(QRectF(rect().marginsRemoved(_margin)));
 }

@@ -47,8 +47,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-    QColor off = VpnColors::border;
-    QColor on = VpnColors::primary;
+    QColor off = VpnColors::border();
+    QColor on = VpnColors::primary();
     QColor fill = QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * _position,
                                    off.greenF() + (on.greenF() - off.greenF()) * _position,
                                    off.blueF() + (on.blueF() - off.blueF()) * _position);
@@ -58,11 +58,11 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal knob = track.height() - 4;
     const qreal x = track.left() + 2 + (track.width() - knob - 4) * _position;
-    painter.setBrush(Qt::white);
+    painter.setBrush(VpnColors::onPrimary());
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(VpnColors::withOpacity(VpnColors::primary, 0.4), 2));
+        painter.setPen(QPen(VpnColors::withOpacity(VpnColors::primary(), 0.4), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0, height() / 2.0);
     }
 }
