@@ -81,12 +81,9 @@ void paintStatusIcon(QLabel *label, const QString &path, const QColor &color, do
                              .arg(VpnRadius::small));
 }
 
-// Set anew by HomeScreen::redraw, which a theme change runs.
-void setColor(QLabel *label, const QColor &color)
+void setColor(QLabel *label, ColorRole color)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Looks::textColor(label, color);
 }
 
 } // namespace
@@ -284,7 +281,7 @@ void HomeScreen::redrawTroubleCard(const ServerModel &current, bool unreachable)
                     unreachable ? QStringLiteral("assets/icons/circle-alert.svg") : QStringLiteral("assets/icons/cloud-off.svg"),
                     color, 0.15);
     _troubleText->setText(unreachable ? QStringLiteral("Сервер недоступен") : QStringLiteral("Нет подключения к интернету"));
-    setColor(_troubleText, unreachable ? VpnColors::warningText() : VpnColors::warningMuted());
+    setColor(_troubleText, unreachable ? VpnColors::warningText : VpnColors::warningMuted);
     _troubleDetail->setText(unreachable ? current.region() + QStringLiteral(" не отвечает")
                                         : QStringLiteral("Ожидание сети..."));
     // Only where another measured server is there to switch to.
@@ -478,7 +475,7 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
                                  : busy     ? QStringLiteral("Отключение...")
                                             : QStringLiteral("Не подключено"));
-        setColor(_statusIdleText, busy ? VpnColors::warningText() : VpnColors::textSecondary());
+        setColor(_statusIdleText, busy ? VpnColors::warningText : VpnColors::textSecondary);
     }
 }
 
@@ -527,7 +524,7 @@ void HomeScreen::redraw()
         _serverPing->setVisible(selected->ping().has_value());
         if (selected->ping()) {
             _serverPing->setText(QStringLiteral("%1ms").arg(*selected->ping()));
-            setColor(_serverPing, VpnColors::latencyColor(selected->ping()));
+            setColor(_serverPing, VpnColors::latencyRole(selected->ping()));
         }
     }
     const bool pinging = servers.isPinging();

@@ -6,13 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/theme/VpnColors.h"
+
 class QAbstractButton;
-class QColor;
 class QLabel;
 class QWidget;
-
-// A colour token of the active palette, read anew each time: `VpnColors::primary`.
-using ColorRole = const QColor &(*)();
 
 // Keeps what a widget baked from the palette (its own style sheet, a tinted icon, a
 // colour it was given) in step with the active theme: `redo` runs at once and again each
@@ -33,7 +31,8 @@ public:
     // An icon of the application's in `color`, size × size, redone with the theme.
     static void icon(QLabel *label, const QString &path, ColorRole color, int size);
     static void icon(QAbstractButton *button, const QString &path, ColorRole color, int size);
-    // A label's text in `color`, redone with the theme.
+    // A label's text in `color`, redone with the theme (VpnText::apply gives each label the
+    // colour of its text role this way; a later call replaces it).
     static void textColor(QWidget *widget, ColorRole color);
 
 protected:

@@ -8,19 +8,19 @@ VpnPalette &VpnColors::current()
     return palette;
 }
 
-QColor VpnColors::latencyColor(std::optional<int> milliseconds)
+ColorRole VpnColors::latencyRole(std::optional<int> milliseconds)
 {
     switch (pingQuality(milliseconds)) {
     case PingQuality::excellent:
-        return successText();
+        return successText;
     case PingQuality::good:
-        return latencyGood();
+        return latencyGood;
     case PingQuality::fair:
-        return warningText();
+        return warningText;
     case PingQuality::poor:
-        return dangerText();
+        return dangerText;
     case PingQuality::unknown:
         break;
     }
-    return textSecondary();
+    return textSecondary;
 }

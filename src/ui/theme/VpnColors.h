@@ -9,6 +9,9 @@
 
 #include "ui/theme/VpnPalette.h"
 
+// A colour token of the active palette, read anew each time: `VpnColors::primary`.
+using ColorRole = const QColor &(*)();
+
 // The colours every screen draws with: the tokens of the active palette. Read them when
 // drawing or styling, never keep them: `setActive` (the theme controller) changes them
 // all at once, and the widgets that keep a colour redo their looks on
@@ -89,7 +92,8 @@ public:
     }
 
     // The colour of a server's latency, as text: by its grade, textSecondary when not measured.
-    static QColor latencyColor(std::optional<int> milliseconds);
+    static QColor latencyColor(std::optional<int> milliseconds) { return latencyRole(milliseconds)(); }
+    static ColorRole latencyRole(std::optional<int> milliseconds);
 
 private:
     static VpnPalette &current();

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "ui/theme/VpnColors.h"
+
 class QLabel;
 
 // The text styles by role. Sizes are logical pixels; no family is named, so the
@@ -35,7 +37,7 @@ public:
         int pixelSize;
         int weight;         // CSS weight, 100 to 900
         qreal lineHeight;   // a multiple of the size; 0 when the role sets none
-        QColor color;
+        ColorRole color;
     };
 
     static Style style(Role role);

@@ -153,7 +153,7 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     }
     const QFont font = VpnText::font(VpnText::labelLarge);
     painter.setFont(font);
-    painter.setPen(VpnText::style(VpnText::labelLarge).color);
+    painter.setPen(VpnText::style(VpnText::labelLarge).color());
     const QString region = index.data(ServerListModel::RegionRole).toString();
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(region, Qt::ElideRight, area.width()));
 }
@@ -187,12 +187,12 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
     if (paintFlag(painter, square(first.left(), first.center().y(), pageFlagSize), index))
         first.setLeft(first.left() + pageFlagSize + VpnSpacing::tight);
     painter.setFont(titleFont);
-    painter.setPen(VpnText::style(VpnText::labelLarge).color);
+    painter.setPen(VpnText::style(VpnText::labelLarge).color());
     const QString region = index.data(ServerListModel::RegionRole).toString();
     painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(region, Qt::ElideRight, first.width()));
 
     painter.setFont(smallFont);
-    painter.setPen(VpnText::style(VpnText::bodySmall).color);
+    painter.setPen(VpnText::style(VpnText::bodySmall).color());
     QString host = index.data(ServerListModel::HostRole).toString();
     const QVariant works = index.data(ServerListModel::WorksRole);
     const QVariant realDelay = index.data(ServerListModel::RealDelayRole);

@@ -1,0 +1,155 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "services/SettingsService.h"
+#include "support/AppFixture.h"
+#include "support/FakeColorScheme.h"
+#include "ui/screens/CustomRoutingRulesScreen.h"
+#include "ui/screens/ThemeDialog.h"
+#include "ui/theme/ThemeController.h"
+#include "ui/theme/VpnColors.h"
+#include "ui/widgets/AppBar.h"
+#include "ui/widgets/ClickableFrame.h"
+
+using Scheme = SystemColorScheme::Scheme;
+
+class TestThemeSwitch : public QObject
+{
+    Q_OBJECT
+
+    AppEnvironment env;
+
+    // What the window shows of its look: the page's background, a secondary text's colour,
+    // the back arrow's pixels, the rules field's fill.
+    struct Seen
+    {
+        QRgb background;
+        QRgb secondaryText;
+        QRgb arrow;
+        QRgb field;
+    };
+    static QRgb darkestPixel(const QImage &image)
+    {
+        QRgb found = qRgb(255, 255, 255);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) < qGray(found))
+                    found = image.pixel(x, y);
+        return found;
+    }
+    static QRgb lightestPixel(const QImage &image)
+    {
+        QRgb found = qRgb(0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) > qGray(found))
+                    found = image.pixel(x, y);
+        return found;
+    }
+    static Seen seen(CustomRoutingRulesScreen *page)
+    {
+        const QImage shot = page->grab().toImage();
+        QLabel *secondary = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->palette().color(QPalette::WindowText) == VpnColors::textSecondary() && !label->text().isEmpty())
+                secondary = label;
+        const QImage arrow = page->findChild<AppBar *>()->findChild<QAbstractButton *>()->icon().pixmap(24).toImage();
+        const QImage field = page->valueField()->grab().toImage();
+        return {shot.pixel(shot.width() / 2, shot.height() - 4),
+                secondary ? secondary->palette().color(QPalette::WindowText).rgb() : 0,
+                VpnColors::isDark() ? lightestPixel(arrow) : darkestPixel(arrow),
+                field.pixel(field.width() - 6, field.height() / 2)};
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(env.start()); }
+
+    // On a signed-in window with a page pushed and a rule half typed: each change of the
+    // look redraws every colour at once, and nothing else changes.
+    void theLookChangesLiveAndKeepsWhatIsOpen()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        FakeColorScheme desktop(Scheme::light);
+        ThemeController theme(*qApp, desktop, c->settings.settings().theme());
+        theme.follow(c->settings);
+        QCOMPARE(theme.choice(), "system");
+        QVERIFY(!VpnColors::isDark());
+
+        c->app->pushPage(new CustomRoutingRulesScreen(c->settings, *c->app));
+        auto *page = qobject_cast<CustomRoutingRulesScreen *>(c->app->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QTest::keyClicks(page->valueField(), "example.org");
+        const Seen light = seen(page);
+        QCOMPARE(light.background, VpnColors::background().rgb());
+        QCOMPARE(light.secondaryText, VpnColors::textSecondary().rgb());
+
+        // The desktop turns dark: "Как в системе" follows it.
+        desktop.set(Scheme::dark);
+        QVERIFY(VpnColors::isDark());
+        const Seen dark = seen(page);
+        QCOMPARE(dark.background, VpnPalette::darkLook().background.rgb());
+        QCOMPARE(dark.secondaryText, VpnPalette::darkLook().textSecondary.rgb());
+        QVERIFY(qGray(dark.arrow) > 200); // the back arrow is drawn light on dark
+        QVERIFY(qGray(dark.field) < 80);  // and the field's fill is dark
+        QCOMPARE(desktop.lastFrameDark, std::optional<bool>(true));
+
+        // "Светлая" wins over the dark desktop; "Тёмная" over a light one.
+        await(c->settings.setTheme("light"));
+        QVERIFY(!VpnColors::isDark());
+        const Seen back = seen(page);
+        QCOMPARE(back.background, light.background);
+        QCOMPARE(back.secondaryText, light.secondaryText);
+        QCOMPARE(back.arrow, light.arrow);
+        QCOMPARE(back.field, light.field);
+        desktop.set(Scheme::light);
+        await(c->settings.setTheme("dark"));
+        QCOMPARE(seen(page).background, dark.background);
+        desktop.set(Scheme::dark);
+        desktop.set(Scheme::light);
+        QVERIFY(VpnColors::isDark());
+
+        // What was open and typed is still there.
+        QCOMPARE(c->app->currentPage(), page);
+        QCOMPARE(page->valueField()->text(), "example.org");
+        await(c->settings.setTheme("system"));
+        QVERIFY(!VpnColors::isDark());
+        c->app->popPage();
+    }
+
+    // The "Тема" tile opens the choice without an event loop of its own; a choice is
+    // stored and put in force, and the tile says it.
+    void theThemeTileStoresTheChoice()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        FakeColorScheme desktop(Scheme::light);
+        ThemeController theme(*qApp, desktop, c->settings.settings().theme());
+        theme.follow(c->settings);
+        c->app->openRoute("/settings");
+        QWidget *settings = c->app->currentPage();
+        auto *tile = settings->findChild<ClickableFrame *>("themeTile");
+        QVERIFY(tile);
+        QCOMPARE(settings->findChild<QLabel *>("themeSubtitle")->text(), "Как в системе");
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ThemeDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = c->window.findChild<ThemeDialog *>()) && dialog->isVisible());
+        ClickableFrame *darkRow = nullptr;
+        for (ClickableFrame *row : dialog->findChildren<ClickableFrame *>("themeRow"))
+            if (row->property("value") == "dark")
+                darkRow = row;
+        QVERIFY(darkRow);
+        QTest::mouseClick(darkRow, Qt::LeftButton);
+        QTRY_COMPARE(c->settings.settings().theme(), "dark");
+        QTRY_VERIFY(VpnColors::isDark());
+        QTRY_COMPARE(settings->findChild<QLabel *>("themeSubtitle")->text(), "Тёмная");
+        await(c->settings.setTheme("system"));
+        QVERIFY(!VpnColors::isDark());
+    }
+};
+
+QTEST_MAIN(TestThemeSwitch)
+#include "tst_ThemeSwitch.moc"
