@@ -107,7 +107,8 @@ LinuxColorScheme::Scheme LinuxColorScheme::fromKdeGlobals(const QString &path)
         const int r = background[0].toInt(), g = background[1].toInt(), b = background[2].toInt();
         return std::max({r, g, b}) + std::min({r, g, b}) < 255 ? Scheme::dark : Scheme::light;
     }
-    const QString name = globals.value(QStringLiteral("General/ColorScheme")).toString();
+    // QSettings reads the [General] group as its top level.
+    const QString name = globals.value(QStringLiteral("ColorScheme")).toString();
     if (name.isEmpty())
         return Scheme::unknown;
     return name.contains(QLatin1String("dark"), Qt::CaseInsensitive) ? Scheme::dark : Scheme::light;
