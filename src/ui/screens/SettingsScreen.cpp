@@ -179,7 +179,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
                                 QStringLiteral("startAtLoginTile")));
     }
     const QList<QWidget *> interfaceTiles{
-        tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
+        tile(QStringLiteral("assets/icons/languages.svg"), VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
              nullptr, [this] { openLanguage(); }, QStringLiteral("languageTile")),
         tile(QStringLiteral("assets/icons/sun-moon.svg"), VpnColors::primary, QStringLiteral("Тема"), _themeSubtitle, nullptr,
              [this] { openThemeDialog(); }, QStringLiteral("themeTile")),
