@@ -29,6 +29,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
 #include "ui/screens/LoadingScreen.h"
+#include "ui/services/LanguageController.h"
 #include "ui/services/TrayService.h"
 #include "ui/theme/ThemeController.h"
 #include "utils/DetachedTask.h"
@@ -72,7 +73,7 @@ QCoro::Task<UpdateCheckResult> checkForUpdate()
 }
 
 // `toTray`: started at login; the window stays hidden unless something needs it.
-StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, MainWindow &window, TrayService &tray, MyApp *&root,
+StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, LanguageController &language, MainWindow &window, TrayService &tray, MyApp *&root,
                                     bool toTray)
 {
     StartupSequence::Steps steps;
@@ -94,9 +95,10 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
     steps.openStorage = [&services]() -> QCoro::Task<> {
         return [](Services *owner) -> QCoro::Task<> { owner->storage = co_await StorageService::initialize(); }(&services);
     };
-    steps.buildServices = [&services, &theme] {
+    steps.buildServices = [&services, &theme, &language] {
         services.settings = std::make_unique<SettingsService>(*services.storage);
         theme.follow(*services.settings);
+        language.follow(*services.settings);
         services.settings->setAutoStart(&services.autoStart);
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
@@ -176,10 +178,13 @@ int main(int argc, char *argv[])
     if (!termination.install())
         qCWarning(lcStartup) << "termination signals are not handled";
 
-    // The look is known before the first frame: the stored choice and the desktop's scheme.
+    // The look and the language are known before the first frame: the stored choices and
+    // the desktop's scheme.
     SystemColorSchemeImpl colorScheme;
     Services services;
-    ThemeController theme(app, colorScheme, StorageService::readSettings(*services.deviceStore).theme());
+    const AppSettings stored = StorageService::readSettings(*services.deviceStore);
+    ThemeController theme(app, colorScheme, stored.theme());
+    LanguageController language(stored.language());
     // Where the system ends the process without waiting for the way out below.
     termination.setSessionEndWork([&services] {
         Logger::info(QStringLiteral("Завершение работы по запросу системы: конец сеанса"));
@@ -193,9 +198,9 @@ int main(int argc, char *argv[])
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
-            startUpSteps(services, theme, window, tray, root, toTray)),
+            startUpSteps(services, theme, language, window, tray, root, toTray)),
         QStringLiteral("Ошибка запуска приложения"), [&window](const QString &error) {
-            QMessageBox::critical(&window, QStringLiteral("Vexlora"), QStringLiteral("Не удалось запустить приложение: ") + error);
+            QMessageBox::critical(&window, QStringLiteral("Vexlora"), QCoreApplication::translate("main", "Не удалось запустить приложение: ") + error);
             QCoreApplication::exit(1);
         });
     const int result = app.exec();

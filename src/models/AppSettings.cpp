@@ -53,6 +53,14 @@ Json AppSettings::toJson() const
     return object;
 }
 
+AppSettings AppSettings::freshInstall(const QStringList &uiLanguages)
+{
+    AppSettings s;
+    if (!uiLanguages.isEmpty() && uiLanguages.first().startsWith(QLatin1String("en")))
+        s._language = QStringLiteral("en");
+    return s;
+}
+
 AppSettings AppSettings::copyWith(const Changes &changes) const
 {
     AppSettings s = *this;

@@ -31,6 +31,10 @@ public:
 
     AppSettings() = default; // the defaults
 
+    // The defaults of a fresh install: English on a desktop whose interface language is
+    // English (`uiLanguages`, most wanted first, as QLocale gives them), else Russian.
+    static AppSettings freshInstall(const QStringList &uiLanguages);
+
     // Throws FormatError on a value of the wrong type.
     static AppSettings fromJson(const Json &object);
     Json toJson() const;

@@ -1,5 +1,7 @@
 #include "models/AuthFailure.h"
 
+#include <QCoreApplication>
+
 QString AuthFailure::message() const
 {
     switch (kind) {
@@ -29,23 +31,23 @@ QString AuthFailure::userText() const
 {
     switch (kind) {
     case Kind::invalidKey:
-        return QStringLiteral("Неверный ключ доступа");
+        return QCoreApplication::translate("AuthFailure", "Неверный ключ доступа");
     case Kind::inactive:
-        return QStringLiteral("Подписка не активна");
+        return QCoreApplication::translate("AuthFailure", "Подписка не активна");
     case Kind::serverError:
-        return QStringLiteral("Ошибка сервера, попробуйте позже");
+        return QCoreApplication::translate("AuthFailure", "Ошибка сервера, попробуйте позже");
     case Kind::apiError:
-        return QStringLiteral("Ошибка сервиса (%1)").arg(detail);
+        return QCoreApplication::translate("AuthFailure", "Ошибка сервиса (%1)").arg(detail);
     case Kind::timeout:
-        return QStringLiteral("Сервер не ответил вовремя");
+        return QCoreApplication::translate("AuthFailure", "Сервер не ответил вовремя");
     case Kind::noInternet:
-        return QStringLiteral("Нет подключения к интернету");
+        return QCoreApplication::translate("AuthFailure", "Нет подключения к интернету");
     case Kind::loadFailed:
-        return QStringLiteral("Не удалось загрузить подписку: ") + detail;
+        return QCoreApplication::translate("AuthFailure", "Не удалось загрузить подписку: ") + detail;
     case Kind::parseFailed:
-        return QStringLiteral("Ошибка парсинга ответа сервера");
+        return QCoreApplication::translate("AuthFailure", "Ошибка парсинга ответа сервера");
     case Kind::connection:
         break;
     }
-    return QStringLiteral("Ошибка подключения");
+    return QCoreApplication::translate("AuthFailure", "Ошибка подключения");
 }

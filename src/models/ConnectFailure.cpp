@@ -1,26 +1,28 @@
 #include "models/ConnectFailure.h"
 
+#include <QCoreApplication>
+
 QString ConnectFailure::userText() const
 {
     switch (kind) {
     case Kind::portBusy:
-        return QStringLiteral("Порт %1 занят другой программой").arg(detail);
+        return QCoreApplication::translate("ConnectFailure", "Порт %1 занят другой программой").arg(detail);
     case Kind::coreMissing:
-        return QStringLiteral("Не найдено ядро Xray");
+        return QCoreApplication::translate("ConnectFailure", "Не найдено ядро Xray");
     case Kind::coreStartFailed:
-        return QStringLiteral("Не удалось запустить ядро Xray: ") + detail;
+        return QCoreApplication::translate("ConnectFailure", "Не удалось запустить ядро Xray: ") + detail;
     case Kind::socksTimeout:
-        return QStringLiteral("Ядро Xray не ответило вовремя");
+        return QCoreApplication::translate("ConnectFailure", "Ядро Xray не ответило вовремя");
     case Kind::coreExitedStarting:
-        return QStringLiteral("Ядро Xray завершилось при запуске");
+        return QCoreApplication::translate("ConnectFailure", "Ядро Xray завершилось при запуске");
     case Kind::coreReported:
-        return QStringLiteral("Ядро Xray сообщило об ошибке: ") + detail;
+        return QCoreApplication::translate("ConnectFailure", "Ядро Xray сообщило об ошибке: ") + detail;
     case Kind::coreDied:
-        return QStringLiteral("Ядро Xray неожиданно завершило работу");
+        return QCoreApplication::translate("ConnectFailure", "Ядро Xray неожиданно завершило работу");
     case Kind::proxyFailed:
-        return QStringLiteral("Не удалось включить системный прокси");
+        return QCoreApplication::translate("ConnectFailure", "Не удалось включить системный прокси");
     case Kind::other:
         break;
     }
-    return QStringLiteral("Не удалось подключиться: ") + detail;
+    return QCoreApplication::translate("ConnectFailure", "Не удалось подключиться: ") + detail;
 }

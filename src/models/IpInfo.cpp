@@ -1,19 +1,21 @@
 #include "models/IpInfo.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "utils/JsonFields.h"
 
-const QString IpInfo::unknown = QStringLiteral("Неизвестно");
+const QString IpInfo::unknown = QStringLiteral(QT_TRANSLATE_NOOP("IpInfo", "Неизвестно"));
 
 IpInfo IpInfo::empty()
 {
-    return {QStringLiteral("Получение..."), unknown};
+    return {QStringLiteral(QT_TRANSLATE_NOOP("IpInfo", "Получение...")), unknown};
 }
 
 IpInfo IpInfo::error()
 {
-    return {QStringLiteral("Не удалось получить"), QStringLiteral("Проверьте подключение")};
+    return {QStringLiteral(QT_TRANSLATE_NOOP("IpInfo", "Не удалось получить")),
+            QStringLiteral(QT_TRANSLATE_NOOP("IpInfo", "Проверьте подключение"))};
 }
 
 IpInfo IpInfo::addressOnly(QString ip)
@@ -39,4 +41,9 @@ QString IpInfo::fullLocation() const
 QString IpInfo::toString() const
 {
     return QStringLiteral("IpInfo(ip: %1, location: %2)").arg(_ip, fullLocation());
+}
+
+QString IpInfo::shown(const QString &value)
+{
+    return QCoreApplication::translate("IpInfo", value.toUtf8().constData());
 }

@@ -18,6 +18,8 @@ public:
 
     static IpInfo empty();                  // "Получение..." / "Неизвестно"
     static IpInfo error();                  // "Не удалось получить" / "Проверьте подключение"
+    // A value as the interface shows it: the placeholders above in its language.
+    static QString shown(const QString &value);
     static IpInfo addressOnly(QString ip);  // the address, country "Неизвестно"
     // "country" (or "Неизвестно") and "city" of an ip-api or ipwho.is answer. Throws FormatError on a
     // value of the wrong type.

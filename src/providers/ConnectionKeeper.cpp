@@ -123,13 +123,13 @@ QCoro::Task<> ConnectionKeeper::_reconnect(quint64 generation, ServerModel serve
 void ConnectionKeeper::giveUpForTooMany()
 {
     Logger::warning(QStringLiteral("Connection: too many reconnects, giving up"));
-    emit gaveUp(QStringLiteral("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
+    emit gaveUp(tr("Соединение прерывается слишком часто: автоматическое переподключение остановлено"));
 }
 
 QString ConnectionKeeper::notMendedText() const
 {
     const std::optional<ConnectFailure> failure = _connection.failure();
-    return QStringLiteral("Не удалось восстановить соединение") +
+    return tr("Не удалось восстановить соединение") +
            (failure ? QStringLiteral(": ") + failure->userText() : QString());
 }
 

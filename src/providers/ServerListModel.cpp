@@ -131,10 +131,10 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         if (delay == _delays.constEnd())
             return server.region();
         const qint64 minutes = delay->measuredAt.secsTo(QDateTime::currentDateTime()) / 60;
-        const QString age = minutes < 1 ? QStringLiteral("измерено только что")
-                                        : QStringLiteral("измерено %1 мин назад").arg(minutes);
+        const QString age = minutes < 1 ? tr("измерено только что")
+                                        : tr("измерено %1 мин назад").arg(minutes);
         return delay->works() ? QStringLiteral("%1\n%2").arg(server.region(), age)
-                              : QStringLiteral("%1\nНе работает: %2\n%3").arg(server.region(), delay->reason, age);
+                              : tr("%1\nНе работает: %2\n%3").arg(server.region(), delay->reason, age);
     }
     case RealDelayRole: {
         const auto delay = _delays.constFind(server.id());

@@ -1,5 +1,6 @@
 #include "services/ConnectivityCheck.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -58,13 +59,13 @@ QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route, std
     const QVariant status = answer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.timedOut = answer.timedOut;
     if (answer.timedOut)
-        result.failure = QStringLiteral("нет ответа за %1 с").arg(timeout.count() / 1000.0);
+        result.failure = QCoreApplication::translate("ConnectivityCheck", "нет ответа за %1 с").arg(timeout.count() / 1000.0);
     else if (answer.tooLarge)
-        result.failure = QStringLiteral("слишком длинный ответ");
+        result.failure = QCoreApplication::translate("ConnectivityCheck", "слишком длинный ответ");
     else if (!status.isValid())
         result.failure = answer.reply->errorString();
     else if (status.toInt() < 200 || status.toInt() >= 400)
-        result.failure = QStringLiteral("ответ HTTP %1").arg(status.toInt());
+        result.failure = QCoreApplication::translate("ConnectivityCheck", "ответ HTTP %1").arg(status.toInt());
     else
         result.ok = true;
     co_return result;

@@ -140,8 +140,8 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         Logger::warning(QStringLiteral("Real delay: a server's settings cannot be used: ") + QString::fromUtf8(e.what()));
     }
     if (executable.isEmpty() || entries.size() != servers.size()) {
-        refuseAll(executable.isEmpty() ? _control.executableName() + QStringLiteral(" не найден")
-                                       : QStringLiteral("настройки сервера не подходят ядру"));
+        refuseAll(executable.isEmpty() ? _control.executableName() + tr(" не найден")
+                                       : tr("настройки сервера не подходят ядру"));
         co_return;
     }
     // In a folder named like the connection's ("xray_"), so that one left by a crash goes
@@ -152,7 +152,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
                                              QStringLiteral("xray_probe_XXXXXX"));
     } catch (const std::exception &e) {
         Logger::warning(QStringLiteral("Real delay: ") + QString::fromUtf8(e.what()));
-        refuseAll(QStringLiteral("не удалось записать настройки ядра"));
+        refuseAll(tr("не удалось записать настройки ядра"));
         co_return;
     }
 
@@ -183,7 +183,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
     }
     if (core->state() != QProcess::Running) {
         endCore();
-        refuseAll(QStringLiteral("ядро не запустилось"));
+        refuseAll(tr("ядро не запустилось"));
         co_return;
     }
     _control.started(*core);
@@ -214,7 +214,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
             co_return;
         }
         Logger::warning(QStringLiteral("Real delay: the core refused a server's settings: ") + servers.first().region());
-        refuseAll(QStringLiteral("ядро не приняло настройки сервера"));
+        refuseAll(tr("ядро не приняло настройки сервера"));
         co_return;
     }
     _lastCoreStartMs = starting.elapsed();
@@ -258,7 +258,7 @@ QCoro::Task<> RealDelayService::measureOne(ServerModel server, quint16 port, qui
     const auto failed = [&](const ConnectivityCheck::Result &result) {
         report(server.id(),
                {result.timedOut ? RealDelay::Outcome::noAnswer : RealDelay::Outcome::tunnelError, 0,
-                result.timedOut ? QStringLiteral("нет ответа через сервер") : result.failure, {}},
+                result.timedOut ? tr("нет ответа через сервер") : result.failure, {}},
                generation);
     };
     if (!opening.ok) {

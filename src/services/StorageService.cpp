@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include "platform/PlatformTraits.h"
@@ -139,7 +140,7 @@ AppSettings StorageService::readSettings(const QSettings &store)
     try {
         const QVariant value = store.value(keyAppSettings);
         if (!value.isValid())
-            return {};
+            return AppSettings::freshInstall(QLocale::system().uiLanguages());
         return AppSettings::fromJson(JsonFields::parse(value.toString().toUtf8()));
     } catch (const FormatError &e) {
         qCCritical(lcStorage) << "cannot read the stored settings:" << e.message();

@@ -6,8 +6,10 @@
 #include "services/AuthService.h"
 #include "utils/LogCategories.h"
 
-const QString SubscriptionMonitorService::expiredNotice =
-    QStringLiteral("Ваша подписка истекла. Пожалуйста, продлите подписку для продолжения использования VPN.");
+QString SubscriptionMonitorService::expiredNotice()
+{
+    return tr("Ваша подписка истекла. Пожалуйста, продлите подписку для продолжения использования VPN.");
+}
 
 SubscriptionMonitorService::SubscriptionMonitorService(AuthService &auth, std::chrono::milliseconds firstCheckDelay,
                                                        std::chrono::milliseconds checkInterval, QObject *parent)
@@ -111,5 +113,5 @@ void SubscriptionMonitorService::_showExpirationNotification()
 {
     qCInfo(lcMonitor) << "[SubMonitor] showing the expiry notice";
     if (onShowNotification)
-        onShowNotification(expiredNotice);
+        onShowNotification(expiredNotice());
 }

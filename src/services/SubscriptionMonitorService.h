@@ -22,7 +22,7 @@ class SubscriptionMonitorService : public QObject
 public:
     using HolderGetter = std::function<ConnectionHolder *()>;
 
-    static const QString expiredNotice;
+    static QString expiredNotice(); // in the interface's language
 
     SubscriptionMonitorService(AuthService &auth, std::chrono::milliseconds firstCheckDelay = std::chrono::seconds(5),
                                std::chrono::milliseconds checkInterval = std::chrono::seconds(60),

@@ -13,15 +13,15 @@ ExitDialog::ExitDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("exitDialog"));
-    setWindowTitle(QStringLiteral("Закрыть приложение?"));
+    setWindowTitle(tr("Закрыть приложение?"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
-    auto *title = new QLabel(QStringLiteral("Закрыть приложение?"));
+    auto *title = new QLabel(tr("Закрыть приложение?"));
     VpnText::apply(title, VpnText::headlineSmall);
-    auto *body = new QLabel(QStringLiteral("Выберите действие:\n\n• Свернуть в трей - приложение продолжит работать в "
-                                           "фоне\n• Выйти - VPN будет отключен и приложение закрыто"));
+    auto *body = new QLabel(tr("Выберите действие:\n\n• Свернуть в трей - приложение продолжит работать в "
+                               "фоне\n• Выйти - VPN будет отключен и приложение закрыто"));
     VpnText::apply(body, VpnText::bodyMedium);
     body->setWordWrap(true);
     layout->addWidget(title);
@@ -29,11 +29,11 @@ ExitDialog::ExitDialog(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *minimise = new QPushButton(QStringLiteral("Свернуть в трей"));
+    auto *minimise = new QPushButton(tr("Свернуть в трей"));
     minimise->setObjectName(QStringLiteral("minimiseButton"));
     minimise->setProperty("kind", "text");
     minimise->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("Выйти"));
+    auto *exit = new QPushButton(tr("Выйти"));
     exit->setObjectName(QStringLiteral("exitButton"));
     exit->setProperty("kind", "danger");
     buttons->addWidget(minimise);

@@ -19,6 +19,7 @@
 #include "ui/screens/SettingsScreen.h"
 #include "ui/screens/StatusScreen.h"
 #include "ui/services/TrayService.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/utils/SvgIcons.h"
@@ -26,14 +27,18 @@
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
 
-const QStringList MainNavigator::tabLabels = {QStringLiteral("Главная"), QStringLiteral("Серверы"),
-                                              QStringLiteral("Статус"), QStringLiteral("Настройки")};
-
 namespace {
+const char *const tabLabels[] = {QT_TRANSLATE_NOOP("MainNavigator", "Главная"), QT_TRANSLATE_NOOP("MainNavigator", "Серверы"),
+                                 QT_TRANSLATE_NOOP("MainNavigator", "Статус"), QT_TRANSLATE_NOOP("MainNavigator", "Настройки")};
 const QStringList tabIcons = {SvgIcons::home, SvgIcons::server, SvgIcons::info, SvgIcons::settings};
 const QStringList tabNames = {QStringLiteral("home"), QStringLiteral("servers"), QStringLiteral("status"),
                               QStringLiteral("settings")};
 } // namespace
+
+QString MainNavigator::tabLabel(int index)
+{
+    return tr(tabLabels[index]);
+}
 
 MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &pages, MainWindow &window,
                              TrayService &tray, Options options, QWidget *parent)
@@ -69,9 +74,13 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     barLayout->setSpacing(0);
     _tabBar = new BottomTabBar;
     _tabBar->setObjectName(QStringLiteral("tabBar"));
-    _tabBar->setAccessibleName(QStringLiteral("Разделы"));
-    for (int index = 0; index < tabLabels.size(); ++index)
-        _tabBar->addPage(tabIcons[index], tabLabels[index]);
+    for (int index = 0; index < int(std::size(tabLabels)); ++index)
+        _tabBar->addPage(tabIcons[index], tabLabel(index));
+    Looks::follow(_tabBar, [tabBar = _tabBar] {
+        tabBar->setAccessibleName(tr("Разделы"));
+        for (int index = 0; index < tabBar->count(); ++index)
+            tabBar->setTabText(index, tabLabel(index));
+    }, "words");
     // However the tab changes: a click, the arrow keys, assistive technology.
     connect(_tabBar, &QTabBar::currentChanged, this, &MainNavigator::setCurrentTab);
     barLayout->addWidget(_tabBar);

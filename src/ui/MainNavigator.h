@@ -46,7 +46,7 @@ public:
     // destroy the window. Always reaches the end, even when the navigator goes meanwhile.
     QCoro::Task<> exitApplication();
 
-    static const QStringList tabLabels;
+    static QString tabLabel(int index); // in the current language
 
 protected:
     void showEvent(QShowEvent *event) override;

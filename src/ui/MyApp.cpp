@@ -43,25 +43,25 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
         notifyFromTray(text);
     });
     connect(&_session.connection(), &VpnProvider::connectionLost, this, [this](const QString &reason) {
-        showNotice(QStringLiteral("Соединение прервано: ") + reason, VpnColors::dangerStrong, 4s);
-        notifyFromTray(QStringLiteral("Соединение прервано: ") + reason);
+        showNotice(tr("Соединение прервано: ") + reason, VpnColors::dangerStrong, 4s);
+        notifyFromTray(tr("Соединение прервано: ") + reason);
     });
     // A failed connect says why where the user is, in the interface's language.
     connect(&_session.connection(), &VpnProvider::failed, this, [this](const ConnectFailure &failure) {
         showNotice(failure.userText(), VpnColors::dangerStrong, 5s);
     });
     connect(&_session.connection(), &VpnProvider::proxyNotRestored, this, [this] {
-        const QString text = QStringLiteral("Не удалось вернуть ваши настройки прокси; попробуем снова при следующем запуске");
+        const QString text = tr("Не удалось вернуть ваши настройки прокси; попробуем снова при следующем запуске");
         showNotice(text, VpnColors::dangerStrong, 6s);
         notifyFromTray(text);
     });
     const ConnectionKeeper &keeper = _session.keeper();
     connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
-        showNotice(QStringLiteral("Соединение восстановлено"), VpnColors::successStrong, 2s);
-        notifyFromTray(QStringLiteral("Соединение восстановлено: ") + region);
+        showNotice(tr("Соединение восстановлено"), VpnColors::successStrong, 2s);
+        notifyFromTray(tr("Соединение восстановлено: ") + region);
     });
     connect(&keeper, &ConnectionKeeper::serverUnreachable, this, [this](const QString &region) {
-        notifyFromTray(QStringLiteral("Сервер недоступен: ") + region);
+        notifyFromTray(tr("Сервер недоступен: ") + region);
     });
     connect(&keeper, &ConnectionKeeper::gaveUp, this, [this](const QString &reason) {
         showNotice(reason, VpnColors::dangerStrong, 5s);

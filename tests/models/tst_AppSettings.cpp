@@ -63,6 +63,27 @@ private slots:
         QCOMPARE(JsonFields::toCompactText(read(full).toJson()), full);
     }
 
+    // A fresh install speaks English on an English desktop, Russian on every other.
+    void freshInstallTakesTheDesktopsLanguage_data()
+    {
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English (US)") << QStringList{"en-US", "en"} << "en";
+        QTest::newRow("English (UK)") << QStringList{"en-GB"} << "en";
+        QTest::newRow("Russian") << QStringList{"ru-RU", "ru"} << "ru";
+        QTest::newRow("German, then English") << QStringList{"de-DE", "en-US"} << "ru";
+        QTest::newRow("none said") << QStringList{} << "ru";
+    }
+    void freshInstallTakesTheDesktopsLanguage()
+    {
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(QString, language);
+        const AppSettings fresh = AppSettings::freshInstall(uiLanguages);
+        QCOMPARE(fresh.language(), language);
+        QCOMPARE(fresh.copyWith({.language = language}), fresh); // nothing else differs from the defaults
+        QCOMPARE(fresh.theme(), "system");
+    }
+
     void wrongTypesFailTheWholeRead_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(!c->session->connection().isConnected());
         QVERIFY(!coreListening());
         QCOMPARE(alerts.count(), 1);
-        QCOMPARE(alerts.first().first().toString(), SubscriptionMonitorService::expiredNotice);
+        QCOMPARE(alerts.first().first().toString(), SubscriptionMonitorService::expiredNotice());
         QVERIFY(!c->session->servers().hasServers());
         QVERIFY(!await(c->account.storage.getShortUuid()));
         QVERIFY(!c->monitor->isMonitoring());

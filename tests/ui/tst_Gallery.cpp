@@ -14,6 +14,8 @@
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/ServerListScreen.h"
 #include "ui/screens/ServersScreen.h"
+#include "ui/theme/AppTheme.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/widgets/NoticeBar.h"
 
 using namespace std::chrono_literals;
@@ -26,12 +28,15 @@ class TestGallery : public QObject
     AppEnvironment env;
     QString folder;
 
-    void shot(QWidget &window, const QString &name)
+    void shot(QWidget &window, const QString &name, bool settled = true)
     {
-        QTRY_VERIFY(entrancesDone(&window));
+        if (settled)
+            QTRY_VERIFY(entrancesDone(&window));
         QTest::qWait(50);
         const qreal scale = window.devicePixelRatioF();
-        const QString file = QDir(folder).filePath(scale > 1 ? name + "@2x.png" : name + ".png");
+        const QString look = qEnvironmentVariable("VEXLORA_GALLERY_LOOK"); // "dark": name-dark.png
+        const QString base = look.isEmpty() ? name : name + u'-' + look;
+        const QString file = QDir(folder).filePath(scale > 1 ? base + "@2x.png" : base + ".png");
         QVERIFY2(window.grab().save(file), qPrintable(file));
     }
 
@@ -39,6 +44,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(env.start());
+        if (qEnvironmentVariable("VEXLORA_GALLERY_LOOK") == u"dark") {
+            VpnColors::setActive(VpnPalette::darkLook());
+            AppTheme::apply(*qApp);
+        }
         folder = QDir(QCoreApplication::applicationDirPath()).filePath("gallery");
         QVERIFY(QDir().mkpath(folder));
     }
@@ -135,7 +144,7 @@ private slots:
         auto *servers = qobject_cast<ServersScreen *>(c->app->navigator()->tab(1));
         QTRY_COMPARE(servers->body(), ServersScreen::Body::loading);
         QTest::qWait(300);
-        QVERIFY(c->window.grab().save(QDir(folder).filePath("servers-loading.png")));
+        shot(c->window, "servers-loading", false);
         await(std::move(refreshing));
         QTRY_COMPARE(servers->body(), ServersScreen::Body::empty);
         shot(c->window, "servers-empty");

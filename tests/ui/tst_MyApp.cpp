@@ -283,7 +283,7 @@ private slots:
         c->account.setActive(true, QStringLiteral("expired"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KeyInputScreen *>(c->app->currentPage()), 15000);
         QTRY_COMPARE(told.count(), 1);
-        QCOMPARE(told.first().first().toString(), SubscriptionMonitorService::expiredNotice);
+        QCOMPARE(told.first().first().toString(), SubscriptionMonitorService::expiredNotice());
         c->window.show();
     }
 

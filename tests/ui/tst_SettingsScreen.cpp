@@ -13,6 +13,7 @@
 #include "support/AppLog.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/DnsDialog.h"
+#include "ui/screens/LanguageDialog.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/SettingsScreen.h"
 #include "ui/screens/SplitTunnelingScreen.h"
@@ -75,8 +76,17 @@ private slots:
         await(c->settings.setAutoConnect(true));
         QTRY_VERIFY(autoConnect->isChecked());
 
+        // The language tile offers each language in its own; cancelling stores nothing.
+        QCOMPARE(settings->findChild<QLabel *>("languageSubtitle")->text(), "Русский");
         click(settings, "languageTile");
-        QCOMPARE(c->app->notice()->text(), "Смена языка будет добавлена в будущем");
+        QTRY_VERIFY(openDialog<LanguageDialog>());
+        QStringList offered;
+        for (ClickableFrame *row : openDialog<LanguageDialog>()->findChildren<ClickableFrame *>("languageRow"))
+            offered << row->accessibleName();
+        QCOMPARE(offered, QStringList({"Русский", "English"}));
+        QTest::mouseClick(openDialog<LanguageDialog>()->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<LanguageDialog>());
+        QCOMPARE(c->settings.settings().language(), "ru");
         QTRY_COMPARE(settings->findChild<QLabel *>("versionValue")->text(), "1.0.0 (1)");
     }
 

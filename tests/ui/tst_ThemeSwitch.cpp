@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -8,6 +10,8 @@
 #include "support/FakeColorScheme.h"
 #include "ui/screens/CustomRoutingRulesScreen.h"
 #include "ui/screens/ThemeDialog.h"
+#include "ui/services/LanguageController.h"
+#include "ui/MainNavigator.h"
 #include "ui/theme/ThemeController.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/widgets/AppBar.h"
@@ -63,8 +67,76 @@ class TestThemeSwitch : public QObject
                 field.pixel(field.width() - 6, field.height() / 2)};
     }
 
+    // Every text the window shows or names, in the order of its widgets.
+    static QStringList shownTexts(QWidget *window)
+    {
+        QStringList texts;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(window))
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                texts << label->text();
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                texts << button->text();
+            if (auto *tabs = qobject_cast<QTabBar *>(widget))
+                for (int i = 0; i < tabs->count(); ++i)
+                    texts << tabs->tabText(i);
+            texts << widget->accessibleName() << widget->toolTip();
+        }
+        texts.removeAll(QString());
+        return texts;
+    }
+    static QStringList russian(const QStringList &texts)
+    {
+        static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+        return texts.filter(cyrillic);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(env.start()); }
+
+    // On a signed-in window with a page pushed and a rule half typed: Russian to English
+    // and back, every text at once, nothing else changed.
+    void theLanguageChangesLiveAndKeepsWhatIsOpen()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        LanguageController language(c->settings.settings().language());
+        language.follow(c->settings);
+        c->app->pushPage(new CustomRoutingRulesScreen(c->settings, *c->app));
+        auto *page = qobject_cast<CustomRoutingRulesScreen *>(c->app->currentPage());
+        QTRY_VERIFY(page && page->isVisible());
+        QTest::keyClicks(page->valueField(), "example.org");
+        const QStringList before = shownTexts(&c->window);
+        QVERIFY(before.contains("Пользовательские правила"));
+        QVERIFY(before.contains("Главная")); // the navigator's tabs behind the page
+
+        await(c->settings.setLanguage("en"));
+        QCOMPARE(language.language(), "en");
+        const QStringList english = shownTexts(&c->window);
+        QVERIFY2(russian(english).isEmpty(), qPrintable(russian(english).join(" | ")));
+        QVERIFY(english.contains("Custom rules"));
+        QVERIFY(english.contains("Add rule"));
+        QVERIFY(english.contains("Home"));
+        QCOMPARE(c->app->currentPage(), page);
+        QCOMPARE(page->valueField()->text(), "example.org");
+        // The pages built after the change are in English too.
+        c->app->popPage();
+        c->app->navigator()->setCurrentTab(3);
+        QTRY_VERIFY(shownTexts(&c->window).contains("Sign out"));
+        QVERIFY(russian(shownTexts(&c->window)).filter(QRegularExpression("^(?!Русский$)")).isEmpty());
+
+        await(c->settings.setLanguage("ru"));
+        c->app->navigator()->setCurrentTab(0);
+        c->app->pushPage(page = new CustomRoutingRulesScreen(c->settings, *c->app));
+        QTRY_VERIFY(page->isVisible());
+        QTest::keyClicks(page->valueField(), "example.org");
+        QTRY_VERIFY(page->isVisible());
+        const QStringList again = shownTexts(&c->window);
+        for (const QString &text : before)
+            QVERIFY2(again.contains(text), qPrintable(text));
+        QVERIFY(!again.contains("Custom rules") && !again.contains("Home"));
+    }
 
     // On a signed-in window with a page pushed and a rule half typed: each change of the
     // look redraws every colour at once, and nothing else changes.

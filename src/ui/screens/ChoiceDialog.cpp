@@ -61,7 +61,7 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &rowName, const Q
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"));
+    auto *cancel = new QPushButton(tr("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("kind", "text");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -69,6 +69,14 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &rowName, const Q
     layout->addSpacing(VpnSpacing::xs);
     layout->addLayout(buttons);
     setFixedWidth(340);
+}
+
+QString ChoiceDialog::textOf(const QList<Row> &rows, const QString &value)
+{
+    for (const Row &row : rows)
+        if (row.value == value)
+            return row.text;
+    return rows.constFirst().text;
 }
 
 QCoro::Task<std::optional<QString>> ChoiceDialog::ask(ChoiceDialog *dialog)

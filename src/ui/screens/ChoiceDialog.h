@@ -23,6 +23,8 @@ public:
                  QWidget *parent = nullptr);
 
     std::optional<QString> answer() const { return _answer; }
+    // The text of the row of `value`; the first row's for an unknown value.
+    static QString textOf(const QList<Row> &rows, const QString &value);
     // Opens `dialog` (window-modal, no event loop of its own) and answers once it closed.
     static QCoro::Task<std::optional<QString>> ask(ChoiceDialog *dialog);
 

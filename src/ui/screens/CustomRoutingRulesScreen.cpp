@@ -31,6 +31,13 @@ QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullpt
     return Widgets::text(value, role, color, true);
 }
 
+QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
+{
+    return Widgets::text(std::move(value), role, color, true);
+}
+
+constexpr auto tx = translatedBy<CustomRoutingRulesScreen>;
+
 QLabel *chip(const QString &text, const QColor &foreground, const QColor &background, const QColor &outline)
 {
     auto *result = new QLabel(text);
@@ -55,23 +62,23 @@ const QString comboStyle = QStringLiteral(
 
 QString CustomRoutingRulesScreen::typeText(CustomRuleType type)
 {
-    return type == CustomRuleType::cidr ? QStringLiteral("Подсеть (CIDR)") : QStringLiteral("Домен");
+    return type == CustomRuleType::cidr ? tr("Подсеть (CIDR)") : tr("Домен");
 }
 
 QString CustomRoutingRulesScreen::fieldLabel(CustomRuleType type)
 {
-    return type == CustomRuleType::cidr ? QStringLiteral("Подсеть (1.2.3.0/24)")
-                                        : QStringLiteral("Домен (example.com, *.example.ru)");
+    return type == CustomRuleType::cidr ? tr("Подсеть (1.2.3.0/24)")
+                                        : tr("Домен (example.com, *.example.ru)");
 }
 
 QString CustomRoutingRulesScreen::actionMenuText(CustomRuleAction action)
 {
-    return action == CustomRuleAction::proxy ? QStringLiteral("Всегда через VPN") : QStringLiteral("Обходить VPN");
+    return action == CustomRuleAction::proxy ? tr("Всегда через VPN") : tr("Обходить VPN");
 }
 
 QString CustomRoutingRulesScreen::actionChipText(CustomRuleAction action)
 {
-    return action == CustomRuleAction::proxy ? QStringLiteral("Всегда через VPN") : QStringLiteral("Обходить VPN (напрямую)");
+    return action == CustomRuleAction::proxy ? tr("Всегда через VPN") : tr("Обходить VPN (напрямую)");
 }
 
 CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pages &pages, QWidget *parent)
@@ -88,12 +95,12 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
 {
     setObjectName(QStringLiteral("CustomRoutingRulesScreen"));
     setAutoFillBackground(true);
-    auto *bar = new AppBar(QStringLiteral("Пользовательские правила"));
+    auto *bar = new AppBar(tx(QT_TR_NOOP("Пользовательские правила")));
     bar->setBack([this] { _pages.popPage(); });
 
-    auto *banner = Widgets::infoBanner(QStringLiteral("Правила применяются сверху вниз и имеют приоритет над общими режимами "
-                                                      "Split Tunneling. Доменные правила работают для HTTP/HTTPS запросов, "
-                                                      "CIDR — для IP‑адресов и подсетей."),
+    auto *banner = Widgets::infoBanner(tx(QT_TR_NOOP("Правила применяются сверху вниз и имеют приоритет над общими режимами "
+                                                     "Split Tunneling. Доменные правила работают для HTTP/HTTPS запросов, "
+                                                     "CIDR — для IP‑адресов и подсетей.")),
                                        VpnText::bodySmall);
 
     auto *empty = new QWidget;
@@ -102,8 +109,8 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *routeIcon = new QLabel;
     Looks::icon(routeIcon, QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 48);
     routeIcon->setAlignment(Qt::AlignCenter);
-    auto *none = label(QStringLiteral("Пока нет ни одного правила"), VpnText::titleSection);
-    auto *hint = label(QStringLiteral("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход."),
+    auto *none = label(tx(QT_TR_NOOP("Пока нет ни одного правила")), VpnText::titleSection);
+    auto *hint = label(tx(QT_TR_NOOP("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход.")),
                        VpnText::bodySecondary);
     none->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
@@ -125,13 +132,13 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *form = new QVBoxLayout(editor);
     form->setContentsMargins(VpnSpacing::lg, VpnSpacing::inset, VpnSpacing::lg, VpnSpacing::inset);
     form->setSpacing(VpnSpacing::sm);
-    form->addWidget(label(QStringLiteral("Новое правило"), VpnText::titleSection));
+    form->addWidget(label(tx(QT_TR_NOOP("Новое правило")), VpnText::titleSection));
     _type->setObjectName(QStringLiteral("typeMenu"));
-    _type->setAccessibleName(QStringLiteral("Тип"));
+    Looks::accessibleName(_type, tx(QT_TR_NOOP("Тип")));
     _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));
     _type->addItem(typeText(CustomRuleType::cidr), int(CustomRuleType::cidr));
     _action->setObjectName(QStringLiteral("actionMenu"));
-    _action->setAccessibleName(QStringLiteral("Действие"));
+    Looks::accessibleName(_action, tx(QT_TR_NOOP("Действие")));
     _action->addItem(actionMenuText(CustomRuleAction::proxy), int(CustomRuleAction::proxy));
     _action->addItem(actionMenuText(CustomRuleAction::direct), int(CustomRuleAction::direct));
     Looks::follow(editor, [type = _type, action = _action] {
@@ -145,26 +152,33 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     });
     auto *menus = new QHBoxLayout;
     menus->setSpacing(VpnSpacing::row);
-    const auto labelled = [](const QString &title, QWidget *field) {
+    const auto labelled = [](Text title, QWidget *field) {
         auto *column = new QVBoxLayout;
         column->setSpacing(VpnSpacing::xs);
         column->addWidget(label(title, VpnText::labelSmall));
         column->addWidget(field);
         return column;
     };
-    menus->addLayout(labelled(QStringLiteral("Тип"), _type), 1);
-    menus->addLayout(labelled(QStringLiteral("Действие"), _action), 1);
+    menus->addLayout(labelled(tx(QT_TR_NOOP("Тип")), _type), 1);
+    menus->addLayout(labelled(tx(QT_TR_NOOP("Действие")), _action), 1);
     form->addLayout(menus);
     _value->setObjectName(QStringLiteral("valueField"));
     form->addWidget(_valueLabel);
     form->addWidget(_value);
-    connect(_type, &QComboBox::currentIndexChanged, this, [this] {
+    const auto nameField = [this] {
         const auto type = CustomRuleType(_type->currentData().toInt());
         _valueLabel->setText(fieldLabel(type));
         _value->setAccessibleName(fieldLabel(type));
-    });
-    _valueLabel->setText(fieldLabel(CustomRuleType::domain));
-    _value->setAccessibleName(fieldLabel(CustomRuleType::domain));
+    };
+    connect(_type, &QComboBox::currentIndexChanged, this, nameField);
+    Looks::follow(_valueLabel, nameField, "words");
+    // The menus' items in the current language.
+    Looks::follow(editor, [type = _type, action = _action] {
+        type->setItemText(0, typeText(CustomRuleType::domain));
+        type->setItemText(1, typeText(CustomRuleType::cidr));
+        action->setItemText(0, actionMenuText(CustomRuleAction::proxy));
+        action->setItemText(1, actionMenuText(CustomRuleAction::direct));
+    }, "words");
     connect(_value, &QLineEdit::returnPressed, this, &CustomRoutingRulesScreen::addRule);
     _add->setObjectName(QStringLiteral("addRuleButton"));
     _add->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 18px; font-size: 15px; }"));
@@ -176,7 +190,8 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     spinner->hide();
     connect(_add, &QPushButton::clicked, this, &CustomRoutingRulesScreen::addRule);
     form->addWidget(_add, 0, Qt::AlignRight);
-    setAdding(false);
+    _adding = false;
+    Looks::follow(_add, [this] { setAdding(_adding); }, "words");
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::lg);
@@ -232,7 +247,7 @@ void CustomRoutingRulesScreen::redraw()
         lines->addLayout(chips);
         line->addLayout(lines, 1);
         auto *remove = new IconButton(QStringLiteral("assets/icons/trash-2.svg"), VpnColors::textSecondary,
-                                      QStringLiteral("Удалить правило"), 20);
+                                      tx(QT_TR_NOOP("Удалить правило")), 20);
         remove->setObjectName(QStringLiteral("deleteRuleButton"));
         connect(remove, &QToolButton::clicked, this, [this, rule] {
             DetachedTask::start(_settings.removeCustomRouteRule(rule), QStringLiteral("remove rule"));
@@ -249,7 +264,7 @@ void CustomRoutingRulesScreen::addRule()
         return;
     const QString value = _value->text().trimmed();
     if (value.isEmpty()) {
-        _pages.showNotice(QStringLiteral("Укажите домен или подсеть"), VpnColors::dangerStrong, 4s);
+        _pages.showNotice(tr("Укажите домен или подсеть"), VpnColors::dangerStrong, 4s);
         return;
     }
     setAdding(true);
@@ -279,9 +294,9 @@ void CustomRoutingRulesScreen::setAdding(bool adding)
 {
     _adding = adding;
     _add->setEnabled(!adding);
-    _add->setText(adding ? QStringLiteral("     Добавление...") : QStringLiteral("Добавить правило"));
+    _add->setText(adding ? tr("     Добавление...") : tr("Добавить правило"));
     _add->setIcon(adding ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/plus.svg"), VpnColors::onPrimary(), 18));
-    _add->setAccessibleName(adding ? QStringLiteral("Добавление...") : QStringLiteral("Добавить правило"));
+    _add->setAccessibleName(adding ? tr("Добавление...") : tr("Добавить правило"));
     if (auto *spinner = _add->findChild<ProgressRing *>())
         spinner->setVisible(adding);
 }

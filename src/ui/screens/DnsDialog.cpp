@@ -1,5 +1,7 @@
 #include "ui/screens/DnsDialog.h"
 
+#include <QCoreApplication>
+
 const QList<DnsDialog::Choice> DnsDialog::choices = {
     {QStringLiteral("1.1.1.1"), QStringLiteral("Cloudflare (1.1.1.1)"), QStringLiteral("1.1.1.1 (Cloudflare)")},
     {QStringLiteral("8.8.8.8"), QStringLiteral("Google (8.8.8.8)"), QStringLiteral("8.8.8.8 (Google)")},
@@ -26,7 +28,7 @@ QString DnsDialog::tileText(const QString &value)
 }
 
 DnsDialog::DnsDialog(const QString &current, QWidget *parent)
-    : ChoiceDialog(QStringLiteral("Выбрать DNS сервер"), QStringLiteral("dnsRow"), rows(), current, parent)
+    : ChoiceDialog(QCoreApplication::translate("DnsDialog", "Выбрать DNS сервер"), QStringLiteral("dnsRow"), rows(), current, parent)
 {
     setObjectName(QStringLiteral("dnsDialog"));
 }

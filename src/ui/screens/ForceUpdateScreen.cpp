@@ -16,6 +16,10 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+constexpr auto tx = translatedBy<ForceUpdateScreen>;
+} // namespace
+
 ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget *parent)
     : QWidget(parent)
     , _info(std::move(info))
@@ -31,32 +35,36 @@ ForceUpdateScreen::ForceUpdateScreen(UpdateInfo info, UrlOpener opener, QWidget 
     Looks::icon(icon, SvgIcons::systemUpdate, VpnColors::primary, 72);
     icon->setAlignment(Qt::AlignCenter);
     icon->setMinimumHeight(72);
-    auto *heading = new QLabel(QStringLiteral("Доступна новая версия Vexlora"));
+    auto *heading = new QLabel;
+    Looks::text(heading, tx(QT_TR_NOOP("Доступна новая версия Vexlora")));
     VpnText::apply(heading, VpnText::headlineSmall);
     QFont bold = heading->font();
     bold.setWeight(QFont::Bold);
     heading->setFont(bold);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    auto *explanation = new QLabel(QStringLiteral("Чтобы продолжить пользоваться приложением, установите обновление."));
+    auto *explanation = new QLabel;
+    Looks::text(explanation, tx(QT_TR_NOOP("Чтобы продолжить пользоваться приложением, установите обновление.")));
     VpnText::apply(explanation, VpnText::bodyMedium);
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setWordWrap(true);
 
     auto *versions = new QVBoxLayout;
     versions->setSpacing(VpnSpacing::xs);
-    const QStringList lines = {QStringLiteral("Текущая версия: ") + _info.currentVersion,
-                               QStringLiteral("Минимально поддерживаемая: ") + _info.minSupportedVersion,
-                               QStringLiteral("Последняя версия: ") + _info.latestVersion};
-    for (const QString &line : lines) {
-        auto *label = new QLabel(line); // plain text: the values come from the server
-        VpnText::apply(label, VpnText::bodySmall);
+    const QList<Text> lines = {[version = _info.currentVersion] { return tr("Текущая версия: %1").arg(version); },
+                               [version = _info.minSupportedVersion] { return tr("Минимально поддерживаемая: %1").arg(version); },
+                               [version = _info.latestVersion] { return tr("Последняя версия: %1").arg(version); }};
+    for (const Text &line : lines) {
+        auto *label = new QLabel;
+        VpnText::apply(label, VpnText::bodySmall); // plain text: the values come from the server
+        Looks::text(label, line);
         label->setAlignment(Qt::AlignCenter);
         label->setObjectName(QStringLiteral("versionLine"));
         versions->addWidget(label);
     }
 
-    auto *update = new QPushButton(QStringLiteral("Обновить"));
+    auto *update = new QPushButton;
+    Looks::text(update, tx(QT_TR_NOOP("Обновить")));
     update->setObjectName(QStringLiteral("updateButton"));
     update->setDefault(true);
     connect(update, &QPushButton::clicked, this, &ForceUpdateScreen::_openUpdateUrl);
@@ -86,12 +94,12 @@ void ForceUpdateScreen::_openUpdateUrl()
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!text.isEmpty() && (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))) {
-        _notice->show(QStringLiteral("Некорректная ссылка на обновление"), VpnColors::dangerStrong, 4s);
+        _notice->show(tr("Некорректная ссылка на обновление"), VpnColors::dangerStrong, 4s);
         return;
     }
     const bool canOpen = !text.isEmpty() && !url.host().isEmpty();
     if (!canOpen || !_opener || !_opener(url)) {
-        _notice->show(QStringLiteral("Не удалось открыть ссылку на обновление"), VpnColors::dangerStrong, 4s);
+        _notice->show(tr("Не удалось открыть ссылку на обновление"), VpnColors::dangerStrong, 4s);
         return;
     }
     Logger::info(QStringLiteral("Открыта ссылка на обновление"));

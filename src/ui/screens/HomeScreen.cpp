@@ -44,6 +44,13 @@ QLabel *text(const QString &value, VpnText::Role role, ColorRole color = nullptr
     return Widgets::text(value, role, color);
 }
 
+QLabel *text(Text value, VpnText::Role role, ColorRole color = nullptr)
+{
+    return Widgets::text(std::move(value), role, color);
+}
+
+constexpr auto tx = translatedBy<HomeScreen>;
+
 QLabel *icon(const QString &path, ColorRole color, int size)
 {
     return Widgets::icon(path, color, size);
@@ -178,7 +185,7 @@ QWidget *HomeScreen::buildHeader()
     }
     logo->setFixedSize(40, 40);
     auto *title = text(QStringLiteral("Vexlora"), VpnText::headlineMedium);
-    auto *settings = new IconButton(SvgIcons::settings, VpnColors::textSecondary, QStringLiteral("Настройки"));
+    auto *settings = new IconButton(SvgIcons::settings, VpnColors::textSecondary, tx(QT_TR_NOOP("Настройки")));
     settings->setObjectName(QStringLiteral("headerSettingsButton"));
     connect(settings, &QToolButton::clicked, this, &HomeScreen::openSettings);
     row->addWidget(logo);
@@ -218,7 +225,7 @@ QWidget *HomeScreen::buildStatusCard()
     _statusFlagHolder->layout()->setContentsMargins(0, 0, 0, 0);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xxs);
-    lines->addWidget(text(QStringLiteral("Подключено к"), VpnText::bodySmall, VpnColors::successText));
+    lines->addWidget(text(tx(QT_TR_NOOP("Подключено к")), VpnText::bodySmall, VpnColors::successText));
     _statusRegion = text(QString(), VpnText::headlineSmall);
     _statusRegion->setObjectName(QStringLiteral("statusRegion"));
     lines->addWidget(_statusRegion);
@@ -247,7 +254,8 @@ QWidget *HomeScreen::buildStatusCard()
     troubleRow->addWidget(_troubleIcon);
     troubleRow->addSpacing(VpnSpacing::md);
     troubleRow->addLayout(troubleLines, 1);
-    _troubleAction = new QPushButton(QStringLiteral("Оптимальный сервер"));
+    _troubleAction = new QPushButton;
+    Looks::text(_troubleAction, tx(QT_TR_NOOP("Оптимальный сервер")));
     _troubleAction->setObjectName(QStringLiteral("troubleFastestButton"));
     Looks::icon(_troubleAction, QStringLiteral("assets/icons/zap.svg"), VpnColors::onPrimary, 18);
     Looks::follow(_troubleAction, [button = _troubleAction] {
@@ -280,10 +288,10 @@ void HomeScreen::redrawTroubleCard(const ServerModel &current, bool unreachable)
     paintStatusIcon(_troubleIcon,
                     unreachable ? QStringLiteral("assets/icons/circle-alert.svg") : QStringLiteral("assets/icons/cloud-off.svg"),
                     color, 0.15);
-    _troubleText->setText(unreachable ? QStringLiteral("Сервер недоступен") : QStringLiteral("Нет подключения к интернету"));
+    _troubleText->setText(unreachable ? tr("Сервер недоступен") : tr("Нет подключения к интернету"));
     setColor(_troubleText, unreachable ? VpnColors::warningText : VpnColors::warningMuted);
-    _troubleDetail->setText(unreachable ? current.region() + QStringLiteral(" не отвечает")
-                                        : QStringLiteral("Ожидание сети..."));
+    _troubleDetail->setText(unreachable ? current.region() + tr(" не отвечает")
+                                        : tr("Ожидание сети..."));
     // Only where another measured server is there to switch to.
     _troubleAction->setVisible(unreachable && _keeper.fastestOtherServer().has_value());
 }
@@ -297,7 +305,7 @@ QWidget *HomeScreen::buildServerCard()
     layout->setSpacing(VpnSpacing::md);
     auto *row = new ClickableFrame([this] { openServerList(); });
     row->setObjectName(QStringLiteral("serverRow"));
-    row->setAccessibleName(QStringLiteral("Выбрать сервер"));
+    Looks::accessibleName(row, tx(QT_TR_NOOP("Выбрать сервер")));
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(iconTile(SvgIcons::server, VpnColors::primary));
@@ -341,7 +349,7 @@ QWidget *HomeScreen::buildStatistics()
     auto *row = new QHBoxLayout(_statistics);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(VpnSpacing::md);
-    const auto statCard = [](const QString &iconPath, ColorRole color, const QString &title, QLabel *&value) {
+    const auto statCard = [](const QString &iconPath, ColorRole color, Text title, QLabel *&value) {
         QFrame *frame = card();
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
@@ -355,8 +363,8 @@ QWidget *HomeScreen::buildStatistics()
         layout->addWidget(value);
         return frame;
     };
-    row->addWidget(statCard(QStringLiteral("assets/icons/timer.svg"), VpnColors::info, QStringLiteral("Время"), _timeValue));
-    row->addWidget(statCard(QStringLiteral("assets/icons/gauge.svg"), VpnColors::success, QStringLiteral("Скорость"), _speedValue));
+    row->addWidget(statCard(QStringLiteral("assets/icons/timer.svg"), VpnColors::info, tx(QT_TR_NOOP("Время")), _timeValue));
+    row->addWidget(statCard(QStringLiteral("assets/icons/gauge.svg"), VpnColors::success, tx(QT_TR_NOOP("Скорость")), _speedValue));
     _timeValue->setObjectName(QStringLiteral("timeValue"));
     _speedValue->setObjectName(QStringLiteral("speedValue"));
     return _statistics;
@@ -371,10 +379,10 @@ QWidget *HomeScreen::buildIpCard()
     layout->setSpacing(VpnSpacing::row);
     auto *head = new QHBoxLayout;
     head->addWidget(icon(SvgIcons::globe, VpnColors::primary, 22));
-    head->addWidget(text(QStringLiteral("Текущее подключение"), VpnText::labelLarge));
+    head->addWidget(text(tx(QT_TR_NOOP("Текущее подключение")), VpnText::labelLarge));
     head->addStretch();
     auto *refresh = new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textSecondary,
-                                   QStringLiteral("Обновить IP адрес"), 20);
+                                   tx(QT_TR_NOOP("Обновить IP адрес")), 20);
     refresh->setObjectName(QStringLiteral("ipRefreshButton"));
     connect(refresh, &QToolButton::clicked, this, [this] {
         DetachedTask::start(_refreshIp(QPointer(this)), QStringLiteral("IP"));
@@ -389,7 +397,7 @@ QWidget *HomeScreen::buildIpCard()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(VpnSpacing::sm);
     // The address fits on one line; a long location wraps rather than being cut.
-    const auto pair = [&grid](const QString &label, QLabel *&value, bool wraps) {
+    const auto pair = [&grid](Text label, QLabel *&value, bool wraps) {
         auto *line = new QHBoxLayout;
         line->setSpacing(VpnSpacing::md);
         line->addWidget(text(label, VpnText::bodySecondary), 0, Qt::AlignTop);
@@ -401,8 +409,8 @@ QWidget *HomeScreen::buildIpCard()
         line->addWidget(value, 1);
         grid->addLayout(line);
     };
-    pair(QStringLiteral("IP адрес"), _ipValue, false);
-    pair(QStringLiteral("Местоположение"), _locationValue, true);
+    pair(tx(QT_TR_NOOP("IP адрес")), _ipValue, false);
+    pair(tx(QT_TR_NOOP("Местоположение")), _locationValue, true);
     _ipValue->setObjectName(QStringLiteral("ipValue"));
     _locationValue->setObjectName(QStringLiteral("locationValue"));
     _ipValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -422,15 +430,15 @@ QWidget *HomeScreen::buildQuickActions()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(VpnSpacing::md);
-    layout->addWidget(text(QStringLiteral("Быстрые действия"), VpnText::titleSection));
+    layout->addWidget(text(tx(QT_TR_NOOP("Быстрые действия")), VpnText::titleSection));
     auto *row = new QHBoxLayout;
     row->setSpacing(VpnSpacing::md);
-    const auto tile = [](const QString &iconPath, ColorRole color, const QString &title, const QString &name,
+    const auto tile = [](const QString &iconPath, ColorRole color, Text title, const QString &name,
                          std::function<void()> action) {
         auto *frame = new ClickableFrame(std::move(action));
         frame->setObjectName(name);
         frame->setProperty("card", true);
-        frame->setAccessibleName(title);
+        Looks::accessibleName(frame, title);
         auto *column = new QVBoxLayout(frame);
         column->setContentsMargins(VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg, VpnSpacing::lg);
         column->addWidget(iconTile(iconPath, color), 0, Qt::AlignHCenter);
@@ -439,9 +447,9 @@ QWidget *HomeScreen::buildQuickActions()
         column->addWidget(label);
         return frame;
     };
-    row->addWidget(tile(SvgIcons::server, VpnColors::primary, QStringLiteral("Серверы"), QStringLiteral("quickServers"),
+    row->addWidget(tile(SvgIcons::server, VpnColors::primary, tx(QT_TR_NOOP("Серверы")), QStringLiteral("quickServers"),
                         [this] { openServerList(); }));
-    row->addWidget(tile(SvgIcons::settings, VpnColors::secondary, QStringLiteral("Настройки"), QStringLiteral("quickSettings"),
+    row->addWidget(tile(SvgIcons::settings, VpnColors::secondary, tx(QT_TR_NOOP("Настройки")), QStringLiteral("quickSettings"),
                         [this] { openSettings(); }));
     layout->addLayout(row);
     return box;
@@ -472,9 +480,9 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         paintStatusIcon(_statusIdleIcon,
                         busy ? QStringLiteral("assets/icons/refresh-ccw.svg") : QStringLiteral("assets/icons/circle.svg"),
                         color, 0.12);
-        _statusIdleText->setText(connecting ? QStringLiteral("Подключение...")
-                                 : busy     ? QStringLiteral("Отключение...")
-                                            : QStringLiteral("Не подключено"));
+        _statusIdleText->setText(connecting ? tr("Подключение...")
+                                 : busy     ? tr("Отключение...")
+                                            : tr("Не подключено"));
         setColor(_statusIdleText, busy ? VpnColors::warningText : VpnColors::textSecondary);
     }
 }
@@ -519,7 +527,7 @@ void HomeScreen::redraw()
     const std::optional<ServerModel> &selected = servers.selectedServer();
     _serverCard->parentWidget()->setVisible(selected.has_value());
     if (selected) {
-        _serverCaption->setText(connected ? QStringLiteral("Сменить сервер") : QStringLiteral("Выбрать сервер"));
+        _serverCaption->setText(connected ? tr("Сменить сервер") : tr("Выбрать сервер"));
         _serverRegion->setText(selected->region());
         _serverPing->setVisible(selected->ping().has_value());
         if (selected->ping()) {
@@ -529,7 +537,7 @@ void HomeScreen::redraw()
     }
     const bool pinging = servers.isPinging();
     _fastest->setEnabled(!pinging);
-    _fastest->setText(pinging ? QStringLiteral("Измерение пинга...") : QStringLiteral("Оптимальный сервер"));
+    _fastest->setText(pinging ? tr("Измерение пинга...") : tr("Оптимальный сервер"));
     _fastest->setIcon(pinging ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primaryText(), 18));
 
     // Statistics.
@@ -552,10 +560,10 @@ void HomeScreen::redraw()
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     _shownIp = ip.ip();
-    _ipValue->setText(ip.ip());
-    _locationValue->setText(ip.fullLocation());
+    _ipValue->setText(IpInfo::shown(ip.ip()));
+    _locationValue->setText(IpInfo::shown(ip.fullLocation()));
     // A text from outside: a tool tip that looks like markup would be shown as rich text.
-    _locationValue->setToolTip(ip.fullLocation().toHtmlEscaped());
+    _locationValue->setToolTip(IpInfo::shown(ip.fullLocation()).toHtmlEscaped());
 }
 
 void HomeScreen::onConnectPressed()
@@ -593,13 +601,13 @@ QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self)
         co_return;
     const QString ip = vpn->ipInfo().ip();
     if (ip == IpInfo::error().ip()) {
-        self->_pages.showNotice(QStringLiteral("Не удалось обновить IP адрес. Проверьте подключение к интернету."),
-                                VpnColors::dangerStrong, 3s, QString(), QStringLiteral("Повторить"), [vpn = QPointer(vpn)] {
+        self->_pages.showNotice(tr("Не удалось обновить IP адрес. Проверьте подключение к интернету."),
+                                VpnColors::dangerStrong, 3s, QString(), tr("Повторить"), [vpn = QPointer(vpn)] {
                                     if (vpn)
                                         DetachedTask::start(vpn->updateIpInfo(), QStringLiteral("IP"));
                                 });
     } else {
-        self->_pages.showNotice(QStringLiteral("IP адрес обновлен: ") + ip, VpnColors::successStrong, 2s);
+        self->_pages.showNotice(tr("IP адрес обновлен: ") + ip, VpnColors::successStrong, 2s);
     }
 }
 

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 namespace {
 const QString keyIcon = QStringLiteral("assets/icons/key-round.svg");
 const QString helpIcon = QStringLiteral("assets/icons/circle-help.svg");
+constexpr auto tx = translatedBy<KeyInputScreen>;
 const QString infoIcon = QStringLiteral("assets/icons/info.svg");
 } // namespace
 
@@ -48,28 +49,31 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     auto *icon = new QLabel;
     Looks::icon(icon, keyIcon, VpnColors::primary, 64);
     icon->setAlignment(Qt::AlignCenter);
-    auto *heading = new QLabel(QStringLiteral("Добро пожаловать"));
+    auto *heading = new QLabel;
+    Looks::text(heading, tx(QT_TR_NOOP("Добро пожаловать")));
     VpnText::apply(heading, VpnText::headlineLarge);
     heading->setAlignment(Qt::AlignCenter);
-    auto *intro = new QLabel(QStringLiteral("Введите ключ доступа для начала работы"));
+    auto *intro = new QLabel;
+    Looks::text(intro, tx(QT_TR_NOOP("Введите ключ доступа для начала работы")));
     VpnText::apply(intro, VpnText::bodySecondary);
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
 
-    auto *label = new QLabel(QStringLiteral("Ключ доступа"));
+    auto *label = new QLabel;
+    Looks::text(label, tx(QT_TR_NOOP("Ключ доступа")));
     VpnText::apply(label, VpnText::labelMedium);
     _field->setObjectName(QStringLiteral("keyField"));
     _field->setPlaceholderText(sampleKey);
-    _field->setAccessibleName(QStringLiteral("Ключ доступа"));
+    Looks::accessibleName(_field, tx(QT_TR_NOOP("Ключ доступа")));
     QAction *keyMark = _field->addAction(QIcon(), QLineEdit::LeadingPosition);
-    keyMark->setText(QStringLiteral("Ключ"));
     QAction *help = _field->addAction(QIcon(), QLineEdit::TrailingPosition);
     Looks::follow(_field, [keyMark, help] {
         keyMark->setIcon(SvgIcons::qicon(keyIcon, VpnColors::textSecondary(), 20));
         help->setIcon(SvgIcons::qicon(helpIcon, VpnColors::textSecondary(), 20));
+        keyMark->setText(tr("Ключ"));
+        help->setToolTip(tr("Помощь"));
+        help->setText(tr("Помощь"));
     });
-    help->setToolTip(QStringLiteral("Помощь"));
-    help->setText(QStringLiteral("Помощь"));
     connect(help, &QAction::triggered, this, [this] { DetachedTask::start(_showHelp(window()), QStringLiteral("help")); });
     label->setBuddy(_field);
     // Keys never hold white space: it is dropped as it is typed or pasted.
@@ -88,10 +92,16 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     VpnText::apply(_fieldError, VpnText::bodySmall);
     Looks::textColor(_fieldError, VpnColors::dangerText);
     _fieldError->hide();
+    Looks::follow(_fieldError, [this] {
+        if (!_fieldError->text().isEmpty())
+            _fieldError->setText(validate(_field->text()));
+    }, "words");
 
     _submit->setObjectName(QStringLiteral("submitButton"));
-    _submit->setText(QStringLiteral("Войти"));
-    _submit->setAccessibleName(QStringLiteral("Войти"));
+    Looks::follow(_submit, [this] {
+        _submit->setText(_submitting ? QString() : tr("Войти"));
+        _submit->setAccessibleName(tr("Войти"));
+    }, "words");
     _submit->setFixedHeight(50);
     _submit->setStyleSheet(QStringLiteral("QPushButton { padding: 0 24px; }"));
     auto *spinnerRow = new QHBoxLayout(_submit);
@@ -99,7 +109,8 @@ KeyInputScreen::KeyInputScreen(AuthProvider &auth, Pages &pages, QWidget *parent
     _spinner->hide();
     connect(_submit, &QPushButton::clicked, this, &KeyInputScreen::_handleSubmit);
 
-    auto *needHelp = new QPushButton(QStringLiteral("Нужна помощь?"));
+    auto *needHelp = new QPushButton;
+    Looks::text(needHelp, tx(QT_TR_NOOP("Нужна помощь?")));
     needHelp->setObjectName(QStringLiteral("needHelpButton"));
     needHelp->setProperty("kind", "text");
     Looks::icon(needHelp, infoIcon, VpnColors::primaryText, 18);
@@ -138,9 +149,9 @@ QString KeyInputScreen::validate(const QString &text)
 {
     const QString key = text.trimmed();
     if (key.isEmpty())
-        return QStringLiteral("Введите ключ доступа");
+        return tr("Введите ключ доступа");
     if (key.size() <= 7)
-        return QStringLiteral("Ключ слишком короткий");
+        return tr("Ключ слишком короткий");
     return {};
 }
 
@@ -196,12 +207,12 @@ QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, QString key
         if (!signedIn) {
             const AuthState &state = auth->authState();
             // The refusal in the interface's language; the log keeps the system's line.
-            pages->showNotice(state.failure ? state.failure->userText() : QStringLiteral("Неверный ключ доступа"),
+            pages->showNotice(state.failure ? state.failure->userText() : tr("Неверный ключ доступа"),
                               VpnColors::dangerStrong, 4s);
         }
     } catch (const std::exception &) {
         if (self && self->isShown())
-            pages->showNotice(QStringLiteral("Ошибка подключения. Проверьте интернет."), VpnColors::dangerStrong, 4s);
+            pages->showNotice(tr("Ошибка подключения. Проверьте интернет."), VpnColors::dangerStrong, 4s);
     }
     if (self && self->isShown())
         self->setSubmitting(false);
@@ -209,11 +220,11 @@ QCoro::Task<> KeyInputScreen::_signIn(QPointer<KeyInputScreen> self, QString key
 
 QCoro::Task<> KeyInputScreen::_showHelp(QWidget *parent)
 {
-    co_await MessageDialog::ask(parent, QStringLiteral("Где найти ключ доступа?"),
-                                QStringLiteral("Ключ доступа (например: %1) вы получаете при покупке подписки.\n\nЕсли у вас "
-                                               "нет ключа, обратитесь к администратору или посетите сайт для покупки.")
+    co_await MessageDialog::ask(parent, tr("Где найти ключ доступа?"),
+                                tr("Ключ доступа (например: %1) вы получаете при покупке подписки.\n\nЕсли у вас "
+                                   "нет ключа, обратитесь к администратору или посетите сайт для покупки.")
                                     .arg(sampleKey),
-                                {{QStringLiteral("Понятно"), QStringLiteral("text")}});
+                                {{tr("Понятно"), QStringLiteral("text")}});
 }
 
 void KeyInputScreen::setSubmitting(bool submitting)
@@ -221,6 +232,6 @@ void KeyInputScreen::setSubmitting(bool submitting)
     _submitting = submitting;
     _field->setEnabled(!submitting);
     _submit->setEnabled(!submitting);
-    _submit->setText(submitting ? QString() : QStringLiteral("Войти"));
+    _submit->setText(submitting ? QString() : tr("Войти"));
     _spinner->setVisible(submitting);
 }

@@ -33,13 +33,16 @@ struct SortChoice
 {
     ServerSortMode mode;
     QString icon;
-    QString label;
+    const char *source; // ServerListScreen's
+    QString label() const { return ServerListScreen::tr(source); }
 };
 const QList<SortChoice> sortChoices = {
-    {ServerSortMode::favorites, QStringLiteral("assets/icons/star.svg"), QStringLiteral("Избранные")},
-    {ServerSortMode::ping, QStringLiteral("assets/icons/gauge.svg"), QStringLiteral("По пингу")},
-    {ServerSortMode::name, QStringLiteral("assets/icons/arrow-down-a-z.svg"), QStringLiteral("По названию")},
+    {ServerSortMode::favorites, QStringLiteral("assets/icons/star.svg"), QT_TRANSLATE_NOOP("ServerListScreen", "Избранные")},
+    {ServerSortMode::ping, QStringLiteral("assets/icons/gauge.svg"), QT_TRANSLATE_NOOP("ServerListScreen", "По пингу")},
+    {ServerSortMode::name, QStringLiteral("assets/icons/arrow-down-a-z.svg"), QT_TRANSLATE_NOOP("ServerListScreen", "По названию")},
 };
+
+constexpr auto tx = translatedBy<ServerListScreen>;
 } // namespace
 
 ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidget *parent)
@@ -49,7 +52,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     , _model(new ServerListModel(servers, nullptr, this))
     , _ordered(new ServerSortFilterModel(ServerSortMode::favorites, this))
     , _pingButton(new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textPrimary,
-                                 QStringLiteral("Обновить пинг")))
+                                 tx(QT_TR_NOOP("Обновить пинг"))))
     , _pingSpinner(new ProgressRing(22, VpnColors::primary))
     , _sortButton(new QToolButton)
     , _search(new QLineEdit)
@@ -60,7 +63,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     setAutoFillBackground(true);
     _ordered->setSourceModel(_model);
 
-    auto *bar = new AppBar(QStringLiteral("Выбрать сервер"));
+    auto *bar = new AppBar(tx(QT_TR_NOOP("Выбрать сервер")));
     bar->setBack([this] { _pages.popPage(); });
     _pingButton->setObjectName(QStringLiteral("pingButton"));
     connect(_pingButton, &QToolButton::clicked, this,
@@ -69,8 +72,8 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     bar->addAction(_pingSpinner);
 
     _search->setObjectName(QStringLiteral("serverSearch"));
-    _search->setPlaceholderText(QStringLiteral("Поиск сервера"));
-    _search->setAccessibleName(QStringLiteral("Поиск сервера"));
+    Looks::follow(_search, [search = _search] { search->setPlaceholderText(tr("Поиск сервера")); }, "words");
+    Looks::accessibleName(_search, tx(QT_TR_NOOP("Поиск сервера")));
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _ordered->setSearchText(text);
@@ -84,7 +87,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     auto *sortBar = new QWidget;
     auto *sortRow = new QHBoxLayout(sortBar);
     sortRow->setContentsMargins(VpnSpacing::xl, VpnSpacing::md, VpnSpacing::xl, VpnSpacing::xs);
-    sortRow->addWidget(Widgets::text(QStringLiteral("Сортировка:"), VpnText::bodySecondary));
+    sortRow->addWidget(Widgets::text(tx(QT_TR_NOOP("Сортировка:")), VpnText::bodySecondary));
     _sortButton->setObjectName(QStringLiteral("sortButton"));
     _sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _sortButton->setCursor(Qt::PointingHandCursor);
@@ -109,7 +112,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     // its items could never be reached.
     _sortMenu = new QMenu(this);
     _sortMenu->setObjectName(QStringLiteral("sortMenu"));
-    _sortMenu->setAccessibleName(QStringLiteral("Сортировка"));
+    Looks::accessibleName(_sortMenu, tx(QT_TR_NOOP("Сортировка")));
     connect(_sortMenu, &QMenu::triggered, this,
             [this](QAction *picked) { setSortMode(ServerSortMode(picked->data().toInt())); });
     connect(_sortButton, &QToolButton::clicked, this, [this] {
@@ -119,7 +122,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
             const bool chosen = choice.mode == sortMode();
             QAction *action = _sortMenu->addAction(
                 SvgIcons::qicon(choice.icon, chosen ? VpnColors::primary() : VpnColors::textSecondary(), 18),
-                choice.label);
+                choice.label());
             action->setData(int(choice.mode));
             action->setCheckable(true);
             action->setChecked(chosen);
@@ -135,7 +138,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
     emptyColumn->addWidget(Widgets::icon(SvgIcons::server, VpnColors::textSecondary, 64), 0, Qt::AlignHCenter);
-    _emptyText = Widgets::text(QStringLiteral("Нет доступных серверов"), VpnText::bodySecondary);
+    _emptyText = Widgets::text(QString(), VpnText::bodySecondary); // redraw() says which
     _emptyText->setObjectName(QStringLiteral("emptyText"));
     _emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(_emptyText);
@@ -143,7 +146,7 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     _body->addWidget(empty);
 
     _list->setModel(_ordered);
-    _list->setAccessibleName(QStringLiteral("Серверы"));
+    Looks::accessibleName(_list, tx(QT_TR_NOOP("Серверы")));
     _list->setMargins(VpnSpacing::xl, VpnSpacing::sm, VpnSpacing::xl, VpnSpacing::xl);
     connect(_list, &ServerListView::serverChosen, this, &ServerListScreen::choose);
     connect(_list, &ServerListView::favoriteToggled, this, [this](const QString &id) {
@@ -204,10 +207,10 @@ void ServerListScreen::redraw()
     for (const SortChoice &choice : sortChoices) {
         if (choice.mode != sortMode())
             continue;
-        _sortButton->setText(choice.label);
+        _sortButton->setText(choice.label());
         _sortButton->setIcon(SvgIcons::qicon(choice.icon, VpnColors::primary(), 18));
-        _sortButton->setAccessibleName(QStringLiteral("Сортировка: ") + choice.label);
+        _sortButton->setAccessibleName(tr("Сортировка: ") + choice.label());
     }
-    _emptyText->setText(_servers.hasServers() ? QStringLiteral("Ничего не найдено") : QStringLiteral("Нет доступных серверов"));
+    _emptyText->setText(_servers.hasServers() ? tr("Ничего не найдено") : tr("Нет доступных серверов"));
     _body->setCurrentIndex(_ordered->rowCount() == 0 ? 0 : 1);
 }

@@ -29,6 +29,13 @@ QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullpt
     return Widgets::text(value, role, color);
 }
 
+QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
+{
+    return Widgets::text(std::move(value), role, color);
+}
+
+constexpr auto tx = translatedBy<ServersScreen>;
+
 QLabel *picture(const QString &path, ColorRole color, int size)
 {
     return Widgets::icon(path, color, size);
@@ -42,13 +49,13 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     , _vpn(connection)
     , _model(new ServerListModel(servers, &connection, this))
     , _refresh(new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textPrimary,
-                              QStringLiteral("Обновить список серверов")))
+                              tx(QT_TR_NOOP("Обновить список серверов"))))
     , _body(new QStackedWidget)
     , _list(new ServerListView(new ServerItemDelegate(ServerItemDelegate::Look::tab)))
 {
     setObjectName(QStringLiteral("ServersScreen"));
     const auto refresh = [this] { DetachedTask::start(_servers.refreshServers(), QStringLiteral("refresh")); };
-    auto *bar = new AppBar(QStringLiteral("Серверы"));
+    auto *bar = new AppBar(tx(QT_TR_NOOP("Серверы")));
     _refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(_refresh, &QToolButton::clicked, this, refresh);
     bar->addAction(_refresh);
@@ -74,12 +81,12 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     emptyColumn->addStretch();
     emptyColumn->addWidget(picture(QStringLiteral("assets/icons/cloud-off.svg"), VpnColors::textSecondary, 64), 0,
                            Qt::AlignHCenter);
-    auto *none = label(QStringLiteral("Нет доступных серверов"), VpnText::titleSection);
-    auto *hint = label(QStringLiteral("Попробуйте обновить список"), VpnText::bodySecondary);
+    auto *none = label(tx(QT_TR_NOOP("Нет доступных серверов")), VpnText::titleSection);
+    auto *hint = label(tx(QT_TR_NOOP("Попробуйте обновить список")), VpnText::bodySecondary);
     none->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
-    auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::onPrimary(), 18),
-                                  QStringLiteral("Обновить"));
+    auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::onPrimary(), 18), QString());
+    Looks::text(again, tx(QT_TR_NOOP("Обновить")));
     again->setObjectName(QStringLiteral("emptyRefreshButton"));
     connect(again, &QPushButton::clicked, this, refresh);
     emptyColumn->addWidget(none);
@@ -89,7 +96,7 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     emptyColumn->addStretch();
 
     _list->setModel(_model);
-    _list->setAccessibleName(QStringLiteral("Серверы"));
+    Looks::accessibleName(_list, tx(QT_TR_NOOP("Серверы")));
     _list->setMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xl);
     connect(_list, &ServerListView::serverChosen, this, [this](const QString &id) {
         if (const std::optional<ServerModel> server = _servers.server(id))

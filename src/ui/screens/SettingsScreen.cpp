@@ -15,6 +15,7 @@
 #include "services/SettingsService.h"
 #include "ui/Pages.h"
 #include "ui/screens/DnsDialog.h"
+#include "ui/screens/LanguageDialog.h"
 #include "ui/screens/ThemeDialog.h"
 #include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
@@ -40,14 +41,21 @@ QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullpt
     return Widgets::text(value, role, color, true);
 }
 
+QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
+{
+    return Widgets::text(std::move(value), role, color, true);
+}
+
+constexpr auto tx = translatedBy<SettingsScreen>;
+
 // A settings tile: icon, title, optional subtitle, and at the end a control or a chevron.
 // A tile with an action reacts to a press; a tile with a control leaves it to the control.
-QWidget *tile(const QString &iconPath, ColorRole iconColor, const QString &title, QLabel *subtitle, QWidget *end,
+QWidget *tile(const QString &iconPath, ColorRole iconColor, const Text &title, QLabel *subtitle, QWidget *end,
               std::function<void()> action, const QString &name)
 {
     auto *frame = new ClickableFrame(std::move(action));
     frame->setObjectName(name);
-    frame->setAccessibleName(title);
+    Looks::accessibleName(frame, title);
     frame->setClickable(end == nullptr);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: transparent; border: none; }").arg(name));
     auto *row = new QHBoxLayout(frame);
@@ -98,9 +106,10 @@ QFrame *group(const QList<QWidget *> &tiles)
 
 // An outlined button in a status colour: `color` for the icon and outline, `textColor` for
 // its text.
-QPushButton *actionButton(const QString &iconPath, ColorRole color, ColorRole textColor, const QString &text, const QString &name)
+QPushButton *actionButton(const QString &iconPath, ColorRole color, ColorRole textColor, Text text, const QString &name)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new QPushButton;
+    Looks::text(button, std::move(text));
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     Looks::icon(button, iconPath, color, 20);
@@ -128,7 +137,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);
-    auto *bar = new AppBar(QStringLiteral("Настройки"));
+    auto *bar = new AppBar(tx(QT_TR_NOOP("Настройки")));
     if (asPage)
         bar->setBack([this] {
             Logger::info(QStringLiteral("🔙 Кнопка назад нажата в настройках"));
@@ -137,75 +146,77 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
 
     _autoConnect = new ToggleSwitch;
     _autoConnect->setObjectName(QStringLiteral("autoConnectSwitch"));
-    _autoConnect->setAccessibleName(QStringLiteral("Автоподключение"));
+    Looks::accessibleName(_autoConnect, tx(QT_TR_NOOP("Автоподключение")));
     connect(_autoConnect, &ToggleSwitch::switched, this, &SettingsScreen::setAutoConnect);
     _statistics = new ToggleSwitch;
     _statistics->setObjectName(QStringLiteral("statisticsSwitch"));
-    _statistics->setAccessibleName(QStringLiteral("Показывать статистику"));
+    Looks::accessibleName(_statistics, tx(QT_TR_NOOP("Показывать статистику")));
     connect(_statistics, &ToggleSwitch::switched, this, &SettingsScreen::setShowStatistics);
     _notifications = new ToggleSwitch;
     _notifications->setObjectName(QStringLiteral("notificationsSwitch"));
-    _notifications->setAccessibleName(QStringLiteral("Уведомления"));
+    Looks::accessibleName(_notifications, tx(QT_TR_NOOP("Уведомления")));
     connect(_notifications, &ToggleSwitch::switched, this, &SettingsScreen::setNotifications);
     if (_settings.canStartAtLogin()) {
         _startAtLogin = new ToggleSwitch;
         _startAtLogin->setObjectName(QStringLiteral("startAtLoginSwitch"));
-        _startAtLogin->setAccessibleName(QStringLiteral("Запускать при входе в систему"));
+        Looks::accessibleName(_startAtLogin, tx(QT_TR_NOOP("Запускать при входе в систему")));
         connect(_startAtLogin, &ToggleSwitch::switched, this, &SettingsScreen::setStartAtLogin);
     }
     _dnsSubtitle = label(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
     _themeSubtitle = label(QString(), VpnText::bodySmall);
     _themeSubtitle->setObjectName(QStringLiteral("themeSubtitle"));
+    _languageSubtitle = label(QString(), VpnText::bodySmall);
+    _languageSubtitle->setObjectName(QStringLiteral("languageSubtitle"));
     _version = label(QString(), VpnText::bodySecondary);
     _version->setWordWrap(false);
     _version->setObjectName(QStringLiteral("versionValue"));
 
     const QUrl website(BuildSettings::text(BuildSettings::websiteUrl));
     QList<QWidget *> vpnTiles{
-        tile(SvgIcons::shield, VpnColors::primary, QStringLiteral("Автоподключение"),
-             label(QStringLiteral("Подключаться автоматически при запуске"), VpnText::bodySmall), _autoConnect, {},
+        tile(SvgIcons::shield, VpnColors::primary, tx(QT_TR_NOOP("Автоподключение")),
+             label(tx(QT_TR_NOOP("Подключаться автоматически при запуске")), VpnText::bodySmall), _autoConnect, {},
              QStringLiteral("autoConnectTile")),
-        tile(SvgIcons::globe, VpnColors::primary, QStringLiteral("DNS сервер"), _dnsSubtitle, nullptr,
+        tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("DNS сервер")), _dnsSubtitle, nullptr,
              [this] { openDnsDialog(); }, QStringLiteral("dnsTile")),
-        tile(SvgIcons::settings, VpnColors::primary, QStringLiteral("Раздельное туннелирование"),
-             label(QStringLiteral("Выбор режима маршрутизации"), VpnText::bodySmall), nullptr,
+        tile(SvgIcons::settings, VpnColors::primary, tx(QT_TR_NOOP("Раздельное туннелирование")),
+             label(tx(QT_TR_NOOP("Выбор режима маршрутизации")), VpnText::bodySmall), nullptr,
              [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
     if (_startAtLogin) {
         vpnTiles.insert(1, tile(QStringLiteral("assets/icons/power.svg"), VpnColors::primary,
-                                QStringLiteral("Запускать при входе в систему"),
-                                label(QStringLiteral("Открывается свёрнутым в трей"), VpnText::bodySmall), _startAtLogin, {},
+                                tx(QT_TR_NOOP("Запускать при входе в систему")),
+                                label(tx(QT_TR_NOOP("Открывается свёрнутым в трей")), VpnText::bodySmall), _startAtLogin, {},
                                 QStringLiteral("startAtLoginTile")));
     }
     const QList<QWidget *> interfaceTiles{
-        tile(QStringLiteral("assets/icons/languages.svg"), VpnColors::primary, QStringLiteral("Язык"), label(QStringLiteral("Русский"), VpnText::bodySmall),
-             nullptr, [this] { openLanguage(); }, QStringLiteral("languageTile")),
-        tile(QStringLiteral("assets/icons/sun-moon.svg"), VpnColors::primary, QStringLiteral("Тема"), _themeSubtitle, nullptr,
+        tile(QStringLiteral("assets/icons/languages.svg"), VpnColors::primary, tx(QT_TR_NOOP("Язык")), _languageSubtitle,
+             nullptr, [this] { openLanguageDialog(); }, QStringLiteral("languageTile")),
+        tile(QStringLiteral("assets/icons/sun-moon.svg"), VpnColors::primary, tx(QT_TR_NOOP("Тема")), _themeSubtitle, nullptr,
              [this] { openThemeDialog(); }, QStringLiteral("themeTile")),
-        tile(SvgIcons::chartLine, VpnColors::primary, QStringLiteral("Показывать статистику"),
-             label(QStringLiteral("Отображать скорость и трафик"), VpnText::bodySmall), _statistics, {},
+        tile(SvgIcons::chartLine, VpnColors::primary, tx(QT_TR_NOOP("Показывать статистику")),
+             label(tx(QT_TR_NOOP("Отображать скорость и трафик")), VpnText::bodySmall), _statistics, {},
              QStringLiteral("statisticsTile")),
-        tile(QStringLiteral("assets/icons/bell.svg"), VpnColors::primary, QStringLiteral("Уведомления"),
-             label(QStringLiteral("Обрыв и восстановление связи"), VpnText::bodySmall),
+        tile(QStringLiteral("assets/icons/bell.svg"), VpnColors::primary, tx(QT_TR_NOOP("Уведомления")),
+             label(tx(QT_TR_NOOP("Обрыв и восстановление связи")), VpnText::bodySmall),
              _notifications, {}, QStringLiteral("notificationsTile")),
     };
     const QList<QWidget *> aboutTiles{
-        tile(SvgIcons::info, VpnColors::info, QStringLiteral("Версия"), nullptr, _version, {}, QStringLiteral("versionTile")),
-        tile(SvgIcons::globe, VpnColors::primary, QStringLiteral("Сайт"), label(website.host(), VpnText::bodySmall), nullptr,
+        tile(SvgIcons::info, VpnColors::info, tx(QT_TR_NOOP("Версия")), nullptr, _version, {}, QStringLiteral("versionTile")),
+        tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("Сайт")), label(website.host(), VpnText::bodySmall), nullptr,
              [this] { openWebsite(QString()); }, QStringLiteral("websiteTile")),
-        tile(QStringLiteral("assets/icons/file-text.svg"), VpnColors::primary, QStringLiteral("Политика конфиденциальности"),
+        tile(QStringLiteral("assets/icons/file-text.svg"), VpnColors::primary, tx(QT_TR_NOOP("Политика конфиденциальности")),
              nullptr, nullptr, [this] { openWebsite(QStringLiteral("/privacy-policy")); }, QStringLiteral("privacyTile")),
-        tile(QStringLiteral("assets/icons/gavel.svg"), VpnColors::primary, QStringLiteral("Договор оферты"), nullptr, nullptr,
+        tile(QStringLiteral("assets/icons/gavel.svg"), VpnColors::primary, tx(QT_TR_NOOP("Договор оферты")), nullptr, nullptr,
              [this] { openWebsite(QStringLiteral("/public-offer")); }, QStringLiteral("offerTile")),
     };
 
     auto *clear = actionButton(QStringLiteral("assets/icons/brush-cleaning.svg"), VpnColors::warning, VpnColors::warningText,
-                               QStringLiteral("Очистить кэш"), QStringLiteral("clearCacheButton"));
-    auto *exportLog = actionButton(QStringLiteral("assets/icons/bug.svg"), VpnColors::info, VpnColors::infoText, QStringLiteral("Экспорт логов"),
+                               tx(QT_TR_NOOP("Очистить кэш")), QStringLiteral("clearCacheButton"));
+    auto *exportLog = actionButton(QStringLiteral("assets/icons/bug.svg"), VpnColors::info, VpnColors::infoText, tx(QT_TR_NOOP("Экспорт логов")),
                                    QStringLiteral("exportLogsButton"));
     auto *signOutButton = actionButton(QStringLiteral("assets/icons/log-out.svg"), VpnColors::danger, VpnColors::dangerText,
-                                       QStringLiteral("Выйти из аккаунта"), QStringLiteral("signOutButton"));
+                                       tx(QT_TR_NOOP("Выйти из аккаунта")), QStringLiteral("signOutButton"));
     connect(clear, &QPushButton::clicked, this, &SettingsScreen::clearCache);
     connect(exportLog, &QPushButton::clicked, this, &SettingsScreen::exportLogs);
     connect(signOutButton, &QPushButton::clicked, this, &SettingsScreen::signOut);
@@ -214,16 +225,16 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
     column->setSpacing(VpnSpacing::row);
-    const auto section = [column](const QString &title) {
+    const auto section = [column](Text title) {
         auto *heading = label(title, VpnText::labelSmall);
         heading->setContentsMargins(VpnSpacing::xs, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
         column->addWidget(heading);
     };
-    section(QStringLiteral("VPN настройки"));
+    section(tx(QT_TR_NOOP("VPN настройки")));
     column->addWidget(group(vpnTiles));
-    section(QStringLiteral("Интерфейс"));
+    section(tx(QT_TR_NOOP("Интерфейс")));
     column->addWidget(group(interfaceTiles));
-    section(QStringLiteral("О приложении"));
+    section(tx(QT_TR_NOOP("О приложении")));
     column->addWidget(group(aboutTiles));
     column->addSpacing(VpnSpacing::md);
     column->addWidget(clear);
@@ -233,13 +244,13 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     Widgets::fillPage(this, bar, content);
 
     connect(&_settings, &SettingsService::changed, this, &SettingsScreen::redraw);
-    redraw();
+    Looks::follow(this, [this] { redraw(); }); // the subtitles in the current language
     // The version is read once per screen, after it is built.
     QTimer::singleShot(0, this, [this] {
         const QString version = QCoreApplication::applicationVersion();
         if (version.isEmpty()) {
             Logger::error(QStringLiteral("Failed to load package info: the application has no version"));
-            _versionText = QStringLiteral("Неизвестно");
+            _versionText = tr("Неизвестно");
         } else {
             _versionText = version;
             _buildNumber = BuildSettings::text(BuildSettings::buildNumber);
@@ -250,6 +261,8 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
 
 QString SettingsScreen::versionText() const
 {
+    if (_versionText.isEmpty())
+        return tr("Загрузка...");
     return _buildNumber.isEmpty() ? _versionText : _versionText + QStringLiteral(" (") + _buildNumber + QLatin1Char(')');
 }
 
@@ -263,6 +276,7 @@ void SettingsScreen::redraw()
         _startAtLogin->setOn(_settings.startsAtLogin());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _themeSubtitle->setText(ThemeDialog::text(settings.theme()));
+    _languageSubtitle->setText(LanguageDialog::text(settings.language()));
     _version->setText(versionText());
 }
 
@@ -289,7 +303,7 @@ QCoro::Task<> SettingsScreen::_setAutoConnect(QPointer<SettingsScreen> self, boo
     Logger::info(QStringLiteral("⚙️ Автоподключение: %1").arg(on ? "true" : "false"));
     co_await self->_settings.setAutoConnect(on);
     if (self && self->isShown())
-        self->_pages.showNotice(on ? QStringLiteral("Автоподключение включено") : QStringLiteral("Автоподключение выключено"),
+        self->_pages.showNotice(on ? tr("Автоподключение включено") : tr("Автоподключение выключено"),
                                 VpnColors::successStrong, 2s);
 }
 
@@ -304,11 +318,11 @@ void SettingsScreen::setStartAtLogin(bool on)
     Logger::info(QStringLiteral("⚙️ Запуск при входе в систему: %1").arg(on ? "true" : "false"));
     if (!_settings.setStartAtLogin(on)) {
         _startAtLogin->setOn(_settings.startsAtLogin()); // the switch shows what the desktop has
-        _pages.showNotice(QStringLiteral("Не удалось изменить запуск при входе в систему"), VpnColors::dangerStrong, 3s);
+        _pages.showNotice(tr("Не удалось изменить запуск при входе в систему"), VpnColors::dangerStrong, 3s);
         return;
     }
-    _pages.showNotice(on ? QStringLiteral("Запуск при входе в систему включён")
-                         : QStringLiteral("Запуск при входе в систему выключен"),
+    _pages.showNotice(on ? tr("Запуск при входе в систему включён")
+                         : tr("Запуск при входе в систему выключен"),
                       VpnColors::successStrong, 2s);
 }
 
@@ -332,7 +346,7 @@ QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self)
     Logger::info(QStringLiteral("⚙️ DNS сервер изменен на: ") + *value);
     co_await settings->setDnsServer(*value);
     if (self && self->isShown())
-        self->_pages.showNotice(QStringLiteral("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::successStrong, 2s);
+        self->_pages.showNotice(tr("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::successStrong, 2s);
 }
 
 void SettingsScreen::openThemeDialog()
@@ -349,9 +363,18 @@ QCoro::Task<> SettingsScreen::_chooseTheme(QPointer<SettingsScreen> self)
     co_await settings->setTheme(*value);
 }
 
-void SettingsScreen::openLanguage()
+void SettingsScreen::openLanguageDialog()
 {
-    _pages.showNotice(QStringLiteral("Смена языка будет добавлена в будущем"), VpnColors::primary, 2s);
+    DetachedTask::start(_chooseLanguage(QPointer(this)), QStringLiteral("language"));
+}
+
+QCoro::Task<> SettingsScreen::_chooseLanguage(QPointer<SettingsScreen> self)
+{
+    SettingsService *settings = &self->_settings;
+    const std::optional<QString> value = co_await LanguageDialog::ask(self->window(), settings->settings().language());
+    if (!value || !self)
+        co_return;
+    co_await settings->setLanguage(*value);
 }
 
 void SettingsScreen::openWebsite(const QString &path)
@@ -369,13 +392,13 @@ void SettingsScreen::clearCache()
 
 QCoro::Task<> SettingsScreen::_clearCache(QPointer<SettingsScreen> self)
 {
-    const int answer = co_await MessageDialog::ask(self->window(), QStringLiteral("Очистить кэш?"),
-                                                   QStringLiteral("Это удалит временные файлы и может освободить место на устройстве."),
-                                                   {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Очистить"), QString()}});
+    const int answer = co_await MessageDialog::ask(self->window(), tr("Очистить кэш?"),
+                                                   tr("Это удалит временные файлы и может освободить место на устройстве."),
+                                                   {{tr("Отмена"), QStringLiteral("text")}, {tr("Очистить"), QString()}});
     if (answer != 1 || !self || !self->isShown())
         co_return;
     self->_vpn.clearCache();
-    self->_pages.showNotice(QStringLiteral("Кэш очищен"), VpnColors::successStrong, 2s);
+    self->_pages.showNotice(tr("Кэш очищен"), VpnColors::successStrong, 2s);
 }
 
 void SettingsScreen::exportLogs()
@@ -390,19 +413,19 @@ QCoro::Task<> SettingsScreen::_exportLogs(QPointer<SettingsScreen> self)
         const QString path = LogPaths::getAppLogFile();
         if (!QFileInfo(path).isFile()) {
             if (self->isShown())
-                self->_pages.showNotice(QStringLiteral("Файл логов не найден"), VpnColors::dangerStrong, 2s);
+                self->_pages.showNotice(tr("Файл логов не найден"), VpnColors::dangerStrong, 2s);
             co_return;
         }
         if (!self->_fileManager)
             throw std::runtime_error("no file manager");
         co_await self->_fileManager->revealFile(path);
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Папка с логами открыта"), VpnColors::successStrong, 3s, path);
+            self->_pages.showNotice(tr("Папка с логами открыта"), VpnColors::successStrong, 3s, path);
         Logger::info(QStringLiteral("✅ Логи экспортированы: ") + path);
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка экспорта логов"), e);
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
+            self->_pages.showNotice(tr("Ошибка: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
     }
 }
 
@@ -415,9 +438,9 @@ QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self)
 {
     AuthProvider *auth = &self->_auth;
     const int answer = co_await MessageDialog::ask(
-        self->window(), QStringLiteral("Выйти из аккаунта?"),
-        QStringLiteral("Ключ доступа будет удалён с этого устройства. VPN соединение будет отключено."),
-        {{QStringLiteral("Отмена"), QStringLiteral("text")}, {QStringLiteral("Выйти"), QStringLiteral("danger")}});
+        self->window(), tr("Выйти из аккаунта?"),
+        tr("Ключ доступа будет удалён с этого устройства. VPN соединение будет отключено."),
+        {{tr("Отмена"), QStringLiteral("text")}, {tr("Выйти"), QStringLiteral("danger")}});
     if (answer != 1 || !self || !self->isShown())
         co_return;
     try {
@@ -428,6 +451,6 @@ QCoro::Task<> SettingsScreen::_signOut(QPointer<SettingsScreen> self)
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ Ошибка при выходе: ") + QString::fromUtf8(e.what()));
         if (self && self->isShown())
-            self->_pages.showNotice(QStringLiteral("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
+            self->_pages.showNotice(tr("Ошибка при выходе: ") + QString::fromUtf8(e.what()), VpnColors::dangerStrong, 3s);
     }
 }

@@ -36,7 +36,7 @@ public:
     void setStartAtLogin(bool on);
     void openDnsDialog();
     void openThemeDialog();
-    void openLanguage();
+    void openLanguageDialog();
     void openWebsite(const QString &path);
     void clearCache();
     void exportLogs();
@@ -50,6 +50,7 @@ private:
     static QCoro::Task<> _setAutoConnect(QPointer<SettingsScreen> self, bool on);
     static QCoro::Task<> _chooseDns(QPointer<SettingsScreen> self);
     static QCoro::Task<> _chooseTheme(QPointer<SettingsScreen> self);
+    static QCoro::Task<> _chooseLanguage(QPointer<SettingsScreen> self);
     static QCoro::Task<> _clearCache(QPointer<SettingsScreen> self);
     static QCoro::Task<> _exportLogs(QPointer<SettingsScreen> self);
     static QCoro::Task<> _signOut(QPointer<SettingsScreen> self);
@@ -66,7 +67,8 @@ private:
     ToggleSwitch *_startAtLogin = nullptr; // none where the platform cannot
     QLabel *_dnsSubtitle = nullptr;
     QLabel *_themeSubtitle = nullptr;
+    QLabel *_languageSubtitle = nullptr;
     QLabel *_version = nullptr;
-    QString _versionText = QStringLiteral("Загрузка...");
+    QString _versionText; // until it is read: "Загрузка..."
     QString _buildNumber;
 };

@@ -26,18 +26,21 @@ QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullpt
 {
     return Widgets::text(value, role, color, true);
 }
+
+constexpr auto tx = translatedBy<SplitTunnelingScreen>;
 struct ModeText
 {
     SplitMode mode;
-    QString title;
-    QString description;
+    const char *title; // SplitTunnelingScreen's, as the two below
+    const char *description;
 };
 const QList<ModeText> modes = {
-    {SplitMode::vpnOnly, QStringLiteral("Всё через VPN"), QStringLiteral("Весь трафик идёт через VPN‑соединение.")},
-    {SplitMode::russianDirect, QStringLiteral("Российский трафик напрямую"),
-     QStringLiteral("Российские сайты и IP идут напрямую, остальное через VPN.")},
-    {SplitMode::custom, QStringLiteral("Пользовательские правила"),
-     QStringLiteral("Список доменов и подсетей, которые обходят VPN или всегда идут через него.")},
+    {SplitMode::vpnOnly, QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Всё через VPN"),
+     QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Весь трафик идёт через VPN‑соединение.")},
+    {SplitMode::russianDirect, QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Российский трафик напрямую"),
+     QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Российские сайты и IP идут напрямую, остальное через VPN.")},
+    {SplitMode::custom, QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Пользовательские правила"),
+     QT_TRANSLATE_NOOP("SplitTunnelingScreen", "Список доменов и подсетей, которые обходят VPN или всегда идут через него.")},
 };
 
 } // namespace
@@ -47,18 +50,19 @@ SplitTunnelingScreen::SplitTunnelingScreen(SettingsService &settings, Pages &pag
     , _settings(settings)
     , _pages(pages)
     , _cards(new QVBoxLayout)
-    , _editRules(new QPushButton(QStringLiteral("Редактировать правила")))
+    , _editRules(new QPushButton)
 {
     setObjectName(QStringLiteral("SplitTunnelingScreen"));
     setAutoFillBackground(true);
-    auto *bar = new AppBar(QStringLiteral("Split Tunneling"));
+    auto *bar = new AppBar(fixedText(QStringLiteral("Split Tunneling")));
     bar->setBack([this] { _pages.popPage(); });
 
-    auto *banner = Widgets::infoBanner(QStringLiteral("Выберите, как маршрутизировать трафик через VPN. Эти настройки "
-                                                      "применяются на Android и Windows через routing Xray Core."),
+    auto *banner = Widgets::infoBanner(tx(QT_TR_NOOP("Выберите, как маршрутизировать трафик через VPN. Эти настройки "
+                                                     "применяются на Android и Windows через routing Xray Core.")),
                                        VpnText::bodyMedium);
 
     _editRules->setObjectName(QStringLiteral("editRulesButton"));
+    Looks::text(_editRules, tx(QT_TR_NOOP("Редактировать правила")));
     Looks::icon(_editRules, QStringLiteral("assets/icons/route.svg"), VpnColors::primaryText, 18);
     Looks::follow(_editRules, [button = _editRules] {
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
@@ -111,7 +115,7 @@ void SplitTunnelingScreen::redraw()
         card->setObjectName(QStringLiteral("modeCard"));
         card->setProperty("mode", splitModeText(mode.mode));
         card->setProperty("chosen", chosen);
-        card->setAccessibleName(mode.title);
+        card->setAccessibleName(tr(mode.title));
         card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: %4; border: %1px solid %2; border-radius: %3px; }")
                                 .arg(chosen ? 2 : 1)
                                 .arg((chosen ? VpnColors::primary() : VpnColors::border()).name())
@@ -126,8 +130,8 @@ void SplitTunnelingScreen::redraw()
         row->addWidget(radio, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(VpnSpacing::xs);
-        lines->addWidget(label(mode.title, VpnText::labelLarge));
-        lines->addWidget(label(mode.description, VpnText::bodySecondary));
+        lines->addWidget(label(tr(mode.title), VpnText::labelLarge));
+        lines->addWidget(label(tr(mode.description), VpnText::bodySecondary));
         row->addLayout(lines, 1);
         auto *route = new QLabel;
         route->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary(), 22));

@@ -26,6 +26,13 @@ QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullpt
     return Widgets::text(value, role, color, true);
 }
 
+QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
+{
+    return Widgets::text(std::move(value), role, color, true);
+}
+
+constexpr auto tx = translatedBy<StatusScreen>;
+
 QLabel *roundIcon(const QString &path, const QColor &color, int size)
 {
     auto *result = new QLabel;
@@ -72,7 +79,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     _cardIcon->setAlignment(Qt::AlignCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xs);
-    lines->addWidget(label(QStringLiteral("Статус подключения"), VpnText::bodySmall));
+    lines->addWidget(label(tx(QT_TR_NOOP("Статус подключения")), VpnText::bodySmall));
     QFont bold = _heading->font();
     bold.setWeight(QFont::Bold);
     _heading->setFont(bold);
@@ -93,8 +100,8 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     auto *bigIcon = new QLabel;
     Looks::icon(bigIcon, SvgIcons::info, VpnColors::textSecondary, 64);
     bigIcon->setAlignment(Qt::AlignCenter);
-    auto *title = label(QStringLiteral("VPN не подключен"), VpnText::titleSection);
-    auto *hint = label(QStringLiteral("Подключитесь к серверу для просмотра статистики"), VpnText::bodySecondary);
+    auto *title = label(tx(QT_TR_NOOP("VPN не подключен")), VpnText::titleSection);
+    auto *hint = label(tx(QT_TR_NOOP("Подключитесь к серверу для просмотра статистики")), VpnText::bodySecondary);
     title->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
     message->addWidget(bigIcon);
@@ -106,7 +113,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(VpnSpacing::none, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
     infoColumn->setSpacing(VpnSpacing::row);
-    infoColumn->addWidget(label(QStringLiteral("Информация о подключении"), VpnText::titleSection));
+    infoColumn->addWidget(label(tx(QT_TR_NOOP("Информация о подключении")), VpnText::titleSection));
     _infoCards = new QVBoxLayout;
     _infoCards->setSpacing(VpnSpacing::row);
     infoColumn->addLayout(_infoCards);
@@ -121,7 +128,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     column->addWidget(_card);
     column->addWidget(_below);
     column->addStretch();
-    Widgets::fillPage(this, new AppBar(QStringLiteral("Статус")), content);
+    Widgets::fillPage(this, new AppBar(tx(QT_TR_NOOP("Статус"))), content);
 
     connect(&_vpn, &VpnProvider::changed, this, &StatusScreen::redraw);
     connect(&_auth, &AuthProvider::changed, this, &StatusScreen::redraw);
@@ -138,12 +145,12 @@ QString StatusScreen::healthText() const
 {
     const std::optional<TunnelHealth::Check> &check = _health.lastCheck();
     if (!check)
-        return QStringLiteral("Проверка соединения: ожидается");
+        return tr("Проверка соединения: ожидается");
     const QString time = check->at.toString(QStringLiteral("HH:mm:ss"));
     // A figure and its unit stay on one line.
     const QString outcome =
         check->result.ok ? QStringLiteral("%1\u00A0ms").arg(check->result.milliseconds) : check->result.failure;
-    return QStringLiteral("Проверка соединения: %1, %2").arg(time, outcome);
+    return tr("Проверка соединения: %1, %2").arg(time, outcome);
 }
 
 QString StatusScreen::pingText(const std::optional<ServerModel> &server)
@@ -160,34 +167,34 @@ void StatusScreen::redraw()
     Look look;
     switch (vpn.status()) {
     case VpnStatus::disconnected:
-        look = {VpnColors::surface(), SvgIcons::info, VpnColors::textSecondary(), QStringLiteral("VPN не подключён"),
-                QStringLiteral("Подключитесь к серверу, чтобы увидеть статистику")};
+        look = {VpnColors::surface(), SvgIcons::info, VpnColors::textSecondary(), tr("VPN не подключён"),
+                tr("Подключитесь к серверу, чтобы увидеть статистику")};
         break;
     case VpnStatus::connecting:
         look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info(),
-                QStringLiteral("Подключение..."), QStringLiteral("Устанавливаем защищённое соединение")};
+                tr("Подключение..."), tr("Устанавливаем защищённое соединение")};
         break;
     case VpnStatus::connected:
         if (_health.state() == TunnelHealth::State::serverUnreachable)
             look = {VpnColors::withOpacity(VpnColors::warning(), 0.10), QStringLiteral("assets/icons/circle-alert.svg"),
-                    VpnColors::warning(), QStringLiteral("Сервер недоступен"),
-                    server ? QStringLiteral("Сервер: ") + server->region() : QString()};
+                    VpnColors::warning(), tr("Сервер недоступен"),
+                    server ? tr("Сервер: ") + server->region() : QString()};
         else if (_health.state() == TunnelHealth::State::noNetwork)
             look = {VpnColors::withOpacity(VpnColors::warningMuted(), 0.10), QStringLiteral("assets/icons/cloud-off.svg"),
-                    VpnColors::warningMuted(), QStringLiteral("Нет подключения к интернету"), QStringLiteral("Ожидание сети...")};
+                    VpnColors::warningMuted(), tr("Нет подключения к интернету"), tr("Ожидание сети...")};
         else
             look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success(),
-                    QStringLiteral("VPN подключён"),
-                    server ? QStringLiteral("Сервер: ") + server->region() : QStringLiteral("Защищённый трафик активен")};
+                    tr("VPN подключён"),
+                    server ? tr("Сервер: ") + server->region() : tr("Защищённый трафик активен")};
         break;
     case VpnStatus::disconnecting:
         look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info(),
-                QStringLiteral("Отключение..."), QStringLiteral("Завершаем соединение")};
+                tr("Отключение..."), tr("Завершаем соединение")};
         break;
     case VpnStatus::error:
         look = {VpnColors::statusDangerBg(), QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::danger(),
-                QStringLiteral("Ошибка подключения"),
-                vpn.failure() ? vpn.failure()->userText() : QStringLiteral("Неизвестная ошибка")};
+                tr("Ошибка подключения"),
+                vpn.failure() ? vpn.failure()->userText() : tr("Неизвестная ошибка")};
         break;
     }
     // The holder speaks every second while connected: styles (which repolish) and cards
@@ -213,10 +220,10 @@ void StatusScreen::redraw()
     if (connected) {
         const std::optional<UserModel> &user = _auth.user();
         const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
-        cards.append({QStringLiteral("Сервер"), SvgIcons::server, VpnColors::primary(),
-                      server ? server->region() : QStringLiteral("Не выбран"), QString()});
-        cards.append({QStringLiteral("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), vpn.ipInfo().ip(),
-                      QStringLiteral("Ваш текущий IP адрес")});
+        cards.append({tr("Сервер"), SvgIcons::server, VpnColors::primary(),
+                      server ? server->region() : tr("Не выбран"), QString()});
+        cards.append({tr("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), IpInfo::shown(vpn.ipInfo().ip()),
+                      tr("Ваш текущий IP адрес")});
         // The latest measurement of the server, which the list holds.
         std::optional<ServerModel> measured = server;
         if (server)
@@ -226,15 +233,15 @@ void StatusScreen::redraw()
         // Beside it, the server's last figure through the tunnel, when one was measured.
         QString ping = pingText(measured);
         if (const std::optional<RealDelay> real = server ? _servers.realDelay(server->id()) : std::nullopt)
-            ping += real->works() ? QStringLiteral(" · %1 мс через туннель").arg(real->milliseconds)
-                                  : QStringLiteral(" · туннель не работал");
-        cards.append({QStringLiteral("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary(), ping,
-                      QStringLiteral("Задержка до сервера")});
-        cards.append({QStringLiteral("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary(),
-                      traffic, QStringLiteral("Общий использованный трафик")});
+            ping += real->works() ? tr(" · %1 мс через туннель").arg(real->milliseconds)
+                                  : tr(" · туннель не работал");
+        cards.append({tr("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary(), ping,
+                      tr("Задержка до сервера")});
+        cards.append({tr("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary(),
+                      traffic, tr("Общий использованный трафик")});
         if (const auto duration = vpn.connectionDuration())
-            cards.append({QStringLiteral("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
-                          VpnColors::textPrimary(), DurationText::clock(*duration), QStringLiteral("Время с момента подключения")});
+            cards.append({tr("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
+                          VpnColors::textPrimary(), DurationText::clock(*duration), tr("Время с момента подключения")});
     }
     QStringList titles;
     for (const InfoCard &card : cards)

@@ -1,24 +1,23 @@
 #include "ui/screens/ThemeDialog.h"
 
+#include <QCoreApplication>
+
 namespace {
 QList<ChoiceDialog::Row> rows()
 {
-    return {{QStringLiteral("system"), QStringLiteral("Как в системе")},
-            {QStringLiteral("light"), QStringLiteral("Светлая")},
-            {QStringLiteral("dark"), QStringLiteral("Тёмная")}};
+    return {{QStringLiteral("system"), QCoreApplication::translate("ThemeDialog", "Как в системе")},
+            {QStringLiteral("light"), QCoreApplication::translate("ThemeDialog", "Светлая")},
+            {QStringLiteral("dark"), QCoreApplication::translate("ThemeDialog", "Тёмная")}};
 }
 } // namespace
 
 QString ThemeDialog::text(const QString &value)
 {
-    for (const ChoiceDialog::Row &row : rows())
-        if (row.value == value)
-            return row.text;
-    return rows().constFirst().text;
+    return textOf(rows(), value);
 }
 
 ThemeDialog::ThemeDialog(const QString &current, QWidget *parent)
-    : ChoiceDialog(QStringLiteral("Тема"), QStringLiteral("themeRow"), rows(), current, parent)
+    : ChoiceDialog(QCoreApplication::translate("ThemeDialog", "Тема"), QStringLiteral("themeRow"), rows(), current, parent)
 {
     setObjectName(QStringLiteral("themeDialog"));
 }

@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include "ui/MainWindow.h"
+#include "ui/theme/Looks.h"
 #include "ui/utils/AssetPaths.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
@@ -73,7 +74,6 @@ void TrayService::_updateMenu(bool connected)
     try {
         Logger::debug(QStringLiteral("TrayService: Создание меню (статус: %1)")
                           .arg(connected ? QStringLiteral("подключено") : QStringLiteral("отключено")));
-        const QString status = connected ? QStringLiteral("✓ Подключено") : QStringLiteral("○ Отключено");
         // The holder notifies every second while connected: the entries are built once
         // and the status line relabelled, so an open menu is not pulled from under the user.
         if (!_menu) {
@@ -88,15 +88,29 @@ void TrayService::_updateMenu(bool connected)
                 });
                 return action;
             };
-            add(QStringLiteral("show"), QStringLiteral("Показать окно"), true);
-            add(QStringLiteral("servers"), QStringLiteral("Список серверов..."), true);
+            add(QStringLiteral("show"), QString(), true);
+            add(QStringLiteral("servers"), QString(), true);
             _menu->addSeparator();
-            _statusAction = add(QStringLiteral("status"), status, false);
+            _statusAction = add(QStringLiteral("status"), QString(), false);
             _menu->addSeparator();
-            add(QStringLiteral("exit"), QStringLiteral("Выход"), true);
+            add(QStringLiteral("exit"), QString(), true);
+            // Its entries in the current language, again when it changes.
+            Looks::follow(_menu.get(), [this] {
+                for (QAction *action : _menu->actions()) {
+                    const QString key = action->property(keyProperty).toString();
+                    if (key == u"show")
+                        action->setText(tr("Показать окно"));
+                    else if (key == u"servers")
+                        action->setText(tr("Список серверов..."));
+                    else if (key == u"exit")
+                        action->setText(tr("Выход"));
+                    else if (key == u"status")
+                        action->setText(_shownConnected ? tr("✓ Подключено") : tr("○ Отключено"));
+                }
+            }, "words");
         }
-        _statusAction->setText(status);
         _shownConnected = connected;
+        _statusAction->setText(connected ? tr("✓ Подключено") : tr("○ Отключено"));
         if (_icon && _icon->contextMenu() != _menu.get())
             _icon->setContextMenu(_menu.get());
         Logger::debug(QStringLiteral("TrayService: Контекстное меню установлено"));

@@ -29,7 +29,7 @@ void Looks::follow(QWidget *widget, std::function<void()> redo, const char *aspe
 
 bool Looks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == themeChange())
+    if (event->type() == themeChange() || event->type() == QEvent::LanguageChange)
         _redo();
     return QObject::eventFilter(watched, event);
 }
@@ -42,6 +42,21 @@ void Looks::icon(QLabel *label, const QString &path, ColorRole color, int size)
 void Looks::icon(QAbstractButton *button, const QString &path, ColorRole color, int size)
 {
     follow(button, [button, path, color, size] { button->setIcon(SvgIcons::qicon(path, color(), size)); }, "icon");
+}
+
+void Looks::text(QLabel *label, Text text)
+{
+    follow(label, [label, text = std::move(text)] { label->setText(text()); }, "words");
+}
+
+void Looks::text(QAbstractButton *button, Text text)
+{
+    follow(button, [button, text = std::move(text)] { button->setText(text()); }, "words");
+}
+
+void Looks::accessibleName(QWidget *widget, Text name)
+{
+    follow(widget, [widget, name = std::move(name)] { widget->setAccessibleName(name()); }, "name");
 }
 
 void Looks::textColor(QWidget *widget, ColorRole color)

@@ -12,10 +12,27 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 
-// Keeps what a widget baked from the palette (its own style sheet, a tinted icon, a
-// colour it was given) in step with the active theme: `redo` runs at once and again each
-// time the theme controller announces a change, for as long as the widget lives. Colours
-// read while painting need none of this: a theme change repaints every widget.
+// A text in the interface's language, read anew each time: `[] { return tr("…"); }`.
+using Text = std::function<QString()>;
+
+// A source text of `Owner`'s context (marked with QT_TR_NOOP where it is written), in the
+// language of the moment it is read: `constexpr auto tx = translatedBy<HomeScreen>;`.
+template<typename Owner>
+Text translatedBy(const char *source)
+{
+    return [source] { return Owner::tr(source); };
+}
+// A text that is the same in every language (a name, an address).
+inline Text fixedText(QString value)
+{
+    return [value = std::move(value)] { return value; };
+}
+
+// Keeps what a widget baked from the palette or the language (its own style sheet, a
+// tinted icon, a colour, its texts) in step with them: `redo` runs at once and again each
+// time the theme controller announces a change and on every QEvent::LanguageChange (a
+// translator put in or taken out), for as long as the widget lives. Colours read while
+// painting need none of this: a theme change repaints every widget.
 class Looks : public QObject
 {
     Q_OBJECT
@@ -31,6 +48,10 @@ public:
     // An icon of the application's in `color`, size × size, redone with the theme.
     static void icon(QLabel *label, const QString &path, ColorRole color, int size);
     static void icon(QAbstractButton *button, const QString &path, ColorRole color, int size);
+    // A label's or a button's text, and a widget's accessible name, in the current language.
+    static void text(QLabel *label, Text text);
+    static void text(QAbstractButton *button, Text text);
+    static void accessibleName(QWidget *widget, Text name);
     // A label's text in `color`, redone with the theme (VpnText::apply gives each label the
     // colour of its text role this way; a later call replaces it).
     static void textColor(QWidget *widget, ColorRole color);

@@ -19,6 +19,13 @@ QLabel *Widgets::text(const QString &value, VpnText::Role role, ColorRole color,
     return label;
 }
 
+QLabel *Widgets::text(Text value, VpnText::Role role, ColorRole color, bool wrap)
+{
+    QLabel *label = text(QString(), role, color, wrap);
+    Looks::text(label, std::move(value));
+    return label;
+}
+
 QLabel *Widgets::icon(const QString &path, ColorRole color, int size)
 {
     auto *label = new QLabel;
@@ -27,7 +34,7 @@ QLabel *Widgets::icon(const QString &path, ColorRole color, int size)
     return label;
 }
 
-QFrame *Widgets::infoBanner(const QString &text, VpnText::Role role)
+QFrame *Widgets::infoBanner(Text text, VpnText::Role role)
 {
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("infoBanner"));
@@ -38,7 +45,7 @@ QFrame *Widgets::infoBanner(const QString &text, VpnText::Role role)
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 12, 14, 12);
     row->addWidget(icon(SvgIcons::info, VpnColors::info, 20), 0, Qt::AlignTop);
-    row->addWidget(Widgets::text(text, role, nullptr, true), 1);
+    row->addWidget(Widgets::text(std::move(text), role, nullptr, true), 1);
     return banner;
 }
 

@@ -17,10 +17,12 @@ public:
     // A plain-text label in a text role, optionally in another colour and wrapping. The
     // colours here follow the theme.
     static QLabel *text(const QString &value, VpnText::Role role, ColorRole color = nullptr, bool wrap = false);
+    // The same with a text in the interface's language, redone when it changes.
+    static QLabel *text(Text value, VpnText::Role role, ColorRole color = nullptr, bool wrap = false);
     // One of the application's icons, size × size.
     static QLabel *icon(const QString &path, ColorRole color, int size);
     // The informational box: an info icon and a text on the `info` tint.
-    static QFrame *infoBanner(const QString &text, VpnText::Role role);
+    static QFrame *infoBanner(Text text, VpnText::Role role);
     // Lays `page` out as a bar above a vertically scrolling `content`.
     static void fillPage(QWidget *page, QWidget *bar, QWidget *content);
 };

@@ -10,9 +10,9 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 
-AppBar::AppBar(const QString &title, QWidget *parent)
+AppBar::AppBar(Text title, QWidget *parent)
     : QWidget(parent)
-    , _title(new QLabel(title))
+    , _title(new QLabel)
     , _back(new QToolButton)
     , _actions(new QHBoxLayout)
 {
@@ -23,12 +23,14 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     _title->setProperty("appBarTitle", true);
     _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
+    Looks::text(_title, std::move(title));
     _back->setObjectName(QStringLiteral("backButton"));
     Looks::icon(_back, QStringLiteral("assets/icons/arrow-left.svg"), VpnColors::textPrimary, 24);
     _back->setIconSize(QSize(24, 24));
     _back->setAutoRaise(true);
-    _back->setAccessibleName(QStringLiteral("Назад"));
-    _back->setToolTip(QStringLiteral("Назад"));
+    const Text back = translatedBy<AppBar>(QT_TR_NOOP("Назад"));
+    Looks::accessibleName(_back, back);
+    Looks::follow(_back, [button = _back, back] { button->setToolTip(back()); }, "tip");
     _back->setCursor(Qt::PointingHandCursor);
     _back->hide();
     connect(_back, &QToolButton::clicked, this, [this] {

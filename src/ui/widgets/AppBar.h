@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "ui/theme/Looks.h"
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -15,7 +17,7 @@ class AppBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit AppBar(const QString &title, QWidget *parent = nullptr);
+    explicit AppBar(Text title, QWidget *parent = nullptr);
 
     // Shows the back arrow; pressing it runs `onBack`.
     void setBack(std::function<void()> onBack);

@@ -1,10 +1,12 @@
 #include "ui/widgets/ConnectButton.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
@@ -15,15 +17,15 @@ QString labelOf(ConnectButton::Look look)
 {
     switch (look) {
     case ConnectButton::Look::connecting:
-        return QStringLiteral("Подключение...");
+        return QCoreApplication::translate("ConnectButton", "Подключение...");
     case ConnectButton::Look::connected:
-        return QStringLiteral("Отключиться");
+        return QCoreApplication::translate("ConnectButton", "Отключиться");
     case ConnectButton::Look::disconnecting:
-        return QStringLiteral("Отключение...");
+        return QCoreApplication::translate("ConnectButton", "Отключение...");
     case ConnectButton::Look::connect:
         break;
     }
-    return QStringLiteral("Подключиться");
+    return QCoreApplication::translate("ConnectButton", "Подключиться");
 }
 
 QLinearGradient gradientOf(ConnectButton::Look look, const QRectF &rect)
@@ -113,7 +115,11 @@ ConnectButton::ConnectButton(QWidget *parent)
         if (_look != Look::connecting && _look != Look::disconnecting)
             emit tapped();
     });
-    _scale->setAccessibleName(label());
+    // Its label is drawn, and named, in the current language.
+    Looks::follow(_scale, [this] {
+        _scale->setAccessibleName(label());
+        _face->update();
+    }, "words");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scale);

@@ -2,14 +2,16 @@
 
 #include "ui/theme/Looks.h"
 
-IconButton::IconButton(const QString &iconPath, ColorRole color, const QString &tooltip, int size, QWidget *parent)
+IconButton::IconButton(const QString &iconPath, ColorRole color, Text tooltip, int size, QWidget *parent)
     : QToolButton(parent)
     , _size(size)
 {
     setAutoRaise(true);
     setIconSize(QSize(size, size));
-    setToolTip(tooltip);
-    setAccessibleName(tooltip);
+    Looks::follow(this, [this, tooltip = std::move(tooltip)] {
+        setToolTip(tooltip());
+        setAccessibleName(tooltip());
+    }, "tip");
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setProperty("iconButton", true); // the application's style sheet draws it

@@ -10,7 +10,7 @@ class IconButton : public QToolButton
     Q_OBJECT
 
 public:
-    IconButton(const QString &iconPath, ColorRole color, const QString &tooltip, int size = 24,
+    IconButton(const QString &iconPath, ColorRole color, Text tooltip, int size = 24,
                QWidget *parent = nullptr);
 
     void setIconPath(const QString &iconPath, ColorRole color); // the colour follows the theme

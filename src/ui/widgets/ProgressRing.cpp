@@ -12,7 +12,7 @@ ProgressRing::ProgressRing(int diameter, ColorRole color, QWidget *parent)
     , _animation(new QVariantAnimation(this))
 {
     setFixedSize(diameter, diameter);
-    setAccessibleName(QStringLiteral("Загрузка"));
+    Looks::accessibleName(this, translatedBy<ProgressRing>(QT_TR_NOOP("Загрузка")));
     _animation->setStartValue(0.0);
     _animation->setEndValue(360.0);
     _animation->setDuration(1000);

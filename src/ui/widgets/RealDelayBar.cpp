@@ -6,6 +6,7 @@
 
 #include "providers/ServerProvider.h"
 #include "services/RealDelayService.h"
+#include "ui/theme/Looks.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
 #include "utils/DetachedTask.h"
@@ -31,7 +32,7 @@ RealDelayBar::RealDelayBar(ServerProvider &servers, QWidget *parent)
     if (RealDelayService *service = _servers.realDelayService())
         connect(service, &RealDelayService::progressChanged, this, &RealDelayBar::redraw);
     connect(&_servers, &ServerProvider::changed, this, &RealDelayBar::redraw);
-    redraw();
+    Looks::follow(this, [this] { redraw(); }); // its texts in the current language
 }
 
 QString RealDelayBar::progressText() const
@@ -57,10 +58,10 @@ void RealDelayBar::redraw()
     if (!service)
         return;
     const bool running = service->isRunning();
-    _button->setText(running ? QStringLiteral("Остановить") : QStringLiteral("Проверить серверы"));
-    _button->setAccessibleDescription(running ? QStringLiteral("Остановить проверку серверов")
-                                              : QStringLiteral("Проверить, какие серверы работают и как быстро"));
-    _progress->setText(running ? QStringLiteral("Проверено %1 из %2").arg(service->done()).arg(service->total())
+    _button->setText(running ? tr("Остановить") : tr("Проверить серверы"));
+    _button->setAccessibleDescription(running ? tr("Остановить проверку серверов")
+                                              : tr("Проверить, какие серверы работают и как быстро"));
+    _progress->setText(running ? tr("Проверено %1 из %2").arg(service->done()).arg(service->total())
                                : QString());
     _progress->setAccessibleName(_progress->text());
 }

@@ -141,8 +141,8 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     if (works.isValid()) {
         const QFont small = VpnText::font(VpnText::bodySmall);
         const QString figure = works.toBool()
-            ? QStringLiteral("%1 мс").arg(index.data(ServerListModel::RealDelayRole).toInt())
-            : QStringLiteral("Не работает");
+            ? tr("%1 мс").arg(index.data(ServerListModel::RealDelayRole).toInt())
+            : tr("Не работает");
         const int width = QFontMetrics(small).horizontalAdvance(figure);
         painter.setFont(small);
         painter.setPen(works.toBool() ? VpnColors::latencyColor(index.data(ServerListModel::RealDelayRole).toInt())
@@ -208,7 +208,7 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
         x += smallMetrics.horizontalAdvance(QStringLiteral("•")) + 6;
         painter.setPen(VpnColors::dangerText());
         painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Не работает"));
+                         tr("Не работает"));
     } else if (latency.isValid()) {
         const QColor color = VpnColors::latencyColor(latency.toInt());
         painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -218,7 +218,7 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
         x += smallIconSize + 6;
         painter.setPen(color);
         painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         realDelay.isValid() ? QStringLiteral("%1 мс").arg(latency.toInt())
+                         realDelay.isValid() ? tr("%1 мс").arg(latency.toInt())
                                              : QStringLiteral("%1ms").arg(latency.toInt()));
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/widgets/ServerListView.h"
 
+#include <QCoreApplication>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,10 +41,10 @@ public:
             const QModelIndex index = _view->model()->index(_row, 0);
             QStringList parts{index.data(ServerListModel::HostRole).toString()};
             if (index.data(ServerListModel::FavoriteRole).toBool())
-                parts << QStringLiteral("в избранном");
+                parts << QCoreApplication::translate("ServerListView", "в избранном");
             const QString reason = index.data(ServerListModel::RealDelayReasonRole).toString();
             if (!reason.isEmpty())
-                parts << QStringLiteral("не работает: ") + reason;
+                parts << QCoreApplication::translate("ServerListView", "не работает: ") + reason;
             return parts.join(QStringLiteral(", "));
         }
         return {};
@@ -93,7 +94,7 @@ public:
     {
         if (name == favoriteAction) {
             const bool on = isValid() && _view->model()->index(_row, 0).data(ServerListModel::FavoriteRole).toBool();
-            return on ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное");
+            return on ? QCoreApplication::translate("ServerListView", "Удалить из избранного") : QCoreApplication::translate("ServerListView", "Добавить в избранное");
         }
         return QAccessibleActionInterface::localizedActionName(name);
     }
@@ -251,9 +252,9 @@ QString ServerListView::rowName(int row) const
     const QVariant latency = index.data(ServerListModel::LatencyRole);
     QString figure = QStringLiteral("—");
     if (works.isValid() && !works.toBool())
-        figure = QStringLiteral("Не работает");
+        figure = QCoreApplication::translate("ServerListView", "Не работает");
     else if (realDelay.isValid())
-        figure = QStringLiteral("%1 мс").arg(realDelay.toInt());
+        figure = QCoreApplication::translate("ServerListView", "%1 мс").arg(realDelay.toInt());
     else if (latency.isValid())
         figure = QStringLiteral("%1 ms").arg(latency.toInt());
     return index.data(ServerListModel::RegionRole).toString() + QStringLiteral(", ") + figure;
