@@ -14,6 +14,7 @@
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/ServerListScreen.h"
 #include "ui/screens/ServersScreen.h"
+#include "ui/services/LanguageController.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/widgets/NoticeBar.h"
@@ -27,6 +28,7 @@ class TestGallery : public QObject
 
     AppEnvironment env;
     QString folder;
+    std::unique_ptr<LanguageController> english;
 
     void shot(QWidget &window, const QString &name, bool settled = true)
     {
@@ -34,7 +36,7 @@ class TestGallery : public QObject
             QTRY_VERIFY(entrancesDone(&window));
         QTest::qWait(50);
         const qreal scale = window.devicePixelRatioF();
-        const QString look = qEnvironmentVariable("VEXLORA_GALLERY_LOOK"); // "dark": name-dark.png
+        const QString look = qEnvironmentVariable("VEXLORA_GALLERY_LOOK"); // "dark": name-dark.png; "en"
         const QString base = look.isEmpty() ? name : name + u'-' + look;
         const QString file = QDir(folder).filePath(scale > 1 ? base + "@2x.png" : base + ".png");
         QVERIFY2(window.grab().save(file), qPrintable(file));
@@ -48,6 +50,8 @@ private slots:
             VpnColors::setActive(VpnPalette::darkLook());
             AppTheme::apply(*qApp);
         }
+        if (qEnvironmentVariable("VEXLORA_GALLERY_LOOK") == u"en")
+            english = std::make_unique<LanguageController>(QStringLiteral("en"));
         folder = QDir(QCoreApplication::applicationDirPath()).filePath("gallery");
         QVERIFY(QDir().mkpath(folder));
     }
@@ -154,6 +158,8 @@ private slots:
     {
         auto c = env.client(true, {env.link("A")});
         QTRY_VERIFY(c->app->navigator());
+        if (english)
+            await(c->settings.setLanguage("en")); // the tile says which
         c->app->navigator()->setCurrentTab(3);
         QTest::qWait(100);
         shot(c->window, "settings");
