@@ -1,5 +1,7 @@
 // Opening the server list page with 10,000 servers, until its first frame is painted,
-// against a bare QListView over the same 10,000 names opened the same way. Offscreen:
+// against a bare QListView over the same 10,000 names opened the same way; and on that page,
+// open, a live switch of the look (light and dark in turn) and of the language (Russian and
+// English in turn) until the next frame, against a plain repaint of the page. Offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_server_list
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "../tests/support/Await.h"
+#include "../tests/support/FakeColorScheme.h"
 #include "RatioReporter.h"
 #include "providers/ServerProvider.h"
 #include "services/ApiService.h"
@@ -19,7 +22,9 @@
 #include "services/StorageService.h"
 #include "ui/Pages.h"
 #include "ui/screens/ServerListScreen.h"
+#include "ui/services/LanguageController.h"
 #include "ui/theme/AppTheme.h"
+#include "ui/theme/ThemeController.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/widgets/ServerListView.h"
 
@@ -100,6 +105,52 @@ void bareListView(benchmark::State &state)
     }
 }
 BENCHMARK(bareListView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The open page, changed by `change` (run with the turn's number), until its list is painted again.
+template<typename Change>
+void onTheOpenPage(benchmark::State &state, Change change)
+{
+    NoPages pages;
+    auto *page = new ServerListScreen(*servers, pages);
+    QElapsedTimer opened;
+    opened.start();
+    openUntilPainted(page, page->list()->viewport(), opened);
+    int turn = 0;
+    for (auto _ : state) {
+        FirstPaint probe(page->list()->viewport());
+        QElapsedTimer timer;
+        timer.start();
+        change(page, turn++);
+        while (!probe.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    delete page;
+}
+
+void themeSwitch(benchmark::State &state)
+{
+    FakeColorScheme desktop;
+    ThemeController theme(*qApp, desktop, QStringLiteral("light"));
+    onTheOpenPage(state, [&theme](QWidget *, int turn) { theme.setChoice(turn % 2 ? QStringLiteral("light") : QStringLiteral("dark")); });
+    theme.setChoice(QStringLiteral("light"));
+}
+BENCHMARK(themeSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void languageSwitch(benchmark::State &state)
+{
+    LanguageController language(QStringLiteral("ru"));
+    onTheOpenPage(state, [&language](QWidget *, int turn) { language.setLanguage(turn % 2 ? QStringLiteral("ru") : QStringLiteral("en")); });
+    language.setLanguage(QStringLiteral("ru"));
+}
+BENCHMARK(languageSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void pageRepaint(benchmark::State &state)
+{
+    onTheOpenPage(state, [](QWidget *page, int) { page->update(); });
+}
+BENCHMARK(pageRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,7 +185,7 @@ int main(int argc, char **argv)
     servers = &holder;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"serverListPage", "bareListView"}});
+    RatioReporter reporter({{"serverListPage", "bareListView"}, {"themeSwitch", "pageRepaint"}, {"languageSwitch", "pageRepaint"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

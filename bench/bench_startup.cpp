@@ -174,8 +174,8 @@ int main(int argc, char **argv)
         QThread::msleep(50);
 
     // Signed in once, as the access key screen does it: every client run starts signed in.
+    StorageService *storage = await(StorageService::initialize());
     {
-        StorageService *storage = await(StorageService::initialize());
         ApiService api([] { return std::optional<QString>(QStringLiteral("bench-device")); },
                        ApiService::Options{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(servicePort)), std::chrono::seconds(10)});
         AuthService auth(api, *storage);
@@ -187,14 +187,23 @@ int main(int argc, char **argv)
 
     std::vector<Run> bare;
     std::vector<Run> clients;
-    // Alternating, so that both meet the same machine.
+    std::vector<Run> darkClients; // the same client with the dark look stored
+    const auto storeTheme = [storage](const char *theme) {
+        await(storage->saveSettings(storage->getSettings().copyWith({.theme = QString::fromLatin1(theme)})));
+    };
+    // Alternating, so that all meet the same machine.
     for (int i = 0; i < runs; ++i) {
         const auto baseline = measure(QStringLiteral(VEXLORA_BARE_WINDOW), QStringLiteral("QWidget"), QStringLiteral("QWidget"));
+        storeTheme("light");
         const auto measured = measure(client, QStringLiteral("MainNavigator"), QStringLiteral("ClickableFrame"));
-        if (!baseline || !measured)
+        storeTheme("dark");
+        const auto dark = measure(client, QStringLiteral("MainNavigator"), QStringLiteral("ClickableFrame"));
+        storeTheme("system");
+        if (!baseline || !measured || !dark)
             return 1;
         bare.push_back(*baseline);
         clients.push_back(*measured);
+        darkClients.push_back(*dark);
         std::printf("run %d: bare window %.1f ms, %.1f MB; client window %.1f ms, main screen %.1f ms, %.1f MB, "
                     "%d widgets, %d rows and cards\n",
                     i + 1, baseline->screenMs, baseline->rssMb, measured->windowMs, measured->screenMs, measured->rssMb,
@@ -204,6 +213,10 @@ int main(int argc, char **argv)
     printRatio("first window painted", fastest(clients, &Run::windowMs), "bare window painted", fastest(bare, &Run::screenMs));
     printRatio("signed-in screen painted", fastest(clients, &Run::screenMs), "bare window painted",
                fastest(bare, &Run::screenMs));
+    printRatio("first window painted, dark", fastest(darkClients, &Run::windowMs), "first window painted, light",
+               fastest(clients, &Run::windowMs));
+    printRatio("signed-in screen, dark", fastest(darkClients, &Run::screenMs), "signed-in screen, light",
+               fastest(clients, &Run::screenMs));
     printRatio("idle RSS, " + std::to_string(serverCount) + " servers", median(clients, &Run::rssMb), "bare window idle RSS", median(bare, &Run::rssMb));
     service.terminate();
     service.waitForFinished();
