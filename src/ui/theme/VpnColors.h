@@ -14,8 +14,7 @@ using ColorRole = const QColor &(*)();
 
 // The colours every screen draws with: the tokens of the active palette. Read them when
 // drawing or styling, never keep them: `setActive` (the theme controller) changes them
-// all at once, and the widgets that keep a colour redo their looks on
-// `ThemeChange::type()`.
+// all at once, and what a widget baked from them is done again through `Looks`.
 class VpnColors
 {
 public:

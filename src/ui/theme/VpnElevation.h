@@ -6,8 +6,8 @@
 
 class QGraphicsEffect;
 
-// The card shadow (none on a dark palette: nullptr). A widget carries one graphics effect, so a card gets the larger of
-// the two shadows with the two opacities added.
+// The card shadow (none on a dark palette: nullptr). A widget carries one graphics
+// effect, so a card gets the larger of the two shadows with the two opacities added.
 class VpnElevation
 {
 public:
