@@ -144,7 +144,7 @@ AppSettings StorageService::readSettings(const QSettings &store)
         return AppSettings::fromJson(JsonFields::parse(value.toString().toUtf8()));
     } catch (const FormatError &e) {
         qCCritical(lcStorage) << "cannot read the stored settings:" << e.message();
-        return {};
+        return AppSettings::freshInstall(QLocale::system().uiLanguages()); // as if none were stored
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QLocale>
 #include <QProcess>
 #include <QTest>
 
@@ -16,6 +17,12 @@
 #include "utils/JsonFields.h"
 
 namespace {
+// What a store without settings reads as here: the defaults, in this desktop's language.
+AppSettings freshInstall()
+{
+    return AppSettings::freshInstall(QLocale::system().uiLanguages());
+}
+
 const QString testService = QStringLiteral("VexloraTest");
 // Names of the test's own: the Windows credential store names an entry by its key alone,
 // and a signed-in client's key on the same account must survive the tests.
@@ -55,7 +62,7 @@ private slots:
     {
         QVERIFY(storage->getServers().isEmpty());
         QVERIFY(!storage->getUserData());
-        QVERIFY(storage->getSettings().toJson() == AppSettings().toJson());
+        QVERIFY(storage->getSettings().toJson() == freshInstall().toJson());
         QCOMPARE(storage->getLoginAttempts(), 0);
         QVERIFY(!await(storage->getShortUuid()));
         QVERIFY(!await(storage->getStringList(StorageService::keySplitTunnelingApps)));
@@ -85,7 +92,7 @@ private slots:
             storage->keyValueStore().setValue(key, text);
         QVERIFY(storage->getServers().isEmpty());
         QVERIFY(!storage->getUserData());
-        QVERIFY(storage->getSettings().toJson() == AppSettings().toJson());
+        QVERIFY(storage->getSettings().toJson() == freshInstall().toJson());
         // Left as it was.
         if (key == StorageService::keyServers)
             QCOMPARE(files->storedServers(), text.toUtf8());
