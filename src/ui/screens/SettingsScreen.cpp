@@ -250,7 +250,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
         const QString version = QCoreApplication::applicationVersion();
         if (version.isEmpty()) {
             Logger::error(QStringLiteral("Failed to load package info: the application has no version"));
-            _versionText = tr("Неизвестно");
+            _versionUnknown = true;
         } else {
             _versionText = version;
             _buildNumber = BuildSettings::text(BuildSettings::buildNumber);
@@ -261,6 +261,8 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
 
 QString SettingsScreen::versionText() const
 {
+    if (_versionUnknown)
+        return tr("Неизвестно");
     if (_versionText.isEmpty())
         return tr("Загрузка...");
     return _buildNumber.isEmpty() ? _versionText : _versionText + QStringLiteral(" (") + _buildNumber + QLatin1Char(')');

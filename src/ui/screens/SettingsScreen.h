@@ -70,5 +70,6 @@ private:
     QLabel *_languageSubtitle = nullptr;
     QLabel *_version = nullptr;
     QString _versionText; // until it is read: "Загрузка..."
+    bool _versionUnknown = false; // read, and the application has none: "Неизвестно"
     QString _buildNumber;
 };
