@@ -16,6 +16,12 @@ public:
     ~SystemColorScheme() override = default;
 
     virtual Scheme scheme() const = 0;
+    // For the log: "dark", "light" or "unknown".
+    static QString nameOf(Scheme scheme)
+    {
+        return scheme == Scheme::dark ? QStringLiteral("dark") : scheme == Scheme::light ? QStringLiteral("light")
+                                                                                          : QStringLiteral("unknown");
+    }
     // Gives a top-level window's frame (its title bar) the look of the client's theme,
     // where the window system leaves that to the program. `window` is its native id.
     virtual void styleFrame(quintptr window, bool dark) { Q_UNUSED(window) Q_UNUSED(dark) }

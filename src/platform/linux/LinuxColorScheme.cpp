@@ -50,8 +50,7 @@ LinuxColorScheme::LinuxColorScheme(QObject *parent)
     else if (watchGnome())
         _source = Source::gnome;
     Logger::info(QStringLiteral("Colour scheme: %1 (%2)")
-                     .arg(_scheme == Scheme::dark ? QStringLiteral("dark") : _scheme == Scheme::light ? QStringLiteral("light")
-                                                                                                          : QStringLiteral("unknown"),
+                     .arg(nameOf(_scheme),
                           _source == Source::portal  ? QStringLiteral("portal")
                               : _source == Source::kde ? QStringLiteral("kdeglobals")
                               : _source == Source::gnome ? QStringLiteral("GSettings")

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QDBusVariant>
 
 #include "platform/SystemColorScheme.h"

@@ -24,9 +24,7 @@ WindowsColorScheme::WindowsColorScheme(QObject *parent)
         QCoreApplication::instance()->installNativeEventFilter(this);
         _installed = true;
     }
-    Logger::info(QStringLiteral("Colour scheme: %1 (registry)")
-                     .arg(_scheme == Scheme::dark ? QStringLiteral("dark") : _scheme == Scheme::light ? QStringLiteral("light")
-                                                                                                          : QStringLiteral("unknown")));
+    Logger::info(QStringLiteral("Colour scheme: %1 (registry)").arg(nameOf(_scheme)));
 }
 
 WindowsColorScheme::~WindowsColorScheme()
@@ -70,7 +68,7 @@ bool WindowsColorScheme::nativeEventFilter(const QByteArray &eventType, void *me
             if (now == _scheme)
                 return;
             _scheme = now;
-            Logger::info(QStringLiteral("Colour scheme: %1 (registry)").arg(now == Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            Logger::info(QStringLiteral("Colour scheme: %1 (registry)").arg(nameOf(now)));
             emit changed();
         },
         Qt::QueuedConnection);

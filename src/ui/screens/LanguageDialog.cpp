@@ -17,8 +17,3 @@ LanguageDialog::LanguageDialog(const QString &current, QWidget *parent)
 {
     setObjectName(QStringLiteral("languageDialog"));
 }
-
-QCoro::Task<std::optional<QString>> LanguageDialog::ask(QWidget *parent, QString current)
-{
-    return ChoiceDialog::ask(new LanguageDialog(current, parent));
-}

@@ -12,6 +12,4 @@ public:
     static QString text(const QString &value);
 
     LanguageDialog(const QString &current, QWidget *parent = nullptr);
-
-    static QCoro::Task<std::optional<QString>> ask(QWidget *parent, QString current);
 };

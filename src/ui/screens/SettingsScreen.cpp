@@ -353,30 +353,25 @@ QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self)
 
 void SettingsScreen::openThemeDialog()
 {
-    DetachedTask::start(_chooseTheme(QPointer(this)), QStringLiteral("theme"));
-}
-
-QCoro::Task<> SettingsScreen::_chooseTheme(QPointer<SettingsScreen> self)
-{
-    SettingsService *settings = &self->_settings;
-    const std::optional<QString> value = co_await ThemeDialog::ask(self->window(), settings->settings().theme());
-    if (!value || !self)
-        co_return;
-    co_await settings->setTheme(*value);
+    DetachedTask::start(_storeChoice(QPointer(this), new ThemeDialog(_settings.settings().theme(), window()),
+                                     &SettingsService::setTheme),
+                        QStringLiteral("theme"));
 }
 
 void SettingsScreen::openLanguageDialog()
 {
-    DetachedTask::start(_chooseLanguage(QPointer(this)), QStringLiteral("language"));
+    DetachedTask::start(_storeChoice(QPointer(this), new LanguageDialog(_settings.settings().language(), window()),
+                                     &SettingsService::setLanguage),
+                        QStringLiteral("language"));
 }
 
-QCoro::Task<> SettingsScreen::_chooseLanguage(QPointer<SettingsScreen> self)
+QCoro::Task<> SettingsScreen::_storeChoice(QPointer<SettingsScreen> self, ChoiceDialog *dialog,
+                                           QCoro::Task<> (SettingsService::*store)(QString))
 {
     SettingsService *settings = &self->_settings;
-    const std::optional<QString> value = co_await LanguageDialog::ask(self->window(), settings->settings().language());
-    if (!value || !self)
-        co_return;
-    co_await settings->setLanguage(*value);
+    const std::optional<QString> value = co_await ChoiceDialog::ask(dialog);
+    if (value && self)
+        co_await (settings->*store)(*value);
 }
 
 void SettingsScreen::openWebsite(const QString &path)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AuthProvider;
+class ChoiceDialog;
 class FileManager;
 class Pages;
 class QLabel;
@@ -49,8 +50,9 @@ private:
     // Each takes what it needs from `self` before its first wait, and checks `self` after.
     static QCoro::Task<> _setAutoConnect(QPointer<SettingsScreen> self, bool on);
     static QCoro::Task<> _chooseDns(QPointer<SettingsScreen> self);
-    static QCoro::Task<> _chooseTheme(QPointer<SettingsScreen> self);
-    static QCoro::Task<> _chooseLanguage(QPointer<SettingsScreen> self);
+    // Opens `dialog` and stores its answer, if any, through `store`.
+    static QCoro::Task<> _storeChoice(QPointer<SettingsScreen> self, ChoiceDialog *dialog,
+                                      QCoro::Task<> (SettingsService::*store)(QString));
     static QCoro::Task<> _clearCache(QPointer<SettingsScreen> self);
     static QCoro::Task<> _exportLogs(QPointer<SettingsScreen> self);
     static QCoro::Task<> _signOut(QPointer<SettingsScreen> self);

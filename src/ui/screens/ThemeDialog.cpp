@@ -21,8 +21,3 @@ ThemeDialog::ThemeDialog(const QString &current, QWidget *parent)
 {
     setObjectName(QStringLiteral("themeDialog"));
 }
-
-QCoro::Task<std::optional<QString>> ThemeDialog::ask(QWidget *parent, QString current)
-{
-    return ChoiceDialog::ask(new ThemeDialog(current, parent));
-}
