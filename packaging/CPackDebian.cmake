@@ -15,7 +15,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexlora.desktop DESTINATION share/
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vexlora.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/logo.png DESTINATION share/icons/hicolor/512x512/apps RENAME vexlora.png)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor/ DESTINATION share/icons/hicolor)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/vexlora.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/vexlora.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlora)

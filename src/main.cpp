@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "utils/BuildSettings.h"
@@ -32,6 +33,7 @@
 #include "ui/services/LanguageController.h"
 #include "ui/services/TrayService.h"
 #include "ui/theme/ThemeController.h"
+#include "ui/utils/AssetPaths.h"
 #include "utils/DetachedTask.h"
 #include "utils/FrameworkErrorHook.h"
 #include "utils/HwidProvider.h"
@@ -82,7 +84,7 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
     steps.showWindow = [&window, toTray] {
         // A small progress indicator while the update check runs.
         window.setCentralWidget(new LoadingScreen);
-        window.centreOnScreen();
+        window.placeOnScreen();
         if (!toTray)
             window.showAndFocus();
     };
@@ -129,6 +131,7 @@ QCoro::Task<> shutDown(XrayService *xray, VpnProvider *vpn, QEventLoop *loop, bo
     *done = true;
     loop->quit();
 }
+constexpr const char *forgetArgument = "--forget";
 } // namespace
 
 int main(int argc, char *argv[])
@@ -140,6 +143,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("vexlora"));
     QCoreApplication::setApplicationVersion(
         BuildSettings::text(BuildSettings::appVersion));
+    QApplication::setWindowIcon(QIcon(AssetPaths::appIcon())); // dialogs and every window
     // The window hides to the tray and dialogs close while it is hidden: the application
     // ends only through the window's exit path.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -151,8 +155,17 @@ int main(int argc, char *argv[])
     SingleInstance instance(InstanceName::forThisSession());
     // `vexlora --quit` (an uninstaller, a script): the running client takes its way out,
     // and this start ends once it has, without starting a client of its own.
-    if (QCoreApplication::arguments().contains(QLatin1String(SingleInstance::quitArgument)))
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QLatin1String(SingleInstance::quitArgument))) {
+        if (arguments.contains(QLatin1String(SingleInstance::reportArgument)))
+            return SingleInstance::reportExitCode(instance.askToQuitAndReport(30000));
         return instance.askToQuit(30000) ? 0 : 1;
+    }
+    // `vexlora --forget` (the uninstaller, when asked to remove the settings and data, after
+    // the client has quit): the access key leaves the credential store; the uninstaller
+    // removes the settings and the data folder itself.
+    if (arguments.contains(QLatin1String(forgetArgument)))
+        return QCoro::waitFor(StorageService::forgetAccessKey()) ? 0 : 1;
     if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
         return 0;
     // Every way of ending the client leads to the one way out below, once: a request that
@@ -194,7 +207,10 @@ int main(int argc, char *argv[])
     TrayService tray(window);
     QObject::connect(&window, &MainWindow::destroyRequested, &app, [&leave] { leave(QStringLiteral("window")); });
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndFocus);
-    QObject::connect(&instance, &SingleInstance::quitRequested, &app, [&leave] { leave(QStringLiteral("--quit")); });
+    QObject::connect(&instance, &SingleInstance::quitRequested, &app, [&leave, &instance, &window] {
+        instance.setWindowShownAtQuit(window.isVisible());
+        leave(QStringLiteral("--quit"));
+    });
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(

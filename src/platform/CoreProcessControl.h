@@ -18,8 +18,9 @@ public:
     virtual void prepare(QProcess &process) = 0;
     // Right after a successful start.
     virtual void started(QProcess &process) = 0;
-    // Asks the core to stop in a way it honours (it is killed later if it does not).
-    virtual void requestStop(QProcess &process) = 0;
+    // Asks the core to stop in a way it honours (it is killed later if it does not). False
+    // when the request cannot reach it at all: waiting then only delays the kill.
+    virtual bool requestStop(QProcess &process) = 0;
     // Whether a process with this id is running at all.
     virtual bool isRunning(qint64 pid) = 0;
     // Whether a process with this id runs the executable at `canonicalPath`.

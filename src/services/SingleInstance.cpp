@@ -17,6 +17,8 @@ namespace {
 constexpr int handOverTimeoutMs = 1000;
 const QByteArray accepted = QByteArrayLiteral("ok\n");
 const QByteArray finished = QByteArrayLiteral("done\n");
+// Said before "done" by clients that ran in the tray; earlier versions say nothing of it.
+const QByteArray inTray = QByteArrayLiteral("tray\n");
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), _name(std::move(name))
@@ -42,20 +44,40 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray &request) con
     return HandOver::taken;
 }
 
+int SingleInstance::reportExitCode(QuitOutcome outcome)
+{
+    switch (outcome) {
+    case QuitOutcome::nothingRan:
+        return 0;
+    case QuitOutcome::failed:
+        return 1;
+    case QuitOutcome::quitShown:
+        return 10;
+    case QuitOutcome::quitInTray:
+        return 11;
+    }
+    return 1;
+}
+
 bool SingleInstance::askToQuit(int timeoutMs) const
+{
+    return askToQuitAndReport(timeoutMs) != QuitOutcome::failed;
+}
+
+SingleInstance::QuitOutcome SingleInstance::askToQuitAndReport(int timeoutMs) const
 {
     QLocalSocket socket;
     if (!LocalPeer::connect(socket, _name, handOverTimeoutMs))
-        return true; // nothing runs
+        return QuitOutcome::nothingRan;
     if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
         Logger::warning(QStringLiteral("Single instance: the client's name is held by another user's program"));
-        return false;
+        return QuitOutcome::failed;
     }
     const qint64 client = LocalPeer::processId(socket.socketDescriptor());
     socket.write(quit + '\n');
     if (!socket.waitForBytesWritten(handOverTimeoutMs)) {
         Logger::warning(QStringLiteral("Single instance: the quit request could not be sent: ") + socket.errorString());
-        return false;
+        return QuitOutcome::failed;
     }
     QElapsedTimer waited;
     waited.start();
@@ -76,14 +98,14 @@ bool SingleInstance::askToQuit(int timeoutMs) const
         const int left = int(std::max<qint64>(0, timeoutMs - waited.elapsed()));
         if (LocalPeer::waitForExitCode(client, left) == 0) {
             Logger::info(QStringLiteral("Single instance: the running client ended after its way out"));
-            return true;
+            return answers.contains(inTray) ? QuitOutcome::quitInTray : QuitOutcome::quitShown;
         }
         Logger::warning(QStringLiteral("Single instance: the running client did not confirm its way out; after %1 ms "
                                        "it had answered %2 bytes (%3)")
                             .arg(waited.elapsed())
                             .arg(answers.size())
                             .arg(socket.errorString()));
-        return false;
+        return QuitOutcome::failed;
     }
     // Our end closes first: the client waits for that before it lets go of its own, since a
     // pipe's server end closing first throws away what the asker has not read yet (Windows).
@@ -91,7 +113,7 @@ bool SingleInstance::askToQuit(int timeoutMs) const
     // The answer comes as the client's last act: once its process has ended, what it held
     // (its files, on Windows its DLLs, which an uninstaller is about to remove) is let go.
     LocalPeer::waitForEnd(client, int(std::max<qint64>(1, std::min<qint64>(5000, timeoutMs - waited.elapsed()))));
-    return true;
+    return answers.contains(inTray) ? QuitOutcome::quitInTray : QuitOutcome::quitShown;
 }
 
 void SingleInstance::quitFinished()
@@ -99,7 +121,7 @@ void SingleInstance::quitFinished()
     for (const QPointer<QLocalSocket> &socket : std::exchange(_waitingForQuit, {})) {
         if (!socket)
             continue;
-        socket->write(finished);
+        socket->write(_windowShownAtQuit ? finished : inTray + finished);
         socket->waitForBytesWritten(handOverTimeoutMs);
         // The asker closes its end once it has read the answer; closing ours first would
         // throw the unread answer away on Windows (the server end of a pipe disconnecting

@@ -25,6 +25,18 @@ public:
     static inline const QByteArray nothing = QByteArrayLiteral("ping"); // a start to the tray
     static inline const QByteArray quit = QByteArrayLiteral("quit");    // `vexlora --quit`
     static constexpr const char *quitArgument = "--quit";
+    // With `--quit`: the exit code says how the client ran (an installer starts it again so).
+    static constexpr const char *reportArgument = "--report";
+
+    // How the client that was asked to quit had been running.
+    enum class QuitOutcome {
+        failed,       // it did not confirm its way out
+        nothingRan,
+        quitShown,    // its window was on screen (or an earlier version did not say)
+        quitInTray,   // it ran in the tray, its window hidden
+    };
+    // The exit codes of `vexlora --quit --report`; plain `--quit` exits 0 or 1 only.
+    static int reportExitCode(QuitOutcome outcome);
 
     explicit SingleInstance(QString name, QObject *parent = nullptr);
 
@@ -37,7 +49,10 @@ public:
     // way out (the core stopped and the user's proxy back) and is about to end. True when
     // it did, or when no client runs.
     bool askToQuit(int timeoutMs) const;
+    QuitOutcome askToQuitAndReport(int timeoutMs) const;
 
+    // Whether the window is on screen, told with the quit answer (set when a quit is asked).
+    void setWindowShownAtQuit(bool shown) { _windowShownAtQuit = shown; }
     // The way out has finished: the starts that asked for it are told so.
     void quitFinished();
 
@@ -56,4 +71,5 @@ private:
     QString _name;
     QLocalServer _server;
     QList<QPointer<QLocalSocket>> _waitingForQuit;
+    bool _windowShownAtQuit = true;
 };

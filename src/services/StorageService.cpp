@@ -78,11 +78,33 @@ std::unique_ptr<QSettings> StorageService::openKeyValueStore()
     return store;
 }
 
+namespace {
+CredentialStore productCredentials()
+{
+    return CredentialStore(QStringLiteral("Vexlora"));
+}
+} // namespace
+
+QCoro::Task<bool> StorageService::forgetAccessKey()
+{
+    const CredentialStore credentials = productCredentials();
+    const AccessKeyNames names = AccessKeyNames::platform();
+    try {
+        co_await credentials.remove(names.current);
+        if (!names.former.isEmpty())
+            co_await credentials.remove(names.former);
+    } catch (const StorageError &e) {
+        qCCritical(lcStorage) << "cannot remove the access key:" << e.message();
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<StorageService *> StorageService::initialize()
 {
     static std::unique_ptr<StorageService> instance;
     if (!instance) {
-        instance = std::make_unique<StorageService>(openKeyValueStore(), CredentialStore(QStringLiteral("Vexlora")));
+        instance = std::make_unique<StorageService>(openKeyValueStore(), productCredentials());
         qCInfo(lcStorage) << "storage opened at" << instance->_store->fileName();
     }
     co_return instance.get();

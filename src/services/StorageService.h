@@ -55,6 +55,9 @@ public:
     static void repairMalformed(std::unique_ptr<QSettings> &store);
     // The process-wide instance over the product's stores, created on first call.
     static QCoro::Task<StorageService *> initialize();
+    // The access key leaves the product's credential store, under every name it had (the
+    // uninstaller's "remove settings and data"). False when the store refused.
+    static QCoro::Task<bool> forgetAccessKey();
 
     QList<ServerModel> getServers() const;
     QCoro::Task<> saveServers(QList<ServerModel> servers);

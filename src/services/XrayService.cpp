@@ -479,10 +479,15 @@ QCoro::Task<> XrayService::_stopXrayProcess()
     QPointer<QProcess> process = _xrayProcess;
     QObject::disconnect(process, nullptr, this, nullptr);
     if (process->state() != QProcess::NotRunning) {
-        _control.requestStop(*process);
-        const bool stopped = co_await SignalWait(process.data(), &QProcess::finished, _options.stopTimeout);
+        const bool asked = _control.requestStop(*process);
+        bool stopped = false;
+        if (asked)
+            stopped = co_await SignalWait(process.data(), &QProcess::finished, _options.stopTimeout);
         if (!stopped && process && process->state() != QProcess::NotRunning) {
-            qCWarning(lcXray) << "the core did not stop in time; killing it";
+            if (asked)
+                qCWarning(lcXray) << "the core did not stop in time; killing it";
+            else
+                qCInfo(lcXray) << "the stop request cannot reach the core; ending it";
             process->kill();
             co_await SignalWait(process.data(), &QProcess::finished, 2000ms);
         }

@@ -86,26 +86,43 @@ private slots:
     }
 
     // `--quit` is answered only once the way out has finished; with nothing running it ends
-    // at once, and an unanswered request fails rather than looking done.
+    // at once, and an unanswered request fails rather than looking done. With `--report`
+    // the answer says whether the window was on screen (an installer starts it again so).
+    void quitIsAnsweredAfterTheWayOut_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("window on screen") << true << 10;
+        QTest::newRow("in the tray") << false << 11;
+    }
+
     void quitIsAnsweredAfterTheWayOut()
     {
-        const QString path = name("quit.sock");
-        SingleInstance running(path);
-        QVERIFY(running.claim(SingleInstance::showWindow));
-        bool wayOutDone = false;
-        connect(&running, &SingleInstance::quitRequested, this, [&] {
-            QTimer::singleShot(300, this, [&] {
-                wayOutDone = true;
-                running.quitFinished();
+        QFETCH(bool, shown);
+        QFETCH(int, reported);
+        for (const bool report : {false, true}) {
+            const QString path = name(report ? "quit-report.sock" : "quit.sock");
+            SingleInstance running(path);
+            QVERIFY(running.claim(SingleInstance::showWindow));
+            bool wayOutDone = false;
+            connect(&running, &SingleInstance::quitRequested, this, [&] {
+                running.setWindowShownAtQuit(shown);
+                QTimer::singleShot(300, this, [&] {
+                    wayOutDone = true;
+                    running.quitFinished();
+                });
             });
-        });
-        QProcess later;
-        // The client here is this process, which goes on: the wait for its end runs out.
-        later.start(QCoreApplication::applicationFilePath(), {"--quit", path, "1500"});
-        QSignalSpy finished(&later, &QProcess::finished);
-        QVERIFY(finished.wait(5000));
-        QVERIFY(wayOutDone);
-        QCOMPARE(later.exitCode(), 0);
+            QProcess later;
+            // The client here is this process, which goes on: the wait for its end runs out.
+            QStringList arguments{"--quit", path, "1500"};
+            if (report)
+                arguments << "--report";
+            later.start(QCoreApplication::applicationFilePath(), arguments);
+            QSignalSpy finished(&later, &QProcess::finished);
+            QVERIFY(finished.wait(5000));
+            QVERIFY(wayOutDone);
+            QCOMPARE(later.exitCode(), report ? reported : 0);
+        }
 
         QCOMPARE(quitExitCode(name("nobody.sock"), 5000), 0);
 
@@ -200,6 +217,8 @@ int main(int argc, char *argv[])
     }
     if (arguments.size() == 4 && arguments[1] == u"--quit")
         return SingleInstance(arguments[2]).askToQuit(arguments[3].toInt()) ? 0 : 1;
+    if (arguments.size() == 5 && arguments[1] == u"--quit" && arguments[4] == u"--report")
+        return SingleInstance::reportExitCode(SingleInstance(arguments[2]).askToQuitAndReport(arguments[3].toInt()));
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);
 }

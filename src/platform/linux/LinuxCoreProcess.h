@@ -12,7 +12,11 @@ public:
     QString systemExecutable() const override { return QStandardPaths::findExecutable(QStringLiteral("xray")); }
     void prepare(QProcess &process) override;
     void started(QProcess &) override {}
-    void requestStop(QProcess &process) override { process.terminate(); }
+    bool requestStop(QProcess &process) override
+    {
+        process.terminate();
+        return true;
+    }
     bool isRunning(qint64 pid) override;
     bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
     void kill(qint64 pid) override;

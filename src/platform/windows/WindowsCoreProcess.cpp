@@ -110,17 +110,20 @@ void WindowsCoreProcess::endAllNow()
         Logger::error(QStringLiteral("Xray: не удалось завершить объект задания ядра (ошибка %1)").arg(GetLastError()));
 }
 
-void WindowsCoreProcess::requestStop(QProcess &process)
+bool WindowsCoreProcess::requestStop(QProcess &process)
 {
-    // CTRL_BREAK reaches only processes on the caller's console: borrow the core's.
+    // CTRL_BREAK reaches only processes on the caller's console: borrow the core's. A core
+    // made without a console (CREATE_NO_WINDOW, as ours are) has none to borrow, and then
+    // nothing it would honour reaches it: the caller ends it at once instead of waiting.
     const DWORD pid = DWORD(process.processId());
     FreeConsole();
-    if (AttachConsole(pid)) {
-        SetConsoleCtrlHandler(nullptr, TRUE);
-        GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pid);
-        FreeConsole();
-        SetConsoleCtrlHandler(nullptr, FALSE);
-    }
+    if (!AttachConsole(pid))
+        return false;
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pid) != 0;
+    FreeConsole();
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    return sent;
 }
 
 bool WindowsCoreProcess::isRunning(qint64 pid)

@@ -18,7 +18,7 @@ public:
     QString executableName() const override { return QStringLiteral("xray.exe"); }
     void prepare(QProcess &process) override;
     void started(QProcess &process) override;
-    void requestStop(QProcess &process) override;
+    bool requestStop(QProcess &process) override;
     bool isRunning(qint64 pid) override;
     bool isRunningExecutable(qint64 pid, const QString &canonicalPath) override;
     void kill(qint64 pid) override;

@@ -21,6 +21,11 @@ void AssetPaths::setBaseDir(const QString &folder)
     overrideDir() = folder;
 }
 
+QString AssetPaths::appIcon()
+{
+    return resolve(QStringLiteral("assets/icons/vexlora.svg"));
+}
+
 QString AssetPaths::resolve(const QString &relative)
 {
     return QDir(baseDir()).filePath(relative);
