@@ -81,61 +81,20 @@ set(CPACK_PACKAGE_VENDOR Vexlora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vexlora VPN client")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Vexlora)
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vexlora)
 set(CPACK_SYSTEM_NAME win64)
-set(CPACK_PACKAGE_EXECUTABLES vexlora Vexlora)  # the Start menu's shortcut
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_INSTALLED_ICON_NAME vexlora.exe)
-set(CPACK_NSIS_DISPLAY_NAME Vexlora)
-set(CPACK_NSIS_PACKAGE_NAME Vexlora)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/assets/icons/tray_icon.ico)
-# Installed per user, without elevation, in %LOCALAPPDATA%\Programs: the client is the
-# user's own (its settings, key and start at login are), an installer that asks for an
-# administrator installs it for the administrator, and an elevated uninstaller would remove
-# the administrator's start-at-login value rather than the user's. CPack's template asks for
-# elevation and writes the machine's registry: the one used is CMake's own with those parts
-# changed (each change checked, so that another CMake's template cannot slip through as it is).
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
-file(READ "${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in" nsis_template)
-function(vexlora_nsis_change from to)
-    string(FIND "${nsis_template}" "${from}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "CMake's NSIS template has no \"${from}\" to change for a per-user installer")
-    endif()
-    string(REPLACE "${from}" "${to}" changed "${nsis_template}")
-    set(nsis_template "${changed}" PARENT_SCOPE)
-endfunction()
-vexlora_nsis_change("RequestExecutionLevel admin" "RequestExecutionLevel user")
-vexlora_nsis_change("SetShellVarContext all" "SetShellVarContext current")
-vexlora_nsis_change("HKLM \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-                    "HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
-vexlora_nsis_change("StrCpy $INSTDIR \"$DOCUMENTS\\" "StrCpy $INSTDIR \"@CPACK_NSIS_INSTALL_ROOT@\\")
-file(WRITE ${CMAKE_BINARY_DIR}/nsis-template/NSIS.template.in "${nsis_template}")
+# The installer is the project's own script (packaging/windows/NSIS.template.in): per user
+# without elevation in %LOCALAPPDATA%\Programs\Vexlora, in Russian and English, the artwork
+# made from the product's SVG, the user's settings, data and key kept across uninstalling and
+# upgrades unless the user asks otherwise, a running client closed and started again around
+# an upgrade. CPack fills in the files and the version.
+set(CPACK_VEXLORA_ART_DIR ${VEXLORA_ART_DIR})
+set(CPACK_VEXLORA_FILE_VERSION ${VEXLORA_FILE_VERSION})
+# A 64-bit installer for a 64-bit program (NSIS builds 32-bit ones unless told).
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/NSIS.template.in
+               ${CMAKE_BINARY_DIR}/nsis-template/NSIS.template.in COPYONLY)
+# CPack insists on finding its options page file beside the script, unused by ours.
 configure_file("${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.InstallOptions.ini.in"
                ${CMAKE_BINARY_DIR}/nsis-template/NSIS.InstallOptions.ini.in COPYONLY)
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_BINARY_DIR}/nsis-template)
-# A 64-bit installer for a 64-bit program (NSIS builds 32-bit ones unless told).
-set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_MODIFY_PATH OFF)
-# Before its files go, a running client is asked to take its way out (the core stopped, the
-# user's proxy back; `vexlora --quit` waits up to 30 s for the answer), and then, up to 10 s
-# more, until its hidden window (platform/windows/WindowsBroadcastWindow, there for the
-# process's whole life) is gone and a moment after: the DLLs it holds cannot be removed
-# before. The client's own start-at-login entry goes with it (the user's settings and key
-# stay: a reinstall finds them).
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
-    "ExecWait '\\\"$INSTDIR\\\\vexlora.exe\\\" --quit'
-  StrCpy $R9 0
-  vexlora_running:
-  FindWindow $R8 'VexloraBroadcastWindow'
-  StrCmp $R8 0 vexlora_ended
-  IntOp $R9 $R9 + 1
-  IntCmp $R9 100 vexlora_ended
-  Sleep 100
-  Goto vexlora_running
-  vexlora_ended:
-  Sleep 500
-  DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Vexlora'")
 include(CPack)

@@ -2,13 +2,18 @@
 # The Windows packages of a build (configured with the core in VEXLORA_XRAY_DIR), made and
 # tried under Wine, from a clean state of the test's own (no earlier installation, no
 # folder left by one):
+#   - the program file: its icon, version information and manifest, no debug sections;
 #   - with the core: the zip unpacked and its program started from there with nothing else
 #     on its DLL path; the NSIS installer run silently, as the user and for the user (its
 #     manifest asks for no elevation; %LOCALAPPDATA%\Programs\Vexlora, the uninstall entry
-#     under HKCU, nothing under HKLM), the installed program signed in,
-#     connected by itself through the shipped core and carried a Windows program's request
-#     through the tunnel; the uninstaller run silently while it ran and waited for: the
-#     client quit, the user's proxy back, the folder empty, the user's start at login gone;
+#     under HKCU, nothing under HKLM), the installed program signed in (its settings changed:
+#     the look, the language, a rule), connected by itself from the tray through the shipped
+#     core and carried a Windows program's request through the tunnel; a newer installer run
+#     over it while it runs: the client quit, came back to the tray and connected, the
+#     settings and the device id the same; uninstalled while it runs: the client quit, the
+#     user's proxy back, the folder empty, the user's start at login gone, the settings, data
+#     and key kept; installed again: signed in with the same settings; uninstalled with
+#     /PURGE: the settings key, the data folder and the key gone;
 #   - without the core (`cpack -D CPACK_VEXLORA_WITHOUT_CORE=ON`): installed, started,
 #     uninstalled, as the note in assets\xray says where the core goes.
 # Usage: windows-package-test.sh BUILD_DIR SEED_EXE PROBE_EXE FAKE_SERVICE WINE_RUN
@@ -104,33 +109,100 @@ starts "C:\\unpacked\\$folder\\vexlora.exe"
 rm -rf "$unpacked"
 echo "zip with the core: $(stat -c %s "$zip") bytes; its program starts from the unpacked folder"
 
-# The installer with the core: the installed program connects by itself and carries a
-# request through the tunnel.
+# The program file as installed: its resources, and stripped (the symbols stay in the build).
+"$wine_run" "$probe" program-file "$build/vexlora.exe" >"$scratch/program-file.out" 2>&1 ||
+    { cat "$scratch/program-file.out"; fail "the program file lacks its resources"; }
+x86_64-w64-mingw32-objdump -h "$build/vexlora.exe" | grep -q '\.debug_' && fail "vexlora.exe ships with its debug sections"
+[ -f "$build/vexlora.exe.debug" ] || fail "no symbols file beside the build's vexlora.exe"
+echo "vexlora.exe: $(stat -c %s "$build/vexlora.exe") bytes, stripped; $(tr -d '\r' <"$scratch/program-file.out" | grep -E '^(ProductName|FileVersion|icons)' | paste -sd ';' -)"
+
+# The newer installer of an upgrade (the same files, a higher version).
+cpack -G NSIS -D CPACK_PACKAGE_VERSION=1.0.1 -D CPACK_PACKAGE_FILE_NAME=Vexlora-1.0.1-win64 >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack of the newer installer"; }
+newer=$scratch/Vexlora-1.0.1-win64.exe
+mv Vexlora-1.0.1-win64.exe "$newer"
+
+installed_version() { "$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $3}'; }
+settings_now() { "$wine_run" "$seed" show 2>/dev/null | tr -d '\r'; }
+# Waits until a client of the installed program runs (started by an installer, not by us).
+wait_client_running() {
+    local deadline=$(( $(date +%s) + 60 ))
+    until [ "$("$wine_run" "$probe" count vexlora.exe 2>/dev/null | tr -d '\r')" = 1 ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "no client runs after the installer"
+        sleep 0.2
+    done
+}
+
+# The installer with the core: the installed program connects by itself, from the tray.
 install_silently "$installer"
 [ -f "$target/assets/xray/xray.exe" ] || fail "the installer shipped no core"
 stack_start
+"$wine_run" "$seed" customise || fail "the settings could not be changed"
+settings=$(settings_now)
+[[ "$settings" == "theme dark, language en, rules 1, device "*", key stored" ]] || fail "the seeded settings read back as: $settings"
 client_run=$wine # the installed program and nothing else on its DLL path
-client_start "$target_win\\vexlora.exe"
+client_start "$target_win\\vexlora.exe" --minimized
 wait_log "connect() ЗАВЕРШЕНО УСПЕШНО" 120
 lan_is ours || { cat "$scratch/lan.out"; fail "the proxy does not point at the installed client"; }
 fetch_through_tunnel
+# The device id exists once the client has run.
+settings=$(settings_now)
+[[ "$settings" != *"device none"* ]] || fail "the client made no device id"
+
+# A newer installer over it while it runs connected: it quits, its files are replaced, and
+# it comes back as it ran (in the tray) and connects again; nothing the user had is lost.
+started=$(date +%s%N)
+timeout 180 "$wine" "$newer" /S >/dev/null 2>&1 || fail "the newer installer failed"
+upgraded=$(( ($(date +%s%N) - started) / 1000000 ))
+wait "$client_pid" 2>/dev/null || true
+client_pid=installer # no child of ours: the end of the test ends it through the probe
+grep -q "Завершение работы по запросу: --quit" "$log" || fail "the newer installer did not ask the client to quit"
+[ "$(installed_version)" = 1.0.1 ] || fail "the uninstall entry says $(installed_version) after the upgrade"
+wait_client_running
+wait_log "connect() ЗАВЕРШЕНО УСПЕШНО" 120 2
+"$wine_run" "$probe" windows vexlora.exe >"$scratch/windows.out" 2>&1 && { cat "$scratch/windows.out"; fail "the client came back with its window shown; it ran in the tray"; }
+[ "$(settings_now)" = "$settings" ] || fail "the upgrade changed the settings: $(settings_now), before: $settings"
+lan_is ours || { cat "$scratch/lan.out"; fail "the client that came back is not connected"; }
+echo "upgraded over the running client in $upgraded ms: it quit, came back to the tray and connected; settings and device id kept"
+
 # Uninstalled while it runs connected: the uninstaller asks it to quit before the files go,
-# and takes the user's start at login with it.
+# takes the user's start at login with it, and leaves the settings, the data and the key.
 "$wine" reg add "$run_key" /v Vexlora /d "\"$target_win\\vexlora.exe\" --minimized" /f >/dev/null 2>&1 ||
     fail "the start at login could not be written"
+quits=$(grep -c "Завершение работы по запросу: --quit" "$log")
 started=$(date +%s%N)
 uninstall_silently
 took=$(( ($(date +%s%N) - started) / 1000000 ))
-kill -0 "$client_pid" 2>/dev/null && fail "the client still runs after the uninstaller"
-wait "$client_pid" 2>/dev/null || true
+[ "$("$wine_run" "$probe" count vexlora.exe | tr -d '\r')" = 0 ] || fail "the client still runs after the uninstaller"
 client_pid=
 lan_is users || { cat "$scratch/lan.out"; fail "the user's proxy settings are not back after the uninstaller"; }
 [ "$(cores_running)" = 0 ] || fail "a core outlived the uninstaller"
-grep -q "Завершение работы по запросу: --quit" "$log" || fail "the uninstaller did not ask the client to quit"
+[ "$(grep -c "Завершение работы по запросу: --quit" "$log")" -gt "$quits" ] || fail "the uninstaller did not ask the client to quit"
 "$wine" reg query "$run_key" /v Vexlora >/dev/null 2>&1 && fail "the user's start at login outlived the uninstaller"
 "$wine" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry outlived the uninstaller"
+[ "$(settings_now)" = "$settings" ] || fail "the uninstaller changed the settings: $(settings_now), before: $settings"
+[ -n "$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Vexlora/Vexlora/servers.json 2>/dev/null)" ] || fail "the uninstaller removed the server list"
 echo "installer with the core: $(stat -c %s "$installer") bytes; installed silently for the user, connected through the shipped core;"
-echo "  uninstalled while connected in $took ms: the client quit, the user's proxy back, the folder empty, its start at login gone"
+echo "  uninstalled while connected in $took ms: the client quit, the user's proxy back, the folder empty, its start at login gone, settings, data and key kept"
+
+# Installed again: the client starts signed in with what the user had.
+install_silently "$newer"
+client_start "$target_win\\vexlora.exe"
+wait_log "connect() ЗАВЕРШЕНО УСПЕШНО" 120 3
+[ "$(settings_now)" = "$settings" ] || fail "the reinstalled client's settings: $(settings_now), before: $settings"
+client_quit "$target_win\\vexlora.exe"
+echo "installed again: the client signed in and connected with the same settings"
+
+# Uninstalled asking for everything to go: the settings key, the data folder and the key.
+timeout 120 "$wine" "$target_win\\Uninstall.exe" /S /PURGE "_?=$target_win" >/dev/null 2>&1 || fail "the uninstaller failed with /PURGE"
+rm -rf "$target"
+log=
+"$wine" reg query 'HKCU\Software\Vexlora' >/dev/null 2>&1 && fail "HKCU\\Software\\Vexlora outlived /PURGE"
+[ -z "$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local/Vexlora 2>/dev/null)" ] || fail "the data folder outlived /PURGE"
+[[ "$(settings_now)" == *", key none" ]] || fail "the access key outlived /PURGE"
+for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlora' 'HKLM\Software\Vexlora'; do
+    "$wine" reg query "$key" >/dev/null 2>&1 && fail "something wrote the machine's registry: $key"
+done
+echo "uninstalled with /PURGE: the settings key, the data folder and the access key gone"
 
 # Without the core, as a build without VEXLORA_XRAY_DIR makes them.
 installer=$(ls "$scratch"/without-core/Vexlora-*-win64.exe)

@@ -29,7 +29,7 @@ cmake -G Ninja -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$sdk/prefix/clang-mingw
       -DVEXLORA_API_BASE_URL="$origin" -DVEXLORA_UPDATE_BASE_URL="$origin" -DVEXLORA_WEBSITE_URL="$origin" \
       -DVEXLORA_IPIFY_URL="$origin" -DVEXLORA_IP_ECHO_URL="$origin" -DVEXLORA_GEOLOCATION_URL="$origin" \
       -DVEXLORA_CONNECTIVITY_URL="http://localhost:18090/generate_204" \
-      -DVEXLORA_HOST_FAKE_SERVICE="$PWD/build/tools/fake-vexlora-service" -DVEXLORA_XRAY_DIR="$core_dir" >/dev/null
+      -DVEXLORA_HOST_FAKE_SERVICE="$PWD/build/tools/fake-vexlora-service" -DVEXLORA_HOST_BRAND_ART="$PWD/build/tools/brand_art/vexlora-brand-art" -DVEXLORA_XRAY_DIR="$core_dir" >/dev/null
 cmake --build build-win --parallel "$(nproc)"
 # Every Windows test of this run shares one Wine prefix, new for the run: nothing an
 # earlier run left (an installation, credentials, proxy settings) reaches this one.

@@ -4,9 +4,13 @@
 // servers and connects by itself.
 //   client_seed seed KEY SHARE_LINK...   client_seed clear
 //   client_seed manual                   auto-connect off, the rest as it is
+//   client_seed customise                the look dark, the language English, a routing rule
+//   client_seed show                     what a user set and the device id (hashed), and
+//                                        whether an access key is stored (never the key)
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include "models/AppSettings.h"
 #include "models/ServerModel.h"
@@ -35,12 +39,30 @@ int main(int argc, char *argv[])
         await(storage.saveSettings(settings.copyWith({.autoConnect = false})));
         return 0;
     }
+    if (args.size() == 1 && args[0] == QLatin1String("customise")) {
+        const AppSettings settings = storage.getSettings();
+        await(storage.saveSettings(settings.copyWith(
+            {.customRules = QList<CustomRouteRule>{{CustomRuleType::domain, CustomRuleAction::direct, QStringLiteral("example.org")}},
+             .language = QStringLiteral("en"),
+             .theme = QStringLiteral("dark")})));
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == QLatin1String("show")) {
+        const AppSettings settings = storage.getSettings();
+        const QByteArray device = storage.keyValueStore().value(StorageService::keyDeviceHwid).toString().toUtf8();
+        const bool keyStored = await(storage.getShortUuid()).has_value();
+        std::printf("theme %s, language %s, rules %lld, device %s, key %s\n", qPrintable(settings.theme()),
+                    qPrintable(settings.language()), qlonglong(settings.customRules().size()),
+                    device.isEmpty() ? "none" : QCryptographicHash::hash(device, QCryptographicHash::Sha256).toHex().left(12).constData(),
+                    keyStored ? "stored" : "none");
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("clear")) {
         await(storage.deleteShortUuid());
         await(storage.clearAll());
         storage.keyValueStore().clear();
         return 0;
     }
-    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | manual | clear\n");
+    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | manual | customise | show | clear\n");
     return 2;
 }

@@ -14,12 +14,19 @@
 //                                          then WM_ENDSESSION; once the last returns, the LAN
 //                                          settings printed, and exit 0 when CORE's processes
 //                                          have ended
+//   windows_probe program-file EXE         the program file's resources: its version
+//                                          information, icons and manifest printed; exit 0
+//                                          when all are there
+//   windows_probe windows IMAGE            the visible top-level windows of IMAGE's processes:
+//                                          each window's frame and its monitor's work area
+//                                          (left top right bottom); exit 1 when none is visible
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <wininet.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -116,6 +123,92 @@ int fetch(const std::wstring &url)
     return status == 200 ? 0 : 1;
 }
 
+std::wstring versionString(const std::vector<char> &info, const wchar_t *name)
+{
+    struct Translation
+    {
+        WORD language;
+        WORD codePage;
+    } *translations = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations), &size)
+        || size < sizeof(Translation))
+        return {};
+    wchar_t path[128];
+    std::swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language, translations[0].codePage, name);
+    wchar_t *value = nullptr;
+    if (!VerQueryValueW(info.data(), path, reinterpret_cast<void **>(&value), &size) || !value)
+        return {};
+    return value;
+}
+
+int programFile(const std::wstring &file)
+{
+    bool complete = true;
+    const DWORD infoSize = GetFileVersionInfoSizeW(file.c_str(), nullptr);
+    std::vector<char> info(infoSize);
+    if (infoSize == 0 || !GetFileVersionInfoW(file.c_str(), 0, infoSize, info.data())) {
+        std::printf("version information: none\n");
+        complete = false;
+    } else {
+        for (const wchar_t *name : {L"ProductName", L"CompanyName", L"FileVersion", L"ProductVersion"}) {
+            const std::wstring value = versionString(info, name);
+            std::printf("%ls: %ls\n", name, value.c_str());
+            complete = complete && !value.empty();
+        }
+    }
+    const UINT icons = ExtractIconExW(file.c_str(), -1, nullptr, nullptr, 0);
+    HICON large = nullptr;
+    HICON small = nullptr;
+    ExtractIconExW(file.c_str(), 0, &large, &small, 1);
+    std::printf("icons: %u, large %s, small %s\n", icons, large ? "yes" : "no", small ? "yes" : "no");
+    complete = complete && icons > 0 && large && small;
+    if (large)
+        DestroyIcon(large);
+    if (small)
+        DestroyIcon(small);
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HRSRC manifest = module ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
+    std::string text;
+    if (manifest) {
+        const char *data = static_cast<const char *>(LockResource(LoadResource(module, manifest)));
+        if (data)
+            text.assign(data, SizeofResource(module, manifest));
+    }
+    if (module)
+        FreeLibrary(module);
+    for (const char *wanted : {"asInvoker", "PerMonitorV2", "longPathAware", "Microsoft.Windows.Common-Controls",
+                               "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        const bool found = text.find(wanted) != std::string::npos;
+        std::printf("manifest %s: %s\n", wanted, found ? "yes" : "no");
+        complete = complete && found;
+    }
+    return complete ? 0 : 1;
+}
+
+int visibleWindows(const std::wstring &image)
+{
+    WindowSearch search{processesOf(image), {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    int visible = 0;
+    for (HWND window : search.windows) {
+        if (!IsWindowVisible(window))
+            continue;
+        ++visible;
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT &work = monitor.rcWork;
+        std::printf("frame %ld %ld %ld %ld work %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom,
+                    work.left, work.top, work.right, work.bottom);
+    }
+    if (visible == 0)
+        std::printf("none\n");
+    return visible > 0 ? 0 : 1;
+}
+
 int endSession(const std::wstring &image, const std::wstring &core)
 {
     WindowSearch search{processesOf(image), {}};
@@ -175,6 +268,10 @@ int main()
             TerminateProcess(process, 9);
         return !processes.empty() && allEnded(processes, 10000) ? 0 : 1;
     }
+    if (command == L"program-file" && argc == 3)
+        return programFile(argv[2]);
+    if (command == L"windows" && argc == 3)
+        return visibleWindows(argv[2]);
     if (command == L"end-session" && argc == 4)
         return endSession(argv[2], argv[3]);
     std::fprintf(stderr, "usage: see the head of WindowsProbe.cpp\n");
