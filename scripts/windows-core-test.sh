@@ -71,12 +71,16 @@ server_stop
 wait_log "Connection: the server is out of reach, the network works" 90
 echo "the health check passed through the tunnel, and with the server gone found it out of reach"
 
+started=$(date +%s%N)
 client_quit "$client"
+quit_took=$(( ($(date +%s%N) - started) / 1000000 ))
 lan_is users || { cat "$scratch/lan.out"; fail "the user's proxy settings are not back after --quit"; }
 [ "$(cores_running)" = 0 ] || fail "a core outlived the client's way out"
+# The core has no console to take a Ctrl+Break: it is ended at once, not after the grace.
+grep -q "Xray: no stop request reaches the core; ending it at once" "$log" || fail "the client waited for a core no stop request reaches"
 traffic=$(grep -o "Traffic: the connection sent [0-9]* bytes and received [0-9]* bytes" "$log" | tail -n 1)
 [[ "$traffic" =~ sent\ [1-9][0-9]*\ bytes\ and\ received\ [1-9] ]] || fail "the traffic figures did not rise: ${traffic:-none}"
-echo "--quit: the user's proxy back, no core; ${traffic#Traffic: }"
+echo "--quit in $quit_took ms (the program's end included): the user's proxy back, no core; ${traffic#Traffic: }"
 
 # Ended from outside while connected: the core goes with the job, the proxy is left
 # pointing at the dead port until the next start puts it back.

@@ -487,7 +487,7 @@ QCoro::Task<> XrayService::_stopXrayProcess()
             if (asked)
                 qCWarning(lcXray) << "the core did not stop in time; killing it";
             else
-                qCInfo(lcXray) << "the stop request cannot reach the core; ending it";
+                Logger::info(QStringLiteral("Xray: no stop request reaches the core; ending it at once"));
             process->kill();
             co_await SignalWait(process.data(), &QProcess::finished, 2000ms);
         }
