@@ -9,7 +9,7 @@ packages=(
     v2ray gnome-keyring libsecret-tools dbus dbus-x11 libglib2.0-bin libglib2.0-dev gsettings-desktop-schemas
     xvfb xauth fonts-dejavu-core fonts-noto-color-emoji openssl iproute2 util-linux
     libkf5config-bin g++-mingw-w64-x86-64-posix python3-pyatspi at-spi2-core procps dpkg-dev
-    wine wine64 nsis unzip x11-utils ccache e2fsprogs fonts-wine fonts-noto-core
+    wine wine64 nsis unzip x11-utils ccache e2fsprogs fonts-wine netpbm x11-apps xdotool
 )
 
 missing=()

@@ -11,9 +11,15 @@
 #   tray: a client started at login to the tray (--minimized, the real "windows" platform,
 #     no window of Qt's shown), connected: the end of the session sent to its windows puts
 #     the proxy back and ends the core before the last message returns.
-# Usage: windows-core-test.sh MODE CLIENT_EXE SEED_EXE PROBE_EXE FAKE_SERVICE WINE_RUN CORE_DIR
+#   scale: at 150 % (Wine's LogPixels 144) on the run's 1500 × 950 display, where 700 logical
+#     pixels do not fit: the signed-in window's title bar and its whole client area (the tab
+#     bar at its foot) lie inside the work area.
+#   gallery: the connected client on the real "windows" platform, light, dark and English:
+#     the home screen, the servers tab and the settings, reached by mouse clicks on the tab
+#     bar, into GALLERY_DIR (home-windows.png, servers-windows-dark.png, ...).
+# Usage: windows-core-test.sh MODE CLIENT_EXE SEED_EXE PROBE_EXE FAKE_SERVICE WINE_RUN CORE_DIR [GALLERY_DIR]
 set -euo pipefail
-mode=$1 client_build=$2 seed=$3 probe=$4 service=$5 wine_run=$6 core_dir=$7
+mode=$1 client_build=$2 seed=$3 probe=$4 service=$5 wine_run=$6 core_dir=$7 gallery=${8:-}
 : "${WINEPREFIX:?the Wine prefix of the build}"
 unset LOCALAPPDATA
 export WINEDEBUG=-all
@@ -42,6 +48,80 @@ if [ "$mode" = tray ]; then
     sed 's/^/  /' "$scratch/end.err"
     grep -q "Завершение работы по запросу системы: конец сеанса" "$log" || fail "no session-end work in the log"
     echo "The client in the tray put the user's proxy back and ended its core at the session's end."
+    exit 0
+fi
+
+# The client's visible window: "frame L T R B client L T R B work L T R B" (pixels).
+window_rects() {
+    local deadline=$(( $(date +%s) + 30 ))
+    until "$wine_run" "$probe" windows vexlora.exe >"$scratch/windows.out" 2>/dev/null; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "the client shows no window"
+        sleep 0.3
+    done
+    tr -d '\r' <"$scratch/windows.out" | head -n 1
+}
+
+if [ "$mode" = scale ]; then
+    "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+        fail "the scale could not be set"
+    trap '"$wine_run" reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1; stack_finish' EXIT
+    WINEQT_QPA_PLATFORM=windows client_start "$client"
+    wait_log "$connected" 120
+    sleep 1 # the first frame's placement settles on the event loop
+    read -r _ fl ft fr fb _ cl ct cr cb _ wl wt wr wb <<<"$(window_rects)"
+    echo "at 150 %: frame $fl,$ft-$fr,$fb; client area $cl,$ct-$cr,$cb; work area $wl,$wt-$wr,$wb"
+    [ $(( wb - wt )) -lt 1050 ] || fail "the work area ($wl,$wt-$wr,$wb) holds 700 logical pixels at 150 %: the test proves nothing"
+    [ "$ft" -ge "$wt" ] || fail "the title bar is off screen"
+    [ "$cl" -ge "$wl" ] && [ "$cr" -le "$wr" ] && [ "$ct" -ge "$wt" ] && [ "$cb" -le "$wb" ] ||
+        fail "the window's client area (and its tab bar) reaches outside the work area"
+    if [ -n "$gallery" ]; then
+        mkdir -p "$gallery"
+        xwd -root | xwdtopnm 2>/dev/null | pnmcut -left "$cl" -top "$ct" -width $(( cr - cl )) -height $(( cb - ct )) |
+            pnmtopng >"$gallery/home-windows-150.png"
+    fi
+    client_quit "$client"
+    echo "At 150 % the window fits the work area: the title bar on screen, the tab bar visible."
+    exit 0
+fi
+
+if [ "$mode" = gallery ]; then
+    [ -n "$gallery" ] || fail "no gallery folder"
+    mkdir -p "$gallery"
+    shoot() { # name: the client area as it is on screen
+        read -r _ _ _ _ _ _ cl ct cr cb _ <<<"$(window_rects)"
+        xwd -root -out "$scratch/screen.xwd" || fail "no screenshot of the display"
+        xwdtopnm 2>/dev/null <"$scratch/screen.xwd" | pnmcut -left "$cl" -top "$ct" -width $(( cr - cl )) -height $(( cb - ct )) |
+            pnmtopng >"$gallery/$1.png" || fail "no screenshot $1"
+    }
+    tab() { # index of four: a mouse click on the tab bar, at the tab's middle
+        read -r _ _ _ _ _ _ cl ct cr cb _ <<<"$(window_rects)"
+        # Without a window manager the first clicks only activate the window; a second
+        # click on a tab already chosen changes nothing.
+        local x=$(( cl + (cr - cl) * ($1 * 2 + 1) / 8 )) y=$(( cb - 30 ))
+        xdotool mousemove "$x" "$y" click 1
+        sleep 0.5
+        xdotool mousemove "$x" "$y" click 1
+        sleep 1.5
+    }
+    runs=0
+    for look in "light ru" "dark ru" "light en"; do
+        read -r theme language <<<"$look"
+        suffix=""
+        [ "$theme" = dark ] && suffix="-dark"
+        [ "$language" = en ] && suffix="-en"
+        "$wine_run" "$seed" look "$theme" "$language" || fail "the look could not be set"
+        runs=$(( runs + 1 ))
+        WINEQT_QPA_PLATFORM=windows client_start "$client"
+        wait_log "$connected" 120 "$runs"
+        sleep 3 # the public address and the entrances settle
+        shoot "home-windows$suffix"
+        tab 1
+        shoot "servers-windows$suffix"
+        tab 3
+        shoot "settings-windows$suffix"
+        client_quit "$client"
+    done
+    echo "The Windows gallery: $(ls "$gallery" | grep -c -- '-windows') screens in $gallery"
     exit 0
 fi
 

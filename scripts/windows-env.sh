@@ -16,11 +16,26 @@ if [ ! -f "$windows_sdk/.complete" ]; then
 fi
 export WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The interface font of a Windows desktop, as Wine's registry gives it to programs: Windows'
+# own is Segoe UI, which Wine lacks, and Qt takes the message font as its default. A font
+# Wine names as Qt's font database does ("DejaVu Sans"; Noto Sans comes back as
+# "Noto Sans Regular", which Qt then fails to match, falling back to a serif), and Segoe UI
+# replaced by it for programs that ask for it by name. Wine's own fonts (fonts-wine) serve
+# its dialogs and the installer's pages.
+windows_prefix_fonts() {
+    local face=$1 hex
+    hex=$(python3 -c "import struct, sys
+print((struct.pack('<5i8B', -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + sys.argv[1].encode('utf-16-le').ljust(64, b'\0')).hex())" "$face")
+    wine reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY /d "$hex" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d "$face" /f >/dev/null 2>&1
+}
+
 windows_fresh_prefix() {
-    local pristine=$cache_root/wine-pristine
+    local pristine=$cache_root/wine-pristine-fonts
     if [ ! -f "$pristine/.complete" ]; then
-        rm -rf "$pristine"
+        rm -rf "$pristine" "$cache_root/wine-pristine"
         WINEPREFIX=$pristine wineboot -i >/dev/null 2>&1
+        WINEPREFIX=$pristine windows_prefix_fonts "DejaVu Sans"
         WINEPREFIX=$pristine wineserver -w
         touch "$pristine/.complete"
     fi

@@ -37,6 +37,6 @@ windows_fresh_prefix
 status=0
 # One X display for the whole run: Wine's desktop process takes the display of the first
 # program of the prefix, and the session-end test needs real windows.
-xvfb-run -a ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" || status=$?
+xvfb-run -a -s "-screen 0 1500x950x24 -noreset" ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -56,6 +57,24 @@ void MainWindow::placeOnScreen()
     const QRect placed = placement(target->availableGeometry(), frameMarginsNow());
     setMinimumSize(placed.size());
     setGeometry(placed);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (_frameChecked)
+        return;
+    _frameChecked = true;
+    // The frame a platform reports before the first show can be short of the real one
+    // (Wine scaled to 150 % gave the title bar only): once shown, the real frame goes inside.
+    QTimer::singleShot(0, this, [this] {
+        const QScreen *target = screen();
+        if (!target || !windowHandle() || target->availableGeometry().contains(frameGeometry()))
+            return;
+        const QRect placed = placement(target->availableGeometry(), windowHandle()->frameMargins());
+        setMinimumSize(placed.size());
+        setGeometry(placed);
+    });
 }
 
 void MainWindow::showAndFocus()

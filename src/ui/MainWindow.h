@@ -36,6 +36,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The frame's margins: the native window's once it exists (Windows knows them before
@@ -45,5 +46,6 @@ private:
     bool titleBarOnScreen() const;
 
     bool _preventClose = false;
+    bool _frameChecked = false; // the real frame checked against the screen after the first show
     bool _destroyed = false;
 };

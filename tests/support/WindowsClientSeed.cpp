@@ -5,6 +5,7 @@
 //   client_seed seed KEY SHARE_LINK...   client_seed clear
 //   client_seed manual                   auto-connect off, the rest as it is
 //   client_seed customise                the look dark, the language English, a routing rule
+//   client_seed look THEME LANGUAGE      the look and the language, the rest as it is
 //   client_seed show                     what a user set and the device id (hashed), and
 //                                        whether an access key is stored (never the key)
 #include <cstdio>
@@ -47,6 +48,11 @@ int main(int argc, char *argv[])
              .theme = QStringLiteral("dark")})));
         return 0;
     }
+    if (args.size() == 3 && args[0] == QLatin1String("look")) {
+        const AppSettings settings = storage.getSettings();
+        await(storage.saveSettings(settings.copyWith({.language = args[2], .theme = args[1]})));
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("show")) {
         const AppSettings settings = storage.getSettings();
         const QByteArray device = storage.keyValueStore().value(StorageService::keyDeviceHwid).toString().toUtf8();
@@ -63,6 +69,6 @@ int main(int argc, char *argv[])
         storage.keyValueStore().clear();
         return 0;
     }
-    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | manual | customise | show | clear\n");
+    std::fprintf(stderr, "usage: client_seed seed KEY SHARE_LINK... | manual | customise | look THEME LANGUAGE | show | clear\n");
     return 2;
 }

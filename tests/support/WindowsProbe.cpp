@@ -18,8 +18,9 @@
 //                                          information, icons and manifest printed; exit 0
 //                                          when all are there
 //   windows_probe windows IMAGE            the visible top-level windows of IMAGE's processes:
-//                                          each window's frame and its monitor's work area
-//                                          (left top right bottom); exit 1 when none is visible
+//                                          each window's frame, its client area and its
+//                                          monitor's work area (left top right bottom, in
+//                                          pixels); exit 1 when none is visible
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -201,8 +202,15 @@ int visibleWindows(const std::wstring &image)
         monitor.cbSize = sizeof(monitor);
         GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
         const RECT &work = monitor.rcWork;
-        std::printf("frame %ld %ld %ld %ld work %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom,
-                    work.left, work.top, work.right, work.bottom);
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT topLeft{client.left, client.top};
+        POINT bottomRight{client.right, client.bottom};
+        ClientToScreen(window, &topLeft);
+        ClientToScreen(window, &bottomRight);
+        std::printf("frame %ld %ld %ld %ld client %ld %ld %ld %ld work %ld %ld %ld %ld\n", frame.left, frame.top,
+                    frame.right, frame.bottom, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, work.left, work.top,
+                    work.right, work.bottom);
     }
     if (visible == 0)
         std::printf("none\n");
