@@ -50,9 +50,11 @@ else()
 endif()
 
 # The Qt plugins a Windows desktop uses: the platform, the style, TLS through Schannel, the
-# SVG and ICO image formats and SVG icons.
+# SVG and ICO image formats and SVG icons, and the network list manager's network
+# information where the build's Qt has it (an MSVC build; the client watches the IP Helper
+# API itself without it).
 set(qt_plugins platforms/qwindows styles/qwindowsvistastyle tls/qschannelbackend tls/qcertonlybackend
-    imageformats/qsvg imageformats/qico iconengines/qsvgicon)
+    imageformats/qsvg imageformats/qico iconengines/qsvgicon networkinformation/qnetworklistmanager)
 foreach(plugin IN LISTS qt_plugins)
     get_filename_component(plugin_folder ${plugin} DIRECTORY)
     install(FILES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin}.dll" DESTINATION plugins/${plugin_folder} OPTIONAL)

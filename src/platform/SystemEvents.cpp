@@ -4,10 +4,11 @@
 
 #include "utils/Logger.h"
 
-bool SystemEvents::watchNetworkInformation()
+bool SystemEvents::watchNetworkInformation(bool sayWhenMissing)
 {
     if (!QNetworkInformation::loadDefaultBackend()) {
-        Logger::warning(QStringLiteral("System events: no network information backend; network changes go unnoticed"));
+        if (sayWhenMissing)
+            Logger::warning(QStringLiteral("System events: no network information backend; network changes go unnoticed"));
         return false;
     }
     QNetworkInformation *info = QNetworkInformation::instance();

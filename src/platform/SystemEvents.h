@@ -23,6 +23,6 @@ signals:
 
 protected:
     // The network part, the same on every OS: Qt's network information, when a backend
-    // is there. False without one.
-    bool watchNetworkInformation();
+    // is there. False without one (said in the log when `sayWhenMissing`).
+    bool watchNetworkInformation(bool sayWhenMissing = true);
 };
