@@ -15,6 +15,7 @@
 
 #include "../tests/support/Await.h"
 #include "../tests/support/FakeColorScheme.h"
+#include "FirstPaint.h"
 #include "RatioReporter.h"
 #include "providers/ServerProvider.h"
 #include "services/ApiService.h"
@@ -45,22 +46,6 @@ public:
     {
     }
     bool openUrl(const QUrl &) const override { return false; }
-};
-
-// Records when `watched` has been painted once.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(QWidget *watched) { watched->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
 };
 
 // Shows `page` and runs the loop until `painted` has had its first paint; the seconds it took.

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 bash scripts/build-demo.sh
 source scripts/compiler-cache.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_real_delay bench_startup bench_server_list
+cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_real_delay bench_startup bench_server_list bench_live_switch
 
 echo "== Parsing and storing a 10,000-link subscription"
 build/bench/bench_records
@@ -21,6 +21,8 @@ echo "== Pinging 1,000 servers; one statistics query"
 scripts/in-netns.sh build/bench/bench_ping
 echo "== Opening the server list page with 10,000 servers"
 scripts/in-netns.sh scripts/with-keyring.sh build/bench/bench_server_list
+echo "== A live switch of the look and of the language on the whole signed-in window"
+scripts/in-netns.sh scripts/with-keyring.sh build/bench/bench_live_switch
 for servers in 500 10000; do
     echo "== Cold start and idle memory of the client program, signed in with $servers servers"
     scripts/in-netns.sh scripts/with-keyring.sh xvfb-run -a -s "-screen 0 1280x800x24" \

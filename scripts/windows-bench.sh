@@ -2,8 +2,9 @@
 # The Windows figures, under Wine (not part of the test run; after scripts/windows-test.sh,
 # whose prefix and build it uses): switching the system proxy through WinINet in process
 # beside one reg.exe run, connect and disconnect with the real Windows core beside the
-# core's own start to port, the installer's size, and the client's start-up to its first
-# window beside a bare Qt window built with the same toolchain, each as a ratio.
+# core's own start to port, the installer's size, the client's start-up to its first
+# window beside a bare Qt window built with the same toolchain, and a live switch of the
+# look and of the language on the whole signed-in window beside a repaint, each as a ratio.
 #   scripts/windows-bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,7 +67,7 @@ if [ "${1:-}" = --startup ]; then
 fi
 
 cmake build-win -DVEXLORA_BENCH=ON >/dev/null
-cmake --build build-win --target bench_bare_window bench_windows_proxy bench_windows_connect vexlora
+cmake --build build-win --target bench_bare_window bench_windows_proxy bench_windows_connect bench_windows_switch vexlora
 echo "== The system proxy through WinINet, in process"
 "$run" build-win/bench_windows_proxy.exe | grep -E "^(switch|one reg)"
 echo "== Connect and disconnect with the real Windows core (a Linux VLESS server on loopback)"
@@ -75,4 +76,8 @@ echo "== The Windows installer"
 ls build-win/Vexlora-*-win64.exe >/dev/null 2>&1 && stat -c "%n: %s bytes" build-win/Vexlora-*-win64.exe
 echo "== Start-up to the first window"
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --startup
+echo "== A live switch of the look and of the language on the whole signed-in window (the real windows platform)"
+WINEQT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1500x950x24" scripts/in-netns.sh "$run" build-win/bench_windows_switch.exe 2>/dev/null |
+    grep -E "^(the |chosen)"
+wineserver -k 2>/dev/null || true
 cmake build-win -DVEXLORA_BENCH=OFF >/dev/null

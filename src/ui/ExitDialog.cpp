@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/VpnText.h"
+#include "ui/utils/Widgets.h"
 
 ExitDialog::ExitDialog(QWidget *parent)
     : QDialog(parent)
@@ -15,6 +16,7 @@ ExitDialog::ExitDialog(QWidget *parent)
     setObjectName(QStringLiteral("exitDialog"));
     setWindowTitle(tr("Закрыть приложение?"));
     setModal(true);
+    Widgets::cardDialog(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);

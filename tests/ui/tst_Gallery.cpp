@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,6 +164,16 @@ private slots:
         c->app->navigator()->setCurrentTab(3);
         QTest::qWait(100);
         shot(c->window, "settings");
+        // The theme's choice, a card over the window, by a click on its tile.
+        auto *themeTile = c->window.findChild<QWidget *>("themeTile");
+        QVERIFY(themeTile);
+        QTest::mouseClick(themeTile, Qt::LeftButton, {}, themeTile->rect().center());
+        QDialog *choice = nullptr;
+        QTRY_VERIFY((choice = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
+        QTest::qWait(100);
+        shot(*choice, "theme-dialog");
+        choice->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         await(c->settings.setSplitMode(SplitMode::custom));
         c->app->openRoute("/split-tunneling");
         QTest::qWait(400);

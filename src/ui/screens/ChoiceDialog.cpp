@@ -14,6 +14,7 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/ClickableFrame.h"
+#include "ui/utils/Widgets.h"
 
 ChoiceDialog::ChoiceDialog(const QString &title, const QString &rowName, const QList<Row> &rows, const QString &current,
                            QWidget *parent)
@@ -21,6 +22,7 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &rowName, const Q
 {
     setWindowTitle(title);
     setModal(true);
+    Widgets::cardDialog(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::xl, VpnSpacing::md);
     layout->setSpacing(VpnSpacing::tight);

@@ -43,6 +43,7 @@ QString AppTheme::styleSheet()
 {
     return QStringLiteral(R"(
 QMainWindow, QDialog { background: %background; }
+QDialog[cardDialog="true"] { background: %surface; border: 1px solid %border; }
 QFrame[card="true"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
 QPushButton {
     background: %primary; color: %onPrimary; border: none; border-radius: 16px;

@@ -1,5 +1,6 @@
 #include "ui/utils/Widgets.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,4 +57,10 @@ void Widgets::fillPage(QWidget *page, QWidget *bar, QWidget *content)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(new ScrollPage(content), 1);
+}
+
+void Widgets::cardDialog(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    dialog->setProperty("cardDialog", true);
 }

@@ -6,6 +6,7 @@
 #include "ui/theme/Looks.h"
 #include "ui/theme/VpnText.h"
 
+class QDialog;
 class QFrame;
 class QLabel;
 class QWidget;
@@ -25,4 +26,10 @@ public:
     static QFrame *infoBanner(Text text, VpnText::Role role);
     // Lays `page` out as a bar above a vertically scrolling `content`.
     static void fillPage(QWidget *page, QWidget *bar, QWidget *content);
+    // Makes `dialog` a card over its window: no frame of the system's (its own heading and
+    // buttons say what it is; Esc and its cancel button close it), no taskbar entry, a
+    // border of the theme's. Such a window also comes and goes at once where the system
+    // would otherwise wait on a window manager (Wine waits up to 2 s on each framed window
+    // it hides).
+    static void cardDialog(QDialog *dialog);
 };

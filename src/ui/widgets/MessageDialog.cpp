@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme/VpnText.h"
+#include "ui/utils/Widgets.h"
 
 MessageDialog::MessageDialog(const QString &title, const QString &body, const QList<Button> &buttons, QWidget *parent)
     : QDialog(parent)
@@ -15,6 +16,7 @@ MessageDialog::MessageDialog(const QString &title, const QString &body, const QL
     setObjectName(QStringLiteral("messageDialog"));
     setWindowTitle(title);
     setModal(true);
+    Widgets::cardDialog(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
