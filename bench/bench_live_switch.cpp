@@ -2,8 +2,9 @@
 // English in turn) on the whole signed-in window: every tab built, 50 servers listed, the
 // settings tab in front; timed until the window's next frame is painted, beside a plain
 // repaint of the same window; directly and as the settings' tiles choose (the choice
-// stored, the controllers following the settings). The real client parts on loopback (the fake service, v2ray
-// as the core, the test keyring), offscreen. Run it in a network namespace of its own:
+// stored, the controllers following the settings). The real client parts on loopback
+// (the fake service, v2ray as the core, the test keyring), offscreen. Run it in a network
+// namespace of its own:
 //   scripts/in-netns.sh scripts/with-keyring.sh build/bench/bench_live_switch
 #include <QElapsedTimer>
 #include <QLoggingCategory>

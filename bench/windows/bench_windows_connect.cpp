@@ -87,8 +87,13 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         bareCore.start(core, {QStringLiteral("-c"), QDir::toNativeSeparators(file.fileName())});
-        while (!await(TcpProbe::canConnect(QStringLiteral("127.0.0.1"), LocalPorts::socks, 100ms)))
+        while (!await(TcpProbe::canConnect(QStringLiteral("127.0.0.1"), LocalPorts::socks, 100ms))) {
+            if (bareCore.state() == QProcess::NotRunning || bareCore.waitForFinished(0)) {
+                std::fprintf(stderr, "the core alone did not start: %s\n", bareCore.readAll().constData());
+                return 1;
+            }
             QThread::msleep(2);
+        }
         if (i > 0)
             bare.push_back(milliseconds(timer));
         bareCore.kill();
