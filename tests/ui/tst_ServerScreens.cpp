@@ -36,19 +36,27 @@ bool has(ServerListView *list, const QString &region, int role)
     return rowOf(list, region).data(role).toBool();
 }
 
+// The row as it is painted: the viewport's width (whatever rectangle the view keeps).
+QRect paintedRow(ServerListView *list, const QModelIndex &index)
+{
+    const QRect row = list->visualRect(index);
+    return {0, row.y(), list->viewport()->width(), row.height()};
+}
+
 void clickRow(ServerListView *list, const QString &region)
 {
     const QModelIndex index = rowOf(list, region);
     QVERIFY(index.isValid());
     list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ServerItemDelegate::cardRect(list->visualRect(index)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ServerItemDelegate::cardRect(paintedRow(list, index)).center());
 }
 
+// A click on the centre of the star as it is painted.
 void clickStar(ServerListView *list, const QString &region)
 {
     const QModelIndex index = rowOf(list, region);
     QVERIFY(index.isValid());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->serverDelegate()->starRect(list->visualRect(index)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->serverDelegate()->starRect(paintedRow(list, index)).center());
 }
 
 // The rows as assistive technology lists them.
@@ -112,6 +120,35 @@ private slots:
         c->app->popPage();
         QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
         QCOMPARE(openList(*c)->sortMode(), ServerSortMode::favorites);
+    }
+
+    // The star of a freshly opened page, and after the window was widened and narrowed again,
+    // is where it is painted; so is each row to assistive technology.
+    void starIsWhereItIsPainted()
+    {
+        auto c = env.client(true, {env.link("A"), env.link("B")});
+        QTRY_VERIFY(c->app->navigator());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
+        for (const bool resized : {false, true}) {
+            ServerListScreen *list = openList(*c);
+            if (resized) {
+                c->window.resize(700, 700);
+                QTRY_VERIFY(list->list()->viewport()->width() > 500);
+                c->window.resize(MainWindow::windowSize);
+                QTRY_VERIFY(list->list()->viewport()->width() < 400);
+            }
+            const bool favourite = has(list->list(), "B", ServerListModel::FavoriteRole);
+            clickStar(list->list(), "B");
+            QVERIFY2(c->app->currentPage() == list, "the click on the star picked the server and closed the page");
+            QTRY_COMPARE(has(list->list(), "B", ServerListModel::FavoriteRole), !favourite);
+            const QRect viewport(list->list()->viewport()->mapToGlobal(QPoint(0, 0)), list->list()->viewport()->size());
+            for (int row = 0; row < list->list()->model()->rowCount(); ++row) {
+                const QRect extents = list->list()->rowAccessible(row)->rect();
+                QVERIFY2(viewport.contains(extents), qPrintable(QStringLiteral("row %1 reaches outside the list").arg(row)));
+            }
+            c->app->popPage();
+            QTRY_COMPARE(c->app->currentPage(), c->app->navigator());
+        }
     }
 
     void pickingAServerSelectsItAndCloses()

@@ -1,5 +1,6 @@
 #include "ui/widgets/ServerItemDelegate.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -77,13 +78,18 @@ QRect ServerItemDelegate::starRect(const QRect &rowRect) const
 
 QSize ServerItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    // As wide as the viewport the row is painted in, not as the rectangle a layout made
+    // earlier at another width (a list is laid out at Qt's default width before it is put
+    // in its page): the star's hit area is where the star is painted.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
     if (_look == Look::tab) {
         const int line = qMax(tabFlagSize, QFontMetrics(VpnText::font(VpnText::labelLarge)).height());
-        return {option.rect.width(), paddingY * 2 + line + 2 * 2 + gap};
+        return {width, paddingY * 2 + line + 2 * 2 + gap};
     }
     const int lines = QFontMetrics(VpnText::font(VpnText::labelLarge)).height()
                       + QFontMetrics(VpnText::font(VpnText::bodySmall)).height() + 2;
-    return {option.rect.width(), paddingY * 2 + qMax(lines, starSize) + 2 + gap};
+    return {width, paddingY * 2 + qMax(lines, starSize) + 2 + gap};
 }
 
 void ServerItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -186,6 +186,17 @@ ServerListView::~ServerListView()
     forgetRowAccessibles();
 }
 
+void ServerListView::resizeEvent(QResizeEvent *event)
+{
+    const int before = viewport()->width();
+    QListView::resizeEvent(event);
+    if (viewport()->width() != before || (model() && model()->rowCount() > 0
+                                          && visualRect(model()->index(0, 0)).width() != viewport()->width())) {
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+    }
+}
+
 QSize ServerListView::sizeHint() const
 {
     return {360, 400};

@@ -47,6 +47,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The rows take the viewport's new width at once: their rectangles are what the star's
+    // hit test and assistive technology use.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void forgetRowAccessibles();
