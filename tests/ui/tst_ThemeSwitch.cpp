@@ -192,6 +192,38 @@ private slots:
         c->app->popPage();
     }
 
+    // Connected, the look switched live: every text shown on home and on the Status tab is
+    // in the new look's colour, which drawing it again from its role would not change.
+    void textsFollowALiveSwitchWhileConnected()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY(c->app->navigator());
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
+        FakeColorScheme desktop(Scheme::light);
+        ThemeController theme(*qApp, desktop, QStringLiteral("light"));
+        QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
+        MainNavigator *navigator = c->app->navigator();
+        for (const char *choice : {"dark", "light", "dark", "light"}) {
+            theme.setChoice(QString::fromLatin1(choice));
+            QTest::qWait(50);
+            for (int tab : {0, 2}) {
+                navigator->setCurrentTab(tab);
+                QTest::qWait(50);
+                for (QLabel *label : c->window.findChildren<QLabel *>()) {
+                    if (!label->isVisibleTo(&c->window) || label->text().isEmpty())
+                        continue;
+                    const QColor shown = label->palette().color(QPalette::WindowText);
+                    QEvent again(Looks::themeChange());
+                    QCoreApplication::sendEvent(label, &again);
+                    QVERIFY2(label->palette().color(QPalette::WindowText) == shown,
+                             qPrintable(QStringLiteral("\"%1\" (%2) kept %3 after the switch to %4")
+                                            .arg(label->text(), label->objectName(), shown.name(), QLatin1String(choice))));
+                }
+            }
+        }
+        theme.setChoice(QStringLiteral("light"));
+    }
+
     // The "Тема" tile opens the choice without an event loop of its own; a choice is
     // stored and put in force, and the tile says it.
     void theThemeTileStoresTheChoice()

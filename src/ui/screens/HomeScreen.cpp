@@ -283,7 +283,7 @@ void HomeScreen::redrawTroubleCard(const ServerModel &current, bool unreachable)
 {
     _statusLooks->setCurrentIndex(2);
     const QColor color = unreachable ? VpnColors::warning() : VpnColors::warningMuted();
-    _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
+    Looks::restyle(_statusCard, QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
                                    .arg(VpnColors::withOpacity(color, 0.10).name(QColor::HexArgb), color.name()));
     paintStatusIcon(_troubleIcon,
                     unreachable ? QStringLiteral("assets/icons/circle-alert.svg") : QStringLiteral("assets/icons/cloud-off.svg"),
@@ -459,7 +459,7 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
 {
     if (current) {
         _statusLooks->setCurrentIndex(1);
-        _statusCard->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
+        Looks::restyle(_statusCard, QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; }")
                                        .arg(VpnColors::statusSuccessBg().name(QColor::HexArgb), VpnColors::success().name()));
         _statusRegion->setText(current->region());
         QLayoutItem *old = _statusFlagHolder->layout()->takeAt(0);
@@ -473,7 +473,7 @@ void HomeScreen::redrawStatusCard(const std::optional<ServerModel> &current, Vpn
         _statusFlagHolder->layout()->addWidget(mark);
     } else {
         _statusLooks->setCurrentIndex(0);
-        _statusCard->setStyleSheet(QString());
+        Looks::restyle(_statusCard, QString());
         const bool connecting = status == VpnStatus::connecting;
         const bool busy = connecting || status == VpnStatus::disconnecting;
         const QColor color = busy ? VpnColors::warning() : VpnColors::textSecondary();

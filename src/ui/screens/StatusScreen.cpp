@@ -202,7 +202,7 @@ void StatusScreen::redraw()
     const QString lookKey = look.background.name(QColor::HexArgb) + look.icon + look.color.name(QColor::HexArgb);
     if (lookKey != _shownLook) {
         _shownLook = lookKey;
-        _card->setStyleSheet(QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
+        Looks::restyle(_card, QStringLiteral("QFrame#statusCard { background: %1; }").arg(look.background.name(QColor::HexArgb)));
         _cardIcon->setPixmap(SvgIcons::icon(look.icon, look.color, 28));
         _cardIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;") // a circle
                                      .arg(VpnColors::withOpacity(look.color, 0.15).name(QColor::HexArgb))

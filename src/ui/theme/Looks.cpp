@@ -59,6 +59,15 @@ void Looks::accessibleName(QWidget *widget, Text name)
     follow(widget, [widget, name = std::move(name)] { widget->setAccessibleName(name()); }, "name");
 }
 
+void Looks::restyle(QWidget *widget, const QString &styleSheet)
+{
+    if (widget->styleSheet() == styleSheet)
+        return;
+    widget->setStyleSheet(styleSheet);
+    for (Looks *looks : widget->findChildren<Looks *>(QStringLiteral("text")))
+        looks->_redo();
+}
+
 void Looks::textColor(QWidget *widget, ColorRole color)
 {
     follow(widget, [widget, color] {

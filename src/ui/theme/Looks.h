@@ -55,6 +55,11 @@ public:
     // A label's text in `color`, redone with the theme (VpnText::apply gives each label the
     // colour of its text role this way; a later call replaces it).
     static void textColor(QWidget *widget, ColorRole color);
+    // Gives a container a style sheet of its own. A new style sheet polishes the children
+    // again, and Qt's style sheet style then puts back the palette each had when it was
+    // last polished, dropping the text colours set since (a live theme switch): the
+    // colours of the texts inside are redone after it.
+    static void restyle(QWidget *widget, const QString &styleSheet);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
