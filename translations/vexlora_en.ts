@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>Правила применяются сверху вниз и имеют приоритет над общими режимами Split Tunneling. Доменные правила работают для HTTP/HTTPS запросов, CIDR — для IP‑адресов и подсетей.</source>
-        <translation>Rules apply from top to bottom and take priority over the Split Tunneling modes. Domain rules work for HTTP/HTTPS requests, CIDR rules for IP addresses and subnets.</translation>
+        <translation>Rules apply from top to bottom and take priority over the split tunneling modes. Domain rules work for HTTP/HTTPS requests, CIDR rules for IP addresses and subnets.</translation>
     </message>
     <message>
         <source>Пока нет ни одного правила</source>
@@ -237,8 +237,8 @@
 • Выйти - VPN будет отключен и приложение закрыто</source>
         <translation>Choose what to do:
 
-• Minimize to tray - the app keeps running in the background
-• Quit - the VPN is disconnected and the app closes</translation>
+• Minimize to tray – the app keeps running in the background
+• Quit – the VPN is disconnected and the app closes</translation>
     </message>
     <message>
         <source>Свернуть в трей</source>
@@ -533,7 +533,7 @@ If you do not have a key, contact your administrator or visit the website to buy
     </message>
     <message>
         <source>Проверить серверы</source>
-        <translation>Test servers</translation>
+        <translation>Test all</translation>
     </message>
     <message>
         <source>Остановить проверку серверов</source>
@@ -583,7 +583,7 @@ If you do not have a key, contact your administrator or visit the website to buy
     </message>
     <message>
         <source>Не работает</source>
-        <translation>Not working</translation>
+        <translation>Unavailable</translation>
     </message>
 </context>
 <context>
@@ -676,7 +676,7 @@ Not working: %2
     </message>
     <message>
         <source>Не работает</source>
-        <translation>Not working</translation>
+        <translation>Unavailable</translation>
     </message>
     <message>
         <source>%1 мс</source>
@@ -703,7 +703,7 @@ Not working: %2
     </message>
     <message>
         <source>Обновить</source>
-        <translation>Update</translation>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>
@@ -738,7 +738,7 @@ Not working: %2
     </message>
     <message>
         <source>Раздельное туннелирование</source>
-        <translation>Split tunneling</translation>
+        <translation>Split Tunneling</translation>
     </message>
     <message>
         <source>Выбор режима маршрутизации</source>
@@ -746,7 +746,7 @@ Not working: %2
     </message>
     <message>
         <source>Открывается свёрнутым в трей</source>
-        <translation>Opens minimized to the tray</translation>
+        <translation>Starts minimized in the tray</translation>
     </message>
     <message>
         <source>Язык</source>
@@ -878,7 +878,7 @@ Not working: %2
     </message>
     <message>
         <source>Выйти</source>
-        <translation>Quit</translation>
+        <translation>Sign out</translation>
     </message>
     <message>
         <source>Ошибка при выходе: </source>
@@ -897,7 +897,7 @@ Not working: %2
     </message>
     <message>
         <source>Российский трафик напрямую</source>
-        <translation>Russian traffic direct</translation>
+        <translation>Bypass VPN for Russian sites</translation>
     </message>
     <message>
         <source>Российские сайты и IP идут напрямую, остальное через VPN.</source>

@@ -222,14 +222,16 @@ private slots:
         QAccessibleInterface *sort = QAccessible::queryAccessibleInterface(list->sortButton());
         sort->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(list->sortMenu()->isVisible());
-        QAction *byName = nullptr;
-        for (QAction *item : list->sortMenu()->actions())
-            if (item->text() == "По названию")
-                byName = item;
+        // An item pressed through its accessible action sorts and closes the menu, as a click does.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(list->sortMenu());
+        QAccessibleInterface *byName = nullptr;
+        for (int item = 0; item < menu->childCount(); ++item)
+            if (menu->child(item)->text(QAccessible::Name) == "По названию")
+                byName = menu->child(item);
         QVERIFY(byName);
-        byName->trigger();
-        QCOMPARE(list->sortMode(), ServerSortMode::name);
-        list->sortMenu()->hide();
+        byName->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(list->sortMode(), ServerSortMode::name);
+        QTRY_VERIFY(!list->sortMenu()->isVisible());
         QCOMPARE(accessibleRows(list->list()).size(), 2);
         QAccessibleInterface *again = QAccessible::queryAccessibleInterface(list->list())->child(1);
         again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

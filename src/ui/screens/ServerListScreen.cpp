@@ -113,8 +113,11 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidge
     _sortMenu = new QMenu(this);
     _sortMenu->setObjectName(QStringLiteral("sortMenu"));
     Looks::accessibleName(_sortMenu, tx(QT_TR_NOOP("Сортировка")));
-    connect(_sortMenu, &QMenu::triggered, this,
-            [this](QAction *picked) { setSortMode(ServerSortMode(picked->data().toInt())); });
+    // A click closes the menu itself; an assistive technology's press only triggers the item.
+    connect(_sortMenu, &QMenu::triggered, this, [this](QAction *picked) {
+        setSortMode(ServerSortMode(picked->data().toInt()));
+        _sortMenu->close();
+    });
     connect(_sortButton, &QToolButton::clicked, this, [this] {
         _sortMenu->clear();
         QAction *current = nullptr;
