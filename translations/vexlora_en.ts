@@ -473,6 +473,13 @@ If you do not have a key, contact your administrator or visit the website to buy
     </message>
 </context>
 <context>
+    <name>LatencyText</name>
+    <message>
+        <source>%1ms</source>
+        <translation>%1 ms</translation>
+    </message>
+</context>
+<context>
     <name>MainNavigator</name>
     <message>
         <source>Главная</source>
@@ -578,10 +585,6 @@ If you do not have a key, contact your administrator or visit the website to buy
 <context>
     <name>ServerItemDelegate</name>
     <message>
-        <source>%1 мс</source>
-        <translation>%1 ms</translation>
-    </message>
-    <message>
         <source>Не работает</source>
         <translation>Unavailable</translation>
     </message>
@@ -677,10 +680,6 @@ Not working: %2
     <message>
         <source>Не работает</source>
         <translation>Unavailable</translation>
-    </message>
-    <message>
-        <source>%1 мс</source>
-        <translation>%1 ms</translation>
     </message>
 </context>
 <context>
@@ -1023,10 +1022,6 @@ Not working: %2
         <translation>Your current IP address</translation>
     </message>
     <message>
-        <source> · %1 мс через туннель</source>
-        <translation> · %1 ms through the tunnel</translation>
-    </message>
-    <message>
         <source> · туннель не работал</source>
         <translation> · the tunnel did not work</translation>
     </message>
@@ -1053,6 +1048,10 @@ Not working: %2
     <message>
         <source>Время с момента подключения</source>
         <translation>Time since connecting</translation>
+    </message>
+    <message>
+        <source> · %1 через туннель</source>
+        <translation> · %1 through the tunnel</translation>
     </message>
 </context>
 <context>

@@ -138,7 +138,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
         QTRY_VERIFY(!screen->findChild<QWidget *>("troubleText")->isVisibleTo(screen));
         QCOMPARE(textOf(screen, "statusRegion"), "B");
-        QTRY_VERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: .*, \\d+\u00A0ms$")).size() == 1);
+        QTRY_VERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: .*, \\d+ms$")).size() == 1);
     }
 
     // A connect that fails says why on home at once, in the interface's language, and the

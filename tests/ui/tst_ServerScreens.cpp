@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -203,7 +204,7 @@ private slots:
         list->setSortMode(ServerSortMode::name);
         const QStringList names = accessibleRows(list->list());
         QCOMPARE(names.size(), 2);
-        QVERIFY2(names[0].startsWith("A, ") && names[0].endsWith(" ms"), qPrintable(names[0]));
+        QVERIFY2(QRegularExpression("^A, \\d+ms$").match(names[0]).hasMatch(), qPrintable(names[0]));
         QVERIFY(names[1].startsWith("B, "));
         QAccessibleInterface *b = QAccessible::queryAccessibleInterface(list->list())->child(1);
         QAccessibleActionInterface *actions = b->actionInterface();
@@ -260,7 +261,7 @@ private slots:
         list->setSortMode(ServerSortMode::ping);
         QCOMPARE(list->rowRegions(), (QStringList{"A", "Broken"}));
         const QStringList names = accessibleRows(list->list());
-        QVERIFY2(names[0].startsWith("A, ") && names[0].endsWith(" мс"), qPrintable(names[0]));
+        QVERIFY2(QRegularExpression("^A, \\d+ms$").match(names[0]).hasMatch(), qPrintable(names[0]));
         QCOMPARE(names[1], "Broken, Не работает");
         QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list->list())->child(1);
         QVERIFY(!row->text(QAccessible::Description).isEmpty());

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "support/AppFixture.h"
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(values.size(), 5);
         QCOMPARE(values[0], "Сервер=A");
         QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
-        QVERIFY(values[2] == "Пинг=—" || values[2].endsWith(" ms"));
+        QVERIFY(values[2] == "Пинг=—" || QRegularExpression("^Пинг=\\d+ms$").match(values[2]).hasMatch());
         QCOMPARE(values[3], "Использованный трафик=" + c->session->auth().user()->trafficUsed());
         QVERIFY(values[4].startsWith("Длительность сессии=00:00:0"));
         // The session time counts on in the card it has (nothing is rebuilt each second).
@@ -93,7 +94,7 @@ private slots:
         ServerModel server = ServerModel::fromVlessLink(env.link("A"));
         QCOMPARE(StatusScreen::pingText(server), "—");
         server.setPing(42);
-        QCOMPARE(StatusScreen::pingText(server), "42 ms");
+        QCOMPARE(StatusScreen::pingText(server), "42ms"); // every latency in one form
     }
 
     void failedConnectShowsTheError()

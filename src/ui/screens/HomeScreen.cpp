@@ -35,6 +35,7 @@
 #include "ui/widgets/PulseIndicator.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
+#include "ui/utils/LatencyText.h"
 
 using namespace std::chrono_literals;
 
@@ -531,7 +532,7 @@ void HomeScreen::redraw()
         _serverRegion->setText(selected->region());
         _serverPing->setVisible(selected->ping().has_value());
         if (selected->ping()) {
-            _serverPing->setText(QStringLiteral("%1ms").arg(*selected->ping()));
+            _serverPing->setText(LatencyText::of(*selected->ping()));
             setColor(_serverPing, VpnColors::latencyRole(selected->ping()));
         }
     }

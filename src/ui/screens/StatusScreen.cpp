@@ -19,6 +19,7 @@
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
+#include "ui/utils/LatencyText.h"
 
 namespace {
 QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
@@ -148,8 +149,8 @@ QString StatusScreen::healthText() const
         return tr("Проверка соединения: ожидается");
     const QString time = check->at.toString(QStringLiteral("HH:mm:ss"));
     // A figure and its unit stay on one line.
-    const QString outcome =
-        check->result.ok ? QStringLiteral("%1\u00A0ms").arg(check->result.milliseconds) : check->result.failure;
+    const QString outcome = check->result.ok ? LatencyText::of(check->result.milliseconds).replace(u' ', QChar(0x00A0))
+                                             : check->result.failure;
     return tr("Проверка соединения: %1, %2").arg(time, outcome);
 }
 
@@ -157,7 +158,7 @@ QString StatusScreen::pingText(const std::optional<ServerModel> &server)
 {
     if (!server || !server->ping())
         return QStringLiteral("—");
-    return QStringLiteral("%1 ms").arg(*server->ping());
+    return LatencyText::of(*server->ping());
 }
 
 void StatusScreen::redraw()
@@ -233,7 +234,7 @@ void StatusScreen::redraw()
         // Beside it, the server's last figure through the tunnel, when one was measured.
         QString ping = pingText(measured);
         if (const std::optional<RealDelay> real = server ? _servers.realDelay(server->id()) : std::nullopt)
-            ping += real->works() ? tr(" · %1 мс через туннель").arg(real->milliseconds)
+            ping += real->works() ? tr(" · %1 через туннель").arg(LatencyText::of(real->milliseconds))
                                   : tr(" · туннель не работал");
         cards.append({tr("Пинг"), QStringLiteral("assets/icons/gauge.svg"), VpnColors::textPrimary(), ping,
                       tr("Задержка до сервера")});

@@ -11,6 +11,7 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/CountryFlagIcon.h"
+#include "ui/utils/LatencyText.h"
 
 namespace {
 constexpr int gap = VpnSpacing::sm + 2; // between cards
@@ -147,7 +148,7 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     if (works.isValid()) {
         const QFont small = VpnText::font(VpnText::bodySmall);
         const QString figure = works.toBool()
-            ? tr("%1 мс").arg(index.data(ServerListModel::RealDelayRole).toInt())
+            ? LatencyText::of(index.data(ServerListModel::RealDelayRole).toInt())
             : tr("Не работает");
         const int width = QFontMetrics(small).horizontalAdvance(figure);
         painter.setFont(small);
@@ -224,7 +225,6 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
         x += smallIconSize + 6;
         painter.setPen(color);
         painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         realDelay.isValid() ? tr("%1 мс").arg(latency.toInt())
-                                             : QStringLiteral("%1ms").arg(latency.toInt()));
+                         LatencyText::of(latency.toInt()));
     }
 }

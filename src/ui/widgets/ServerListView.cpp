@@ -8,6 +8,7 @@
 
 #include "providers/ServerListModel.h"
 #include "ui/widgets/ServerItemDelegate.h"
+#include "ui/utils/LatencyText.h"
 
 namespace {
 const QString favoriteAction = QStringLiteral("favorite");
@@ -265,9 +266,9 @@ QString ServerListView::rowName(int row) const
     if (works.isValid() && !works.toBool())
         figure = QCoreApplication::translate("ServerListView", "Не работает");
     else if (realDelay.isValid())
-        figure = QCoreApplication::translate("ServerListView", "%1 мс").arg(realDelay.toInt());
+        figure = LatencyText::of(realDelay.toInt());
     else if (latency.isValid())
-        figure = QStringLiteral("%1 ms").arg(latency.toInt());
+        figure = LatencyText::of(latency.toInt());
     return index.data(ServerListModel::RegionRole).toString() + QStringLiteral(", ") + figure;
 }
 
