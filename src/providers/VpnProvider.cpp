@@ -26,6 +26,14 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     _shownStatus = _xrayService.status();
     QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
     QObject::connect(&_xrayService, &XrayService::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
+    // The location in the interface's language, asked again when the language changes.
+    _ipInfoService.setLanguage(settings.settings().language());
+    QObject::connect(&settings, &SettingsService::changed, this, [this] {
+        const QString before = _ipInfoService.language();
+        _ipInfoService.setLanguage(_settingsService.settings().language());
+        if (_ipInfoService.language() != before)
+            DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке IP информации"));
+    });
     // Once the current step of the event loop is over, not inside the constructor.
     if (_options.lookUpIpAtStart)
         QTimer::singleShot(0, this, [this] {

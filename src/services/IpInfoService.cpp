@@ -1,5 +1,6 @@
 #include "services/IpInfoService.h"
 
+#include <QUrlQuery>
 #include <QCoroTimer>
 
 #include "utils/BuildSettings.h"
@@ -143,10 +144,17 @@ QCoro::Task<std::optional<IpInfo>> IpInfoService::_fetchLocationInfo(QString ip)
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(ip));
     QUrl url = _options.geolocationUrl;
     QString path = url.path(QUrl::FullyEncoded);
-    if (path.contains(QLatin1String("%7Bip%7D"), Qt::CaseInsensitive))
+    if (path.contains(QLatin1String("%7Bip%7D"), Qt::CaseInsensitive)) {
         url.setPath(path.replace(QLatin1String("%7Bip%7D"), segment, Qt::CaseInsensitive), QUrl::StrictMode);
-    else // an origin: ip-api's paths
-        url = at(url, QStringLiteral("/json/") + segment, QStringLiteral("lang=ru"));
+        QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("lang"))) {
+            query.removeAllQueryItems(QStringLiteral("lang"));
+            query.addQueryItem(QStringLiteral("lang"), _language);
+            url.setQuery(query);
+        }
+    } else { // an origin: ip-api's paths
+        url = at(url, QStringLiteral("/json/") + segment, QStringLiteral("lang=") + _language);
+    }
     Logger::info(QStringLiteral("IpInfoService: 🌍 Запрос геолокации для IP: ") + ip);
     Logger::info(QStringLiteral("IpInfoService: 🌍 URL: ") + url.toString());
     const ProxyHttpClient::Response response = co_await _client->get(url, _options.requestTimeout);

@@ -41,6 +41,10 @@ public:
     QCoro::Task<std::optional<QString>> _fetchIpAddress();
     QCoro::Task<std::optional<IpInfo>> _fetchLocationInfo(QString ip);
     void resetProxyCheck() { _client->resetProxyCheck(); }
+    // The language the location is asked in ("ru" or "en"; anything else is Russian): the
+    // `lang` of ip-api's form, and of an address form that names one.
+    void setLanguage(const QString &language) { _language = language == u"en" ? QStringLiteral("en") : QStringLiteral("ru"); }
+    const QString &language() const { return _language; }
     void dispose() { _client->dispose(); }
 
     ProxyHttpClient &client() { return *_client; }
@@ -48,5 +52,6 @@ public:
 private:
     std::unique_ptr<ProxyHttpClient> _client;
     Options _options;
+    QString _language = QStringLiteral("ru");
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
 };

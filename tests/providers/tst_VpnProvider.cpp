@@ -149,6 +149,21 @@ private slots:
         QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
     }
 
+    // The location is asked in the interface's language, and asked again when it changes.
+    void locationFollowsTheInterfacesLanguage()
+    {
+        auto c = client();
+        QVERIFY(lookups.requests().last().path.endsWith("lang=ru"));
+        const qsizetype before = lookups.requests().size();
+        await(c->settings.setLanguage("en"));
+        QTRY_VERIFY(lookups.requests().size() > before && lookups.requests().last().path.endsWith("lang=en"));
+        QTRY_VERIFY(!c->vpn->isLoadingIpInfo());
+        const qsizetype after = lookups.requests().size();
+        await(c->settings.setShowStatistics(false)); // another setting: nothing asked again
+        QTest::qWait(200);
+        QCOMPARE(lookups.requests().size(), after);
+    }
+
     // A slow direct lookup still runs when the connect is done: its answer is not taken
     // for the connection's, and the lookup through the tunnel follows it.
     void slowLookupOfTheOldStateIsNotShown()

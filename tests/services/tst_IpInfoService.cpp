@@ -157,6 +157,13 @@ private slots:
         QCOMPARE(info.country(), country);
         QCOMPARE(info.fullLocation(), location);
         QCOMPARE(service.requests().size(), 2); // a known address is not retried
+
+        // In English, asked in English: ip-api's own parameter, and the one the address form names.
+        auto english = lookup(ipWhoIs ? QStringLiteral("/ipwhois/{ip}?lang=ru") : QString());
+        english->setLanguage(QStringLiteral("en"));
+        await(english->getIpInfoWithRetry());
+        QCOMPARE(paths(service).last(),
+                 ipWhoIs ? QStringLiteral("/ipwhois/203.0.113.7?lang=en") : QStringLiteral("/json/203.0.113.7?lang=en"));
     }
 
     void proxyWhileItAnswersAndTheThirtySecondCache()
