@@ -50,7 +50,7 @@ ExitDialog::ExitDialog(QWidget *parent)
         _answer = Answer::exit;
         accept();
     });
-    setFixedWidth(340);
+    Widgets::fitDialog(this, 340);
 }
 
 QCoro::Task<ExitDialog::Answer> ExitDialog::ask(QWidget *parent)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
@@ -6,12 +7,15 @@
 #include <QVBoxLayout>
 
 #include "support/AppLog.h"
+#include "ui/ExitDialog.h"
+#include "ui/services/LanguageController.h"
 #include "ui/theme/AppTheme.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/AssetPaths.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/CountryFlagIcon.h"
+#include "ui/widgets/MessageDialog.h"
 #include "ui/widgets/NoticeBar.h"
 #include "ui/widgets/PulseIndicator.h"
 #include "ui/widgets/ScaleButton.h"
@@ -276,6 +280,38 @@ private slots:
         const QImage missing = SvgIcons::icon("assets/icons/none.svg", Qt::red, 16, 1.0).toImage();
         QCOMPARE(missing.size(), QSize(16, 16));
         QCOMPARE(missing.pixelColor(8, 8).alpha(), 0);
+    }
+
+    // Message dialogs show all their text, in both languages and at every width of the text.
+    void dialogsShowAllTheirText()
+    {
+        for (const bool english : {false, true}) {
+            LanguageController language(english ? QStringLiteral("en") : QStringLiteral("ru"));
+            QWidget window;
+            window.resize(400, 700);
+            window.show();
+            const QList<QDialog *> dialogs{
+                new ExitDialog(&window),
+                new MessageDialog(QStringLiteral("Где найти ключ доступа?"),
+                                  QStringLiteral("Ключ доступа (например: Rm7tWz2bLq_Hy4Ds) вы получаете при покупке "
+                                                 "подписки.\n\nЕсли у вас нет ключа, обратитесь к администратору или "
+                                                 "посетите сайт для покупки."),
+                                  {{QStringLiteral("Понятно"), QStringLiteral("text")}}, &window)};
+            for (QDialog *dialog : dialogs) {
+                dialog->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                    if (label->text().isEmpty())
+                        continue;
+                    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                    QVERIFY2(label->height() >= needed && dialog->rect().contains(label->geometry()),
+                             qPrintable(QStringLiteral("\"%1\": %2 px of %3").arg(label->text().left(30)).arg(label->height()).arg(needed)));
+                }
+                const QString name = dialog->inherits("ExitDialog") ? QStringLiteral("exit") : QStringLiteral("message");
+                dialog->grab().save(QStringLiteral("screenshot-%1-dialog%2.png").arg(name, english ? QStringLiteral("-en") : QString()));
+                delete dialog;
+            }
+        }
     }
 
     void noticesShowOutsideTextAsPlainText()

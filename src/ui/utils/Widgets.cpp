@@ -4,7 +4,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/SvgIcons.h"
@@ -57,6 +60,15 @@ void Widgets::fillPage(QWidget *page, QWidget *bar, QWidget *content)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(new ScrollPage(content), 1);
+}
+
+void Widgets::fitDialog(QDialog *dialog, int width)
+{
+    dialog->setFixedWidth(width);
+    if (QLayout *layout = dialog->layout()) {
+        layout->activate();
+        dialog->setFixedHeight(std::max(layout->totalMinimumSize().height(), layout->totalHeightForWidth(width)));
+    }
 }
 
 void Widgets::cardDialog(QDialog *dialog)

@@ -32,4 +32,7 @@ public:
     // would otherwise wait on a window manager (Wine waits up to 2 s on each framed window
     // it hides).
     static void cardDialog(QDialog *dialog);
+    // Gives a dialog `width` and the height its wrapped texts need at that width (a window's
+    // layout does not ask its texts' height for a width by itself, and cut them).
+    static void fitDialog(QDialog *dialog, int width);
 };

@@ -48,7 +48,7 @@ MessageDialog::MessageDialog(const QString &title, const QString &body, const QL
         row->addWidget(button);
     }
     layout->addLayout(row);
-    setFixedWidth(340);
+    Widgets::fitDialog(this, 340);
 }
 
 QCoro::Task<int> MessageDialog::ask(QWidget *parent, QString title, QString body, QList<Button> buttons)
