@@ -1102,6 +1102,34 @@ Not working: %2
         <source>○ Отключено</source>
         <translation>○ Disconnected</translation>
     </message>
+    <message>
+        <source>Подключено: %1</source>
+        <translation>Connected: %1</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен: %1</source>
+        <translation>Server unreachable: %1</translation>
+    </message>
+    <message>
+        <source>Подключение...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>Отключение...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>Отключено</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>Отключить</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Подключить</source>
+        <translation>Connect</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

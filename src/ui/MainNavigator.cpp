@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
+#include "providers/ServerProvider.h"
 #include "providers/Session.h"
+#include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
 #include "ui/ExitDialog.h"
 #include "ui/MainWindow.h"
@@ -209,8 +211,43 @@ QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self)
             self->setCurrentTab(1);
     };
     VpnProvider &vpn = self->_session.connection();
-    tray.updateConnectionStatus(vpn.isConnected());
-    connect(&vpn, &VpnProvider::changed, self.data(), [&tray, &vpn] { tray.updateConnectionStatus(vpn.isConnected()); });
+    ServerProvider &servers = self->_session.servers();
+    tray.onToggleConnection = [&vpn, &servers]() -> QCoro::Task<> {
+        // As the home screen's button: one action at a time, the selected server.
+        if (vpn.isActionInProgress())
+            co_return;
+        if (vpn.isConnected() || vpn.isConnecting()) {
+            co_await vpn.disconnect();
+            co_return;
+        }
+        if (const std::optional<ServerModel> selected = servers.selectedServer())
+            co_await vpn.connect(*selected);
+    };
+    const auto tell = [&tray, &vpn, &health = self->_session.health()] {
+        TrayState state;
+        const std::optional<ServerModel> server = vpn.currentServer();
+        state.server = server ? server->region() : QString();
+        state.actionRunning = vpn.isActionInProgress();
+        switch (vpn.status()) {
+        case VpnStatus::connected:
+            state.look = health.state() == TunnelHealth::State::serverUnreachable || health.state() == TunnelHealth::State::noNetwork
+                ? TrayState::Look::trouble
+                : TrayState::Look::connected;
+            break;
+        case VpnStatus::connecting:
+            state.look = TrayState::Look::connecting;
+            break;
+        case VpnStatus::disconnecting:
+            state.look = TrayState::Look::disconnecting;
+            break;
+        default:
+            state.look = TrayState::Look::disconnected;
+        }
+        tray.showState(state);
+    };
+    tell();
+    connect(&vpn, &VpnProvider::changed, self.data(), tell);
+    connect(&self->_session.health(), &TunnelHealth::changed, self.data(), tell);
     self->registerCloseHandler();
 }
 

@@ -1,10 +1,12 @@
 #include <csignal>
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTest>
 
@@ -56,12 +58,14 @@ private slots:
         HomeScreen *screen = home(*c);
         QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
         QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Отключиться");
-        QTRY_COMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
+        QTRY_COMPARE(c->tray.menu()->actions().at(4)->text(), "✓ Подключено");
+        QCOMPARE(c->tray.icon()->toolTip(), "VPN Client — Подключено: A");
 
         ::kill(pid_t(CoreRecord(env.work.filePath("record/core.json")).read()->pid), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 900);
         QCOMPARE(textOf(screen, "statusText"), "Не подключено");
-        QCOMPARE(c->tray.menu()->actions().at(3)->text(), "○ Отключено");
+        QCOMPARE(c->tray.menu()->actions().at(4)->text(), "○ Отключено");
+        QCOMPARE(c->tray.icon()->toolTip(), "VPN Client — Отключено");
         QVERIFY(!screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
         auto *status = c->app->navigator()->tab(2);
         QVERIFY(visibleTexts(status).contains("Ошибка подключения"));
@@ -94,7 +98,7 @@ private slots:
         ::kill(pid_t(CoreRecord(env.work.filePath("record/core.json")).read()->pid), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(reconnected.count(), 1, 5000);
         QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Отключиться");
-        QCOMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
+        QCOMPARE(c->tray.menu()->actions().at(4)->text(), "✓ Подключено");
         QCOMPARE(env.proxyMode(), "'manual'");
         QStringList texts;
         for (const QList<QVariant> &call : told)
@@ -198,6 +202,21 @@ private slots:
         QCOMPARE(env.proxyMode(), "'none'");
         QVERIFY(appLog().contains("🔵 [HomeScreen] Вызываем disconnect()"));
         QTRY_COMPARE(screen->connectionTime(), 0s);
+
+        // The tray's entry does what the button does.
+        QTRY_VERIFY(c->app->navigator()->isTrayReady());
+        QAction *toggle = nullptr;
+        for (QAction *action : c->tray.menu()->actions())
+            if (action->property("trayKey") == "toggle")
+                toggle = action;
+        QVERIFY(toggle);
+        QCOMPARE(toggle->text(), "Подключить");
+        toggle->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Отключиться", 15000);
+        QTRY_COMPARE(toggle->text(), "Отключить");
+        toggle->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 10000);
+        QCOMPARE(env.proxyMode(), "'none'");
     }
 
     void withoutServersThereIsNoServerCardAndConnectDoesNothing()

@@ -153,7 +153,7 @@ private slots:
         QTRY_VERIFY(c->app->navigator() && c->app->navigator()->isTrayReady());
         VpnProvider &vpn = c->session->connection();
         QVERIFY(await(vpn.connect(ServerModel::fromVlessLink(env.link("A")))));
-        QTRY_COMPARE(c->tray.menu()->actions().at(3)->text(), "✓ Подключено");
+        QTRY_COMPARE(c->tray.menu()->actions().at(4)->text(), "✓ Подключено");
         QCOMPARE(proxyMode(), "'manual'");
 
         QElapsedTimer timer;

@@ -42,13 +42,14 @@ private slots:
         TrayService tray(window);
         tray.initialize();
         QVERIFY(tray.isInitialized());
-        QCOMPARE(tray.icon()->toolTip(), "VPN Client");
+        QCOMPARE(tray.icon()->toolTip(), "VPN Client — Отключено");
         QCOMPARE(tray.icon()->contextMenu(), tray.menu());
-        QCOMPARE(labels(tray.menu()), (QStringList{"Показать окно", "Список серверов...", "---", "○ Отключено (off)",
-                                                    "---", "Выход"}));
+        // Without a navigator there is nothing to connect with: the entry is there, refused.
+        QCOMPARE(labels(tray.menu()), (QStringList{"Показать окно", "Список серверов...", "Подключить (off)", "---",
+                                                    "○ Отключено (off)", "---", "Выход"}));
         tray.updateConnectionStatus(true);
-        QCOMPARE(labels(tray.menu()), (QStringList{"Показать окно", "Список серверов...", "---", "✓ Подключено (off)",
-                                                    "---", "Выход"}));
+        QCOMPARE(labels(tray.menu()), (QStringList{"Показать окно", "Список серверов...", "Подключить (off)", "---",
+                                                    "✓ Подключено (off)", "---", "Выход"}));
         tray.updateConnectionStatus(false);
         QCOMPARE(entry(tray.menu(), "status")->text(), "○ Отключено");
         const QString log = appLog();
@@ -103,6 +104,55 @@ private slots:
 
         await(tray.onTrayMenuItemClick("status-unknown"));
         QVERIFY(appLog().contains("[WARNING] TrayService: Неизвестный пункт меню: status-unknown"));
+    }
+
+    // The icon, the tool tip and the connect entry tell the state; the entry runs the
+    // navigator's connect or disconnect and is refused while one runs.
+    void stateIsToldByTheIconTheToolTipAndTheMenu()
+    {
+        MainWindow window;
+        TrayService tray(window);
+        int toggled = 0;
+        tray.onToggleConnection = [&toggled]() -> QCoro::Task<> {
+            return [](int *count) -> QCoro::Task<> { ++*count; co_return; }(&toggled);
+        };
+        tray.initialize();
+        struct Told
+        {
+            TrayState state;
+            QString toolTip;
+            QString entry;
+        };
+        const QList<Told> table{
+            {{TrayState::Look::disconnected, {}, false}, "VPN Client — Отключено", "Подключить"},
+            {{TrayState::Look::connecting, {}, true}, "VPN Client — Подключение...", "Отключить (off)"},
+            {{TrayState::Look::connected, "Амстердам", false}, "VPN Client — Подключено: Амстердам", "Отключить"},
+            {{TrayState::Look::trouble, "Амстердам", false}, "VPN Client — Сервер недоступен: Амстердам", "Отключить"},
+            {{TrayState::Look::disconnecting, "Амстердам", true}, "VPN Client — Отключение...", "Подключить (off)"},
+        };
+        for (const Told &told : table) {
+            tray.showState(told.state);
+            QCOMPARE(tray.icon()->toolTip(), told.toolTip);
+            QAction *toggle = entry(tray.menu(), "toggle");
+            QCOMPARE(toggle->text() + (toggle->isEnabled() ? "" : " (off)"), told.entry);
+            QCOMPARE(entry(tray.menu(), "status")->text(), told.state.connected() ? "✓ Подключено" : "○ Отключено");
+        }
+        // Connected in colour, not connected in grey, trouble with its mark: three icons.
+        const QImage connected = (tray.showState({TrayState::Look::connected, "A", false}), tray.icon()->icon().pixmap(64).toImage());
+        const QImage disconnected = (tray.showState({TrayState::Look::disconnected, {}, false}), tray.icon()->icon().pixmap(64).toImage());
+        const QImage trouble = (tray.showState({TrayState::Look::trouble, "A", false}), tray.icon()->icon().pixmap(64).toImage());
+        QVERIFY(connected != disconnected && connected != trouble && disconnected != trouble);
+        const QColor centre = disconnected.pixelColor(32, 32);
+        QVERIFY(centre.saturation() < 30); // grey
+        QVERIFY(connected.pixelColor(32, 10).saturation() > 100);
+
+        tray.showState({TrayState::Look::connected, "A", false});
+        await(tray.onTrayMenuItemClick("toggle"));
+        QCOMPARE(toggled, 1);
+        tray.showState({TrayState::Look::connected, "A", true});
+        await(tray.onTrayMenuItemClick("toggle"));
+        QCOMPARE(toggled, 1); // refused while an action runs
+        tray.dispose();
     }
 
     void exitWithoutNavigatorDestroysTheWindow()

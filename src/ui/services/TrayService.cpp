@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include "ui/MainWindow.h"
 #include "ui/theme/Looks.h"
+#include "ui/theme/VpnColors.h"
 #include "ui/utils/AssetPaths.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
@@ -90,6 +92,7 @@ void TrayService::_updateMenu(bool connected)
             };
             add(QStringLiteral("show"), QString(), true);
             add(QStringLiteral("servers"), QString(), true);
+            _toggleAction = add(QStringLiteral("toggle"), QString(), true);
             _menu->addSeparator();
             _statusAction = add(QStringLiteral("status"), QString(), false);
             _menu->addSeparator();
@@ -107,15 +110,89 @@ void TrayService::_updateMenu(bool connected)
                     else if (key == u"status")
                         action->setText(_shownConnected ? tr("✓ Подключено") : tr("○ Отключено"));
                 }
+                _showLook();
             }, "words");
         }
         _shownConnected = connected;
         _statusAction->setText(connected ? tr("✓ Подключено") : tr("○ Отключено"));
+        _showLook();
         if (_icon && _icon->contextMenu() != _menu.get())
             _icon->setContextMenu(_menu.get());
         Logger::debug(QStringLiteral("TrayService: Контекстное меню установлено"));
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("TrayService: Ошибка установки меню"), e);
+    }
+}
+
+void TrayService::showState(const TrayState &state)
+{
+    if (state == _state && _menu)
+        return;
+    _state = state;
+    if (_menu && _shownConnected == state.connected())
+        _showLook();
+    else
+        updateConnectionStatus(state.connected());
+}
+
+QIcon TrayService::_iconFor(TrayState::Look look) const
+{
+    const QImage base = QIcon(_getIconPath()).pixmap(64).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (look == TrayState::Look::connected)
+        return QIcon(QPixmap::fromImage(base));
+    QImage image = base;
+    if (look != TrayState::Look::trouble) {
+        // Not connected: the same mark in grey.
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(row[x]) * 3 / 4 + 40;
+                row[x] = qRgba(grey, grey, grey, qAlpha(row[x]));
+            }
+        }
+        return QIcon(QPixmap::fromImage(image));
+    }
+    // Connected, but the server or the network is out of reach: an orange mark on it.
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.setBrush(VpnColors::warning());
+    painter.drawEllipse(QRectF(image.width() * 0.52, image.height() * 0.52, image.width() * 0.44, image.height() * 0.44));
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+void TrayService::_showLook()
+{
+    QString told;
+    switch (_state.look) {
+    case TrayState::Look::connected:
+        told = tr("Подключено: %1").arg(_state.server);
+        break;
+    case TrayState::Look::trouble:
+        told = tr("Сервер недоступен: %1").arg(_state.server);
+        break;
+    case TrayState::Look::connecting:
+        told = tr("Подключение...");
+        break;
+    case TrayState::Look::disconnecting:
+        told = tr("Отключение...");
+        break;
+    case TrayState::Look::disconnected:
+        told = tr("Отключено");
+        break;
+    }
+    if (_icon) {
+        _icon->setToolTip(QStringLiteral("VPN Client — ") + told);
+        if (_shownLook != _state.look || _icon->icon().isNull()) {
+            _icon->setIcon(_iconFor(_state.look));
+            _shownLook = _state.look;
+        }
+    }
+    if (_toggleAction) {
+        _toggleAction->setText(_state.connected() || _state.look == TrayState::Look::connecting ? tr("Отключить")
+                                                                                                 : tr("Подключить"));
+        _toggleAction->setEnabled(!_state.actionRunning && onToggleConnection != nullptr);
     }
 }
 
@@ -160,6 +237,9 @@ QCoro::Task<> TrayService::onTrayMenuItemClick(QString key)
             _window.showAndFocus();
             if (onShowServers)
                 onShowServers();
+        } else if (key == QLatin1String("toggle")) {
+            if (onToggleConnection && !_state.actionRunning)
+                co_await onToggleConnection();
         } else if (key == QLatin1String("exit")) {
             Logger::info(QStringLiteral("TrayService: Запрошен выход из приложения через меню трея"));
             if (onExit) {

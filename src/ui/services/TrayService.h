@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoroTask>
+#include <QIcon>
 #include <QObject>
 #include <QString>
+
+#include "ui/services/TrayState.h"
 
 class MainWindow;
 class QAction;
@@ -13,7 +17,9 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The icon in the notification area with its menu: the window back, the server list,
-// the connection status line and exit. One per process, created by the start-up and
+// connect or disconnect, the connection status line and exit; its icon (in colour when
+// connected, grey when not, with an orange mark when the server or the network is out of
+// reach) and tool tip tell the connection's state. One per process, created by the start-up and
 // handed to the main navigator, which sets the callbacks. Runs on the event loop.
 class TrayService : public QObject
 {
@@ -28,6 +34,9 @@ public:
     void initialize();
     // Rebuilds the menu with the status line for `connected`. Never throws.
     void updateConnectionStatus(bool connected);
+    // The icon, the tool tip and the menu for `state` (the status line included).
+    void showState(const TrayState &state);
+    const TrayState &state() const { return _state; }
     // Removes the icon. Never throws.
     void dispose();
     // A balloon or desktop notification from the icon, when it is shown. Announced by
@@ -38,6 +47,8 @@ public:
     std::function<QCoro::Task<>()> onExit;
     // Run by "Список серверов..." after the window is shown.
     std::function<void()> onShowServers;
+    // Run by "Подключить" / "Отключить", as the home screen's button.
+    std::function<QCoro::Task<>()> onToggleConnection;
 
     void onTrayIconMouseDown();
     void onTrayIconRightMouseDown();
@@ -53,6 +64,8 @@ signals:
 
 private:
     void _updateMenu(bool connected);
+    void _showLook();
+    QIcon _iconFor(TrayState::Look look) const;
     void _showWindow();
 
     MainWindow &_window;
@@ -61,4 +74,7 @@ private:
     QAction *_statusAction = nullptr;
     bool _initialized = false;
     bool _shownConnected = false; // the status line's state, once the menu exists
+    TrayState _state;
+    std::optional<TrayState::Look> _shownLook; // the icon's
+    QAction *_toggleAction = nullptr;
 };
