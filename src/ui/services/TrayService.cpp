@@ -155,7 +155,7 @@ QIcon TrayService::_iconFor(TrayState::Look look) const
     // Connected, but the server or the network is out of reach: an orange mark on it.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 4));
+    painter.setPen(QPen(VpnColors::onPrimary(), 4)); // a ring that parts the mark from the icon
     painter.setBrush(VpnColors::warning());
     painter.drawEllipse(QRectF(image.width() * 0.52, image.height() * 0.52, image.width() * 0.44, image.height() * 0.44));
     painter.end();
