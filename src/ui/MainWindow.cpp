@@ -54,7 +54,12 @@ void MainWindow::placeOnScreen()
         target = QGuiApplication::primaryScreen();
     if (!target)
         return;
-    const QRect placed = placement(target->availableGeometry(), frameMarginsNow());
+    applyPlacement(*target, frameMarginsNow());
+}
+
+void MainWindow::applyPlacement(const QScreen &target, const QMargins &frame)
+{
+    const QRect placed = placement(target.availableGeometry(), frame);
     setMinimumSize(placed.size());
     setGeometry(placed);
 }
@@ -69,11 +74,8 @@ void MainWindow::showEvent(QShowEvent *event)
     // (Wine scaled to 150 % gave the title bar only): once shown, the real frame goes inside.
     QTimer::singleShot(0, this, [this] {
         const QScreen *target = screen();
-        if (!target || !windowHandle() || target->availableGeometry().contains(frameGeometry()))
-            return;
-        const QRect placed = placement(target->availableGeometry(), windowHandle()->frameMargins());
-        setMinimumSize(placed.size());
-        setGeometry(placed);
+        if (target && windowHandle() && !target->availableGeometry().contains(frameGeometry()))
+            applyPlacement(*target, windowHandle()->frameMargins());
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class QScreen;
+
 // The one top-level window: 400 × 700, centred, never smaller where that fits, titled
 // "Vexlora", with the product's icon. Where 700 pixels do not fit (a laptop at 150 %), it
 // takes the available height and never less than that, and its pages scroll. While
@@ -42,6 +44,8 @@ private:
     // The frame's margins: the native window's once it exists (Windows knows them before
     // the window is shown); none where the window manager adds the frame later.
     QMargins frameMarginsNow();
+    // The window placed on `target` for a frame of `frame`, never smaller than that.
+    void applyPlacement(const QScreen &target, const QMargins &frame);
     // Whether the window's title bar lies on a screen now.
     bool titleBarOnScreen() const;
 
