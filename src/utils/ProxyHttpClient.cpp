@@ -1,6 +1,5 @@
 #include "utils/ProxyHttpClient.h"
 
-#include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -9,8 +8,9 @@
 #include <QTimer>
 
 #include "utils/Logger.h"
-#include "utils/TimedGet.h"
+#include "utils/SignalWait.h"
 #include "utils/TcpProbe.h"
+#include "utils/TimedGet.h"
 
 using namespace std::chrono_literals;
 
@@ -70,7 +70,9 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
     limit.setSingleShot(true);
     TimedGet::abortAtDeadline(limit, reply, &timedOut);
     limit.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
-    co_await reply.data();
+    // Resumed on a later turn, never inside the reply's own signal (as TimedGet::get).
+    if (reply && !reply->isFinished())
+        co_await SignalWait(reply.data(), &QNetworkReply::finished);
     limit.stop();
     Response response;
     if (!reply) {
