@@ -1,5 +1,6 @@
 #include "utils/ProxyHttpClient.h"
 
+#include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -8,9 +9,8 @@
 #include <QTimer>
 
 #include "utils/Logger.h"
-#include "utils/SignalWait.h"
-#include "utils/TcpProbe.h"
 #include "utils/TimedGet.h"
+#include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
 
@@ -70,9 +70,7 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
     limit.setSingleShot(true);
     TimedGet::abortAtDeadline(limit, reply, &timedOut);
     limit.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
-    // Resumed on a later turn, never inside the reply's own signal (as TimedGet::get).
-    if (reply && !reply->isFinished())
-        co_await SignalWait(reply.data(), &QNetworkReply::finished);
+    co_await reply.data();
     limit.stop();
     Response response;
     if (!reply) {
