@@ -1,11 +1,11 @@
 #include "utils/TimedGet.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QMetaObject>
 #include <QTimer>
 
 #include "utils/AnswerLimit.h"
-#include "utils/SignalWait.h"
 
 QCoro::Task<TimedGet::Result> TimedGet::get(QNetworkAccessManager *manager, QNetworkRequest request,
                                             std::chrono::milliseconds timeout, qint64 maxBytes)
@@ -16,11 +16,7 @@ QCoro::Task<TimedGet::Result> TimedGet::get(QNetworkAccessManager *manager, QNet
     deadline.setSingleShot(true);
     abortAtDeadline(deadline, result.reply.get(), &result.timedOut);
     deadline.start(timeout);
-    // Resumed on a later turn, never inside the reply's own signal: the abort at the deadline
-    // finishes the reply within its call, and a waiter resumed there can free the reply under
-    // it (its manager, in the caller's frame, goes when the caller returns).
-    if (!result.reply->isFinished())
-        co_await SignalWait(result.reply.get(), &QNetworkReply::finished);
+    co_await result.reply.get();
     deadline.stop();
     co_return result;
 }
