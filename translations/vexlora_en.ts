@@ -113,6 +113,25 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCard</name>
+    <message>
+        <source>Текущее подключение</source>
+        <translation>Current connection</translation>
+    </message>
+    <message>
+        <source>Обновить IP адрес</source>
+        <translation>Refresh IP address</translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Местоположение</source>
+        <translation>Location</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionKeeper</name>
     <message>
         <source>Соединение прерывается слишком часто: автоматическое переподключение остановлено</source>
@@ -291,86 +310,6 @@
         <translation>Settings</translation>
     </message>
     <message>
-        <source>Подключено к</source>
-        <translation>Connected to</translation>
-    </message>
-    <message>
-        <source>Оптимальный сервер</source>
-        <translation>Fastest server</translation>
-    </message>
-    <message>
-        <source>Сервер недоступен</source>
-        <translation>Server unreachable</translation>
-    </message>
-    <message>
-        <source>Нет подключения к интернету</source>
-        <translation>No internet connection</translation>
-    </message>
-    <message>
-        <source> не отвечает</source>
-        <translation> is not responding</translation>
-    </message>
-    <message>
-        <source>Ожидание сети...</source>
-        <translation>Waiting for network...</translation>
-    </message>
-    <message>
-        <source>Выбрать сервер</source>
-        <translation>Choose server</translation>
-    </message>
-    <message>
-        <source>Время</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>Скорость</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>Текущее подключение</source>
-        <translation>Current connection</translation>
-    </message>
-    <message>
-        <source>Обновить IP адрес</source>
-        <translation>Refresh IP address</translation>
-    </message>
-    <message>
-        <source>IP адрес</source>
-        <translation>IP address</translation>
-    </message>
-    <message>
-        <source>Местоположение</source>
-        <translation>Location</translation>
-    </message>
-    <message>
-        <source>Быстрые действия</source>
-        <translation>Quick actions</translation>
-    </message>
-    <message>
-        <source>Серверы</source>
-        <translation>Servers</translation>
-    </message>
-    <message>
-        <source>Подключение...</source>
-        <translation>Connecting...</translation>
-    </message>
-    <message>
-        <source>Отключение...</source>
-        <translation>Disconnecting...</translation>
-    </message>
-    <message>
-        <source>Не подключено</source>
-        <translation>Not connected</translation>
-    </message>
-    <message>
-        <source>Сменить сервер</source>
-        <translation>Change server</translation>
-    </message>
-    <message>
-        <source>Измерение пинга...</source>
-        <translation>Measuring ping...</translation>
-    </message>
-    <message>
         <source>Не удалось обновить IP адрес. Проверьте подключение к интернету.</source>
         <translation>Could not refresh the IP address. Check your internet connection.</translation>
     </message>
@@ -381,6 +320,14 @@
     <message>
         <source>IP адрес обновлен: </source>
         <translation>IP address updated: </translation>
+    </message>
+    <message>
+        <source>%1 КБ/с</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>%1 МБ/с</source>
+        <translation>%1 MB/s</translation>
     </message>
 </context>
 <context>
@@ -533,6 +480,21 @@ If you do not have a key, contact your administrator or visit the website to buy
     </message>
 </context>
 <context>
+    <name>QuickActions</name>
+    <message>
+        <source>Быстрые действия</source>
+        <translation>Quick actions</translation>
+    </message>
+    <message>
+        <source>Серверы</source>
+        <translation>Servers</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>RealDelayBar</name>
     <message>
         <source>Остановить</source>
@@ -580,6 +542,29 @@ If you do not have a key, contact your administrator or visit the website to buy
     <message>
         <source>нет ответа через сервер</source>
         <translation>no response through the server</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCard</name>
+    <message>
+        <source>Выбрать сервер</source>
+        <translation>Choose server</translation>
+    </message>
+    <message>
+        <source>Сменить сервер</source>
+        <translation>Change server</translation>
+    </message>
+    <message>
+        <source>Сервер не работает: %1. Подключиться всё равно?</source>
+        <translation>This server is not working: %1. Connect anyway?</translation>
+    </message>
+    <message>
+        <source>Измерение пинга...</source>
+        <translation>Measuring ping...</translation>
+    </message>
+    <message>
+        <source>Оптимальный сервер</source>
+        <translation>Fastest server</translation>
     </message>
 </context>
 <context>
@@ -920,18 +905,64 @@ Not working: %2
     </message>
 </context>
 <context>
+    <name>StatisticsRow</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+</context>
+<context>
+    <name>StatusCard</name>
+    <message>
+        <source>Подключено к</source>
+        <translation>Connected to</translation>
+    </message>
+    <message>
+        <source>Оптимальный сервер</source>
+        <translation>Fastest server</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен</source>
+        <translation>Server unreachable</translation>
+    </message>
+    <message>
+        <source>Нет подключения к интернету</source>
+        <translation>No internet connection</translation>
+    </message>
+    <message>
+        <source>%1 не отвечает</source>
+        <translation>%1 is not responding</translation>
+    </message>
+    <message>
+        <source>Ожидание сети...</source>
+        <translation>Waiting for network...</translation>
+    </message>
+    <message>
+        <source>Подключение...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>Проверка соединения...</source>
+        <translation>Checking the connection...</translation>
+    </message>
+    <message>
+        <source>Отключение...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>Не подключено</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
     <name>StatusScreen</name>
     <message>
         <source>Статус подключения</source>
         <translation>Connection status</translation>
-    </message>
-    <message>
-        <source>VPN не подключен</source>
-        <translation>VPN not connected</translation>
-    </message>
-    <message>
-        <source>Подключитесь к серверу для просмотра статистики</source>
-        <translation>Connect to a server to see statistics</translation>
     </message>
     <message>
         <source>Информация о подключении</source>
@@ -1053,6 +1084,10 @@ Not working: %2
         <source> · %1 через туннель</source>
         <translation> · %1 through the tunnel</translation>
     </message>
+    <message>
+        <source>Проверка соединения...</source>
+        <translation>Checking the connection...</translation>
+    </message>
 </context>
 <context>
     <name>SubscriptionMonitorService</name>
@@ -1129,6 +1164,10 @@ Not working: %2
     <message>
         <source>Подключить</source>
         <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Проверка соединения: %1</source>
+        <translation>Checking the connection: %1</translation>
     </message>
 </context>
 <context>

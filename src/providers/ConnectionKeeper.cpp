@@ -172,9 +172,9 @@ QCoro::Task<> ConnectionKeeper::_verifyAfterEvent(quint64 generation)
         emit gaveUp(notMendedText());
         co_return;
     }
-    // One more failure after the restart is a verdict.
+    // The restarted connection's first check is its verdict.
     const ServerModel server = *_connection.currentServer();
-    _health.watch(true);
+    _health.watch();
     const bool mended = co_await _health.recheck();
     if (self && generation == _generation && mended)
         emit reconnected(server.region());

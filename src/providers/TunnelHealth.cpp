@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "utils/DetachedTask.h"
@@ -20,12 +21,12 @@ TunnelHealth::TunnelHealth(ConnectivityCheck &check, Options options, QObject *p
     connect(&_timer, &QTimer::timeout, this, &TunnelHealth::checkNow);
 }
 
-void TunnelHealth::watch(bool suspect)
+void TunnelHealth::watch()
 {
     ++_generation;
     _watching = true;
     const bool dropped = std::exchange(_running, false);
-    _failures = suspect ? std::max(0, _options.failuresBeforeVerdict - 1) : 0;
+    _failures = 0;
     _state = State::unknown;
     _last.reset();
     _timer.start(_options.firstCheck);
@@ -73,6 +74,13 @@ QCoro::Task<bool> TunnelHealth::recheck()
 QCoro::Task<> TunnelHealth::run(quint64 generation)
 {
     const QPointer<TunnelHealth> self(this);
+    // A connection's first check gives its verdict by itself, within one deadline: the
+    // window says "connected" only after it, so the direct request that tells a server
+    // out of reach from a network that is down goes out beside the tunnel's.
+    const bool first = _state == State::unknown;
+    std::optional<QCoro::Task<ConnectivityCheck::Result>> directBeside;
+    if (first)
+        directBeside.emplace(_check.probe(ConnectivityCheck::Route::direct));
     const ConnectivityCheck::Result tunnel = co_await _check.probe(ConnectivityCheck::Route::tunnel);
     if (!self || generation != _generation)
         co_return;
@@ -82,11 +90,13 @@ QCoro::Task<> TunnelHealth::run(quint64 generation)
         if (_state != State::healthy)
             Logger::info(QStringLiteral("Connection: the tunnel works (%1 ms)").arg(tunnel.milliseconds));
         _state = State::healthy;
-    } else if (++_failures >= _options.failuresBeforeVerdict) {
-        const ConnectivityCheck::Result direct = co_await _check.probe(ConnectivityCheck::Route::direct);
+    } else if (++_failures >= _options.failuresBeforeVerdict || first) {
+        const ConnectivityCheck::Result direct = directBeside ? co_await std::move(*directBeside)
+                                                              : co_await _check.probe(ConnectivityCheck::Route::direct);
         if (!self || generation != _generation)
             co_return;
         _state = direct.ok ? State::serverUnreachable : State::noNetwork;
+        _failures = std::max(_failures, _options.failuresBeforeVerdict);
     }
     _running = false;
     // A first failure is confirmed soon rather than a whole period later.

@@ -11,11 +11,12 @@
 
 #include "services/ConnectivityCheck.h"
 
-// Whether a standing connection carries traffic: checks through the tunnel a little
-// after it comes up, then periodically and on request (a network change, a resume).
-// After two failures in a row the same address is tried directly, which tells a server
-// that cannot be reached from a network that is down; a failure is confirmed by a check
-// soon after it, not a period later. A later working check makes it
+// Whether a standing connection carries traffic: checks through the tunnel as soon as it
+// comes up, then periodically and on request (a network change, a resume). The first
+// check's outcome is the verdict (unknown until then: the window says "checking"); later,
+// after two failures in a row. The same address is tried directly, which tells a server
+// that cannot be reached from a network that is down; a later failure is confirmed by a
+// check soon after it, not a period later. A later working check makes it
 // healthy again by itself. changed() follows every new verdict and every check.
 class TunnelHealth : public QObject
 {
@@ -26,7 +27,7 @@ public:
 
     struct Options
     {
-        std::chrono::milliseconds firstCheck{2000};
+        std::chrono::milliseconds firstCheck{0};
         std::chrono::milliseconds period{30000};
         std::chrono::milliseconds confirmAfter{5000}; // the next check after a failure, before the verdict
         int failuresBeforeVerdict = 2;
@@ -45,10 +46,9 @@ public:
     const std::optional<Check> &lastCheck() const { return _last; }
     bool isWatching() const { return _watching; }
 
-    // The connection is up: the first check after Options::firstCheck, then each period.
-    // A `suspect` connection (one just restarted because it failed) gets its verdict
-    // after one failed check.
-    void watch(bool suspect = false);
+    // The connection is up (or was just restarted): the first check after
+    // Options::firstCheck, whose outcome is the verdict, then each period.
+    void watch();
     // The connection is down: no more checks, and an answer under way is dropped.
     void stop();
     // A check at once (a network change, a resume), unless one is under way.

@@ -232,7 +232,8 @@ QCoro::Task<> MainNavigator::_startDesktopFeatures(QPointer<MainNavigator> self)
         case VpnStatus::connected:
             state.look = health.state() == TunnelHealth::State::serverUnreachable || health.state() == TunnelHealth::State::noNetwork
                 ? TrayState::Look::trouble
-                : TrayState::Look::connected;
+                : health.state() == TunnelHealth::State::unknown ? TrayState::Look::checking
+                                                                  : TrayState::Look::connected;
             break;
         case VpnStatus::connecting:
             state.look = TrayState::Look::connecting;

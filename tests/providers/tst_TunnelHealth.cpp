@@ -69,14 +69,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::healthy, 5000);
     }
 
-    // One failure is not a verdict; a stop drops the answer under way and checks no more.
+    // A connection's first check is its verdict at once: a tunnel that carries nothing
+    // is "unreachable" within the one deadline (the direct request went out beside it),
+    // and only after a first check that worked is the state "healthy".
+    void firstCheckIsTheVerdict()
+    {
+        inbound.setConnectivityAnswer(answer(204, true));
+        ConnectivityCheck patient(ConnectivityCheck::Options{check->url(), 3s, check->tunnelPort()});
+        health = std::make_unique<TunnelHealth>(patient, TunnelHealth::Options{0ms, 1h, 1h, 2});
+        address.clearRequests();
+        health->watch();
+        QCOMPARE(health->state(), TunnelHealth::State::unknown);
+        QTRY_VERIFY(!address.requests().isEmpty());
+        QVERIFY(!health->lastCheck()); // asked directly while the tunnel's request waits
+        QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::serverUnreachable, 6000);
+        QVERIFY(health->lastCheck()->result.timedOut);
+        QCOMPARE(address.requests().size(), 1);
+        health.reset();
+        health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{0ms, 1h, 1h, 2});
+
+        inbound.setConnectivityAnswer(answer(204));
+        health->watch(); // restarted: unknown again until its own first check
+        QCOMPARE(health->state(), TunnelHealth::State::unknown);
+        QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
+    }
+
+    // After a first check that worked, one failure is not a verdict; a stop drops the
+    // answer under way and checks no more.
     void oneFailureAndStop()
     {
-        inbound.setConnectivityAnswer(answer(503));
         health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 10s, 10s, 2});
         health->watch();
-        QTRY_VERIFY(health->lastCheck().has_value());
-        QCOMPARE(health->state(), TunnelHealth::State::unknown);
+        QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
+        inbound.setConnectivityAnswer(answer(503));
+        QVERIFY(!await(health->recheck()));
+        QCOMPARE(health->state(), TunnelHealth::State::healthy);
 
         inbound.setConnectivityAnswer(answer(204, true));
         health->checkNow();
@@ -89,8 +116,7 @@ private slots:
         QVERIFY(!health->lastCheck());
     }
 
-    // A failure is confirmed soon, not a whole period later; a suspect connection (just
-    // restarted because it failed) gets its verdict from one failed check.
+    // A later failure is confirmed soon, not a whole period later.
     void failuresAreConfirmedSoon()
     {
         health = std::make_unique<TunnelHealth>(*check, TunnelHealth::Options{10ms, 1h, 50ms, 2});
@@ -99,10 +125,6 @@ private slots:
         inbound.setConnectivityAnswer(answer(502));
         QVERIFY(!await(health->recheck()));
         QTRY_COMPARE_WITH_TIMEOUT(health->state(), TunnelHealth::State::serverUnreachable, 2000);
-
-        health->watch(true);
-        QVERIFY(!await(health->recheck()));
-        QCOMPARE(health->state(), TunnelHealth::State::serverUnreachable);
     }
 
     // A recheck whose check a stop drops answers false instead of waiting forever.

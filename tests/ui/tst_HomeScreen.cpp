@@ -59,7 +59,7 @@ private slots:
         QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
         QTRY_COMPARE(screen->findChild<ConnectButton *>()->label(), "Отключиться");
         QTRY_COMPARE(c->tray.menu()->actions().at(4)->text(), "✓ Подключено");
-        QCOMPARE(c->tray.icon()->toolTip(), "VPN Client — Подключено: A");
+        QTRY_COMPARE(c->tray.icon()->toolTip(), "VPN Client — Подключено: A");
 
         ::kill(pid_t(CoreRecord(env.work.filePath("record/core.json")).read()->pid), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Подключиться", 900);
@@ -145,6 +145,46 @@ private slots:
         QTRY_VERIFY(visibleTexts(status).filter(QRegularExpression("^Проверка соединения: .*, \\d+ms$")).size() == 1);
     }
 
+    // "Подключено к" only once traffic went through: a server that accepts connections
+    // and carries nothing is "Сервер недоступен" after one check's deadline, never
+    // "connected" first; a working one is "connected" after its first check.
+    void connectedIsSaidOnlyOnceTrafficFlows()
+    {
+        QTcpServer silent; // takes the connection, never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QString dead = env.link("A");
+        dead.replace(QStringLiteral(":%1?").arg(env.server->port()), QStringLiteral(":%1?").arg(silent.serverPort()));
+        dead.replace(QStringLiteral("#A"), QStringLiteral("#Dead"));
+        auto c = env.client(true, {dead, env.link("B")});
+        QTRY_VERIFY_WITH_TIMEOUT(home(*c) && c->settled(), 10000);
+        HomeScreen *screen = home(*c);
+        auto *region = screen->findChild<QLabel *>("statusRegion");
+        bool saidConnected = false;
+        const auto watch = [&] { saidConnected = saidConnected || region->isVisibleTo(screen); };
+        connect(&c->session->connection(), &VpnProvider::changed, screen, watch);
+        connect(&c->session->health(), &TunnelHealth::changed, screen, watch);
+
+        c->session->servers().selectServer(*c->session->servers().server(ServerModel::fromVlessLink(dead).id()));
+        pressConnect(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 15000);
+        QCOMPARE(textOf(screen, "statusText"), "Проверка соединения...");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, "troubleText"), "Сервер недоступен", 5000);
+        QVERIFY(!saidConnected);
+        QVERIFY(screen->findChild<QWidget *>("troubleText")->isVisibleTo(screen));
+        // One way to the fastest server on the warning, not a second one below it.
+        QVERIFY(screen->findChild<QPushButton *>("troubleFastestButton")->isVisibleTo(screen));
+        QVERIFY(!screen->findChild<QPushButton *>("fastestButton")->isVisibleTo(screen));
+
+        pressConnect(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::disconnected, 10000);
+        c->session->servers().selectServer(*c->session->servers().server(ServerModel::fromVlessLink(env.link("B")).id()));
+        pressConnect(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(region->isVisibleTo(screen), 5000);
+        QCOMPARE(region->text(), "B");
+        QCOMPARE(c->session->health().state(), TunnelHealth::State::healthy);
+    }
+
     // A connect that fails says why on home at once, in the interface's language, and the
     // status tab says the same.
     void failedConnectSaysWhyInRussian()
@@ -164,9 +204,9 @@ private slots:
 
     void formatsSpeeds()
     {
-        QCOMPARE(HomeScreen::formatSpeed(0), "0 KB/s");
-        QCOMPARE(HomeScreen::formatSpeed(300 * 1024), "300 KB/s");
-        QCOMPARE(HomeScreen::formatSpeed(5 * 1024 * 1024 + 512 * 1024), "5.5 MB/s");
+        QCOMPARE(HomeScreen::formatSpeed(0), "0 КБ/с");
+        QCOMPARE(HomeScreen::formatSpeed(300 * 1024), "300 КБ/с");
+        QCOMPARE(HomeScreen::formatSpeed(5 * 1024 * 1024 + 512 * 1024), "5.5 МБ/с");
     }
 
     void connectsAndDisconnectsWithTheButton()
@@ -184,11 +224,11 @@ private slots:
         QCOMPARE(textOf(screen, "statusText"), "Подключение...");
         pressConnect(screen); // ignored while connecting
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<ConnectButton *>()->label(), "Отключиться", 15000);
-        QCOMPARE(textOf(screen, "statusRegion"), "A");
+        QTRY_COMPARE(textOf(screen, "statusRegion"), "A");
         QVERIFY(screen->findChild<QWidget *>("statistics")->isVisibleTo(screen));
         QTRY_COMPARE(textOf(screen, "timeValue"), "00:00:01");
         QVERIFY(textOf(screen, "speedValue").startsWith("↓ "));
-        QVERIFY(textOf(screen, "speedValue").endsWith("B/s"));
+        QVERIFY(textOf(screen, "speedValue").endsWith("Б/с"));
         const QString log = appLog();
         QVERIFY(log.contains("🔵 [HomeScreen] Кнопка подключения нажата"));
         QVERIFY(log.contains("🔵 [HomeScreen] Вызываем connect() для A"));

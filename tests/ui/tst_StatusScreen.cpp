@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "providers/TunnelHealth.h"
+
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/StatusScreen.h"
@@ -56,16 +58,21 @@ private slots:
         StatusScreen *status = tab(*c);
         QCOMPARE(heading(status), "VPN не подключён");
         QCOMPARE(detail(status), "Подключитесь к серверу, чтобы увидеть статистику");
-        QVERIFY(visibleTexts(status).contains("Подключитесь к серверу для просмотра статистики"));
+        // Said once, by the card alone.
+        QCOMPARE(visibleTexts(status), QStringList({"Статус", "Статус подключения", "VPN не подключён",
+                                                     "Подключитесь к серверу, чтобы увидеть статистику"}));
 
         VpnProvider &vpn = c->session->connection();
         QTRY_VERIFY(c->session->servers().selectedServer());
         auto connecting = vpn.connect(*c->session->servers().selectedServer());
         QTRY_COMPARE(heading(status), "Подключение...");
         QCOMPARE(detail(status), "Устанавливаем защищённое соединение");
-        QVERIFY(visibleTexts(status).contains("VPN не подключен")); // not the information cards yet
+        QVERIFY(!visibleTexts(status).contains("Информация о подключении")); // not the information cards yet
         QVERIFY(await(std::move(connecting)));
 
+        // Connected is said once traffic went through the tunnel.
+        if (c->session->health().state() == TunnelHealth::State::unknown)
+            QCOMPARE(heading(status), "Проверка соединения...");
         QTRY_COMPARE(heading(status), "VPN подключён");
         QCOMPARE(detail(status), "Сервер: A");
         QTRY_VERIFY(!vpn.isLoadingIpInfo());

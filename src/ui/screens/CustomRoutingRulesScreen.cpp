@@ -26,16 +26,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(value, role, color, true);
-}
-
-QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(std::move(value), role, color, true);
-}
-
 constexpr auto tx = translatedBy<CustomRoutingRulesScreen>;
 
 QLabel *chip(const QString &text, const QColor &foreground, const QColor &background, const QColor &outline)
@@ -89,7 +79,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     , _rules(nullptr)
     , _type(new QComboBox)
     , _action(new QComboBox)
-    , _valueLabel(label(QString(), VpnText::labelSmall))
+    , _valueLabel(Widgets::paragraph(QString(), VpnText::labelSmall))
     , _value(new QLineEdit)
     , _add(new QPushButton)
 {
@@ -109,8 +99,8 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *routeIcon = new QLabel;
     Looks::icon(routeIcon, QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary, 48);
     routeIcon->setAlignment(Qt::AlignCenter);
-    auto *none = label(tx(QT_TR_NOOP("Пока нет ни одного правила")), VpnText::titleSection);
-    auto *hint = label(tx(QT_TR_NOOP("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход.")),
+    auto *none = Widgets::paragraph(tx(QT_TR_NOOP("Пока нет ни одного правила")), VpnText::titleSection);
+    auto *hint = Widgets::paragraph(tx(QT_TR_NOOP("Добавьте домен или подсеть, чтобы всегда направлять трафик через VPN или в обход.")),
                        VpnText::bodySecondary);
     none->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
@@ -132,7 +122,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     auto *form = new QVBoxLayout(editor);
     form->setContentsMargins(VpnSpacing::lg, VpnSpacing::inset, VpnSpacing::lg, VpnSpacing::inset);
     form->setSpacing(VpnSpacing::sm);
-    form->addWidget(label(tx(QT_TR_NOOP("Новое правило")), VpnText::titleSection));
+    form->addWidget(Widgets::paragraph(tx(QT_TR_NOOP("Новое правило")), VpnText::titleSection));
     _type->setObjectName(QStringLiteral("typeMenu"));
     Looks::accessibleName(_type, tx(QT_TR_NOOP("Тип")));
     _type->addItem(typeText(CustomRuleType::domain), int(CustomRuleType::domain));
@@ -155,7 +145,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
     const auto labelled = [](Text title, QWidget *field) {
         auto *column = new QVBoxLayout;
         column->setSpacing(VpnSpacing::xs);
-        column->addWidget(label(title, VpnText::labelSmall));
+        column->addWidget(Widgets::paragraph(title, VpnText::labelSmall));
         column->addWidget(field);
         return column;
     };
@@ -235,7 +225,7 @@ void CustomRoutingRulesScreen::redraw()
         line->addWidget(typeIcon, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(VpnSpacing::tight);
-        auto *value = label(rule.value, VpnText::labelLarge);
+        auto *value = Widgets::paragraph(rule.value, VpnText::labelLarge);
         value->setObjectName(QStringLiteral("ruleValue"));
         lines->addWidget(value);
         auto *chips = new QHBoxLayout;

@@ -24,16 +24,6 @@
 #include "utils/DetachedTask.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(value, role, color);
-}
-
-QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(std::move(value), role, color);
-}
-
 constexpr auto tx = translatedBy<ServersScreen>;
 
 QLabel *picture(const QString &path, ColorRole color, int size)
@@ -81,8 +71,8 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     emptyColumn->addStretch();
     emptyColumn->addWidget(picture(QStringLiteral("assets/icons/cloud-off.svg"), VpnColors::textSecondary, 64), 0,
                            Qt::AlignHCenter);
-    auto *none = label(tx(QT_TR_NOOP("Нет доступных серверов")), VpnText::titleSection);
-    auto *hint = label(tx(QT_TR_NOOP("Попробуйте обновить список")), VpnText::bodySecondary);
+    auto *none = Widgets::text(tx(QT_TR_NOOP("Нет доступных серверов")), VpnText::titleSection);
+    auto *hint = Widgets::text(tx(QT_TR_NOOP("Попробуйте обновить список")), VpnText::bodySecondary);
     none->setAlignment(Qt::AlignCenter);
     hint->setAlignment(Qt::AlignCenter);
     auto *again = new QPushButton(SvgIcons::qicon(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::onPrimary(), 18), QString());

@@ -36,16 +36,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(value, role, color, true);
-}
-
-QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(std::move(value), role, color, true);
-}
-
 constexpr auto tx = translatedBy<SettingsScreen>;
 
 // A settings tile: icon, title, optional subtitle, and at the end a control or a chevron.
@@ -69,7 +59,7 @@ QWidget *tile(const QString &iconPath, ColorRole iconColor, const Text &title, Q
     lines->setSpacing(VpnSpacing::xxs);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(VpnSpacing::md);
-    titleLine->addWidget(label(title, VpnText::bodyLarge), 1);
+    titleLine->addWidget(Widgets::paragraph(title, VpnText::bodyLarge), 1);
     lines->addLayout(titleLine);
     if (subtitle)
         lines->addWidget(subtitle);
@@ -162,31 +152,31 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
         Looks::accessibleName(_startAtLogin, tx(QT_TR_NOOP("Запускать при входе в систему")));
         connect(_startAtLogin, &ToggleSwitch::switched, this, &SettingsScreen::setStartAtLogin);
     }
-    _dnsSubtitle = label(QString(), VpnText::bodySmall);
+    _dnsSubtitle = Widgets::paragraph(QString(), VpnText::bodySmall);
     _dnsSubtitle->setObjectName(QStringLiteral("dnsSubtitle"));
-    _themeSubtitle = label(QString(), VpnText::bodySmall);
+    _themeSubtitle = Widgets::paragraph(QString(), VpnText::bodySmall);
     _themeSubtitle->setObjectName(QStringLiteral("themeSubtitle"));
-    _languageSubtitle = label(QString(), VpnText::bodySmall);
+    _languageSubtitle = Widgets::paragraph(QString(), VpnText::bodySmall);
     _languageSubtitle->setObjectName(QStringLiteral("languageSubtitle"));
-    _version = label(QString(), VpnText::bodySecondary);
+    _version = Widgets::paragraph(QString(), VpnText::bodySecondary);
     _version->setWordWrap(false);
     _version->setObjectName(QStringLiteral("versionValue"));
 
     const QUrl website(BuildSettings::text(BuildSettings::websiteUrl));
     QList<QWidget *> vpnTiles{
         tile(SvgIcons::shield, VpnColors::primary, tx(QT_TR_NOOP("Автоподключение")),
-             label(tx(QT_TR_NOOP("Подключаться автоматически при запуске")), VpnText::bodySmall), _autoConnect, {},
+             Widgets::paragraph(tx(QT_TR_NOOP("Подключаться автоматически при запуске")), VpnText::bodySmall), _autoConnect, {},
              QStringLiteral("autoConnectTile")),
         tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("DNS сервер")), _dnsSubtitle, nullptr,
              [this] { openDnsDialog(); }, QStringLiteral("dnsTile")),
         tile(SvgIcons::settings, VpnColors::primary, tx(QT_TR_NOOP("Раздельное туннелирование")),
-             label(tx(QT_TR_NOOP("Выбор режима маршрутизации")), VpnText::bodySmall), nullptr,
+             Widgets::paragraph(tx(QT_TR_NOOP("Выбор режима маршрутизации")), VpnText::bodySmall), nullptr,
              [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
     if (_startAtLogin) {
         vpnTiles.insert(1, tile(QStringLiteral("assets/icons/power.svg"), VpnColors::primary,
                                 tx(QT_TR_NOOP("Запускать при входе в систему")),
-                                label(tx(QT_TR_NOOP("Открывается свёрнутым в трей")), VpnText::bodySmall), _startAtLogin, {},
+                                Widgets::paragraph(tx(QT_TR_NOOP("Открывается свёрнутым в трей")), VpnText::bodySmall), _startAtLogin, {},
                                 QStringLiteral("startAtLoginTile")));
     }
     const QList<QWidget *> interfaceTiles{
@@ -195,15 +185,15 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
         tile(QStringLiteral("assets/icons/sun-moon.svg"), VpnColors::primary, tx(QT_TR_NOOP("Тема")), _themeSubtitle, nullptr,
              [this] { openThemeDialog(); }, QStringLiteral("themeTile")),
         tile(SvgIcons::chartLine, VpnColors::primary, tx(QT_TR_NOOP("Показывать статистику")),
-             label(tx(QT_TR_NOOP("Отображать скорость и трафик")), VpnText::bodySmall), _statistics, {},
+             Widgets::paragraph(tx(QT_TR_NOOP("Отображать скорость и трафик")), VpnText::bodySmall), _statistics, {},
              QStringLiteral("statisticsTile")),
         tile(QStringLiteral("assets/icons/bell.svg"), VpnColors::primary, tx(QT_TR_NOOP("Уведомления")),
-             label(tx(QT_TR_NOOP("Обрыв и восстановление связи")), VpnText::bodySmall),
+             Widgets::paragraph(tx(QT_TR_NOOP("Обрыв и восстановление связи")), VpnText::bodySmall),
              _notifications, {}, QStringLiteral("notificationsTile")),
     };
     const QList<QWidget *> aboutTiles{
         tile(SvgIcons::info, VpnColors::info, tx(QT_TR_NOOP("Версия")), nullptr, _version, {}, QStringLiteral("versionTile")),
-        tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("Сайт")), label(website.host(), VpnText::bodySmall), nullptr,
+        tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("Сайт")), Widgets::paragraph(website.host(), VpnText::bodySmall), nullptr,
              [this] { openWebsite(QString()); }, QStringLiteral("websiteTile")),
         tile(QStringLiteral("assets/icons/file-text.svg"), VpnColors::primary, tx(QT_TR_NOOP("Политика конфиденциальности")),
              nullptr, nullptr, [this] { openWebsite(QStringLiteral("/privacy-policy")); }, QStringLiteral("privacyTile")),
@@ -226,7 +216,7 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
     column->setSpacing(VpnSpacing::row);
     const auto section = [column](Text title) {
-        auto *heading = label(title, VpnText::labelSmall);
+        auto *heading = Widgets::paragraph(title, VpnText::labelSmall);
         heading->setContentsMargins(VpnSpacing::xs, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
         column->addWidget(heading);
     };

@@ -22,11 +22,6 @@
 #include "utils/DetachedTask.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(value, role, color, true);
-}
-
 constexpr auto tx = translatedBy<SplitTunnelingScreen>;
 struct ModeText
 {
@@ -130,8 +125,8 @@ void SplitTunnelingScreen::redraw()
         row->addWidget(radio, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(VpnSpacing::xs);
-        lines->addWidget(label(tr(mode.title), VpnText::labelLarge));
-        lines->addWidget(label(tr(mode.description), VpnText::bodySecondary));
+        lines->addWidget(Widgets::paragraph(tr(mode.title), VpnText::labelLarge));
+        lines->addWidget(Widgets::paragraph(tr(mode.description), VpnText::bodySecondary));
         row->addLayout(lines, 1);
         auto *route = new QLabel;
         route->setPixmap(SvgIcons::icon(QStringLiteral("assets/icons/route.svg"), VpnColors::textSecondary(), 22));

@@ -22,16 +22,6 @@
 #include "ui/utils/LatencyText.h"
 
 namespace {
-QLabel *label(const QString &value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(value, role, color, true);
-}
-
-QLabel *label(Text value, VpnText::Role role, ColorRole color = nullptr)
-{
-    return Widgets::text(std::move(value), role, color, true);
-}
-
 constexpr auto tx = translatedBy<StatusScreen>;
 
 QLabel *roundIcon(const QString &path, const QColor &color, int size)
@@ -65,9 +55,9 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     , _health(health)
     , _card(new QFrame)
     , _cardIcon(new QLabel)
-    , _heading(label(QString(), VpnText::headlineSmall))
-    , _detail(label(QString(), VpnText::bodySecondary))
-    , _healthLine(label(QString(), VpnText::caption))
+    , _heading(Widgets::paragraph(QString(), VpnText::headlineSmall))
+    , _detail(Widgets::paragraph(QString(), VpnText::bodySecondary))
+    , _healthLine(Widgets::paragraph(QString(), VpnText::caption))
     , _below(new QStackedWidget)
 {
     setObjectName(QStringLiteral("StatusScreen"));
@@ -80,7 +70,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     _cardIcon->setAlignment(Qt::AlignCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xs);
-    lines->addWidget(label(tx(QT_TR_NOOP("Статус подключения")), VpnText::bodySmall));
+    lines->addWidget(Widgets::paragraph(tx(QT_TR_NOOP("Статус подключения")), VpnText::bodySmall));
     QFont bold = _heading->font();
     bold.setWeight(QFont::Bold);
     _heading->setFont(bold);
@@ -94,27 +84,13 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     cardRow->addWidget(_cardIcon, 0, Qt::AlignTop);
     cardRow->addLayout(lines, 1);
 
+    // Disconnected, the card alone says so: nothing below it.
     auto *notConnected = new QWidget;
-    auto *message = new QVBoxLayout(notConnected);
-    message->setContentsMargins(VpnSpacing::none, VpnSpacing::xxxl, VpnSpacing::none, VpnSpacing::none);
-    message->setSpacing(VpnSpacing::sm);
-    auto *bigIcon = new QLabel;
-    Looks::icon(bigIcon, SvgIcons::info, VpnColors::textSecondary, 64);
-    bigIcon->setAlignment(Qt::AlignCenter);
-    auto *title = label(tx(QT_TR_NOOP("VPN не подключен")), VpnText::titleSection);
-    auto *hint = label(tx(QT_TR_NOOP("Подключитесь к серверу для просмотра статистики")), VpnText::bodySecondary);
-    title->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    message->addWidget(bigIcon);
-    message->addWidget(title);
-    message->addWidget(hint);
-    message->addStretch();
-
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(VpnSpacing::none, VpnSpacing::sm, VpnSpacing::none, VpnSpacing::none);
     infoColumn->setSpacing(VpnSpacing::row);
-    infoColumn->addWidget(label(tx(QT_TR_NOOP("Информация о подключении")), VpnText::titleSection));
+    infoColumn->addWidget(Widgets::paragraph(tx(QT_TR_NOOP("Информация о подключении")), VpnText::titleSection));
     _infoCards = new QVBoxLayout;
     _infoCards->setSpacing(VpnSpacing::row);
     infoColumn->addLayout(_infoCards);
@@ -183,6 +159,9 @@ void StatusScreen::redraw()
         else if (_health.state() == TunnelHealth::State::noNetwork)
             look = {VpnColors::withOpacity(VpnColors::warningMuted(), 0.10), QStringLiteral("assets/icons/cloud-off.svg"),
                     VpnColors::warningMuted(), tr("Нет подключения к интернету"), tr("Ожидание сети...")};
+        else if (_health.state() == TunnelHealth::State::unknown)
+            look = {VpnColors::statusInfoBg(), QStringLiteral("assets/icons/refresh-ccw.svg"), VpnColors::info(),
+                    tr("Проверка соединения..."), server ? tr("Сервер: ") + server->region() : QString()};
         else
             look = {VpnColors::statusSuccessBg(), QStringLiteral("assets/icons/circle-check.svg"), VpnColors::success(),
                     tr("VPN подключён"),
@@ -274,8 +253,8 @@ QLabel *StatusScreen::addInfoCard(const InfoCard &card)
     row->addWidget(roundIcon(card.icon, card.color, 40), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(VpnSpacing::xxs);
-    lines->addWidget(label(card.title, VpnText::bodySmall));
-    auto *valueLabel = label(card.value, VpnText::labelLarge);
+    lines->addWidget(Widgets::paragraph(card.title, VpnText::bodySmall));
+    auto *valueLabel = Widgets::paragraph(card.value, VpnText::labelLarge);
     valueLabel->setObjectName(QStringLiteral("infoValue"));
     QFont bold = valueLabel->font();
     bold.setWeight(QFont::Bold);
@@ -283,7 +262,7 @@ QLabel *StatusScreen::addInfoCard(const InfoCard &card)
     valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->addWidget(valueLabel);
     if (!card.second.isEmpty())
-        lines->addWidget(label(card.second, VpnText::caption));
+        lines->addWidget(Widgets::paragraph(card.second, VpnText::caption));
     row->addLayout(lines, 1);
     _infoCards->addWidget(frame);
     return valueLabel;

@@ -175,6 +175,9 @@ void TrayService::_showLook()
     case TrayState::Look::connecting:
         told = tr("Подключение...");
         break;
+    case TrayState::Look::checking:
+        told = tr("Проверка соединения: %1").arg(_state.server);
+        break;
     case TrayState::Look::disconnecting:
         told = tr("Отключение...");
         break;

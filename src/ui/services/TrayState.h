@@ -6,12 +6,12 @@
 // menu are drawn from this one value.
 struct TrayState
 {
-    enum class Look { disconnected, connecting, disconnecting, connected, trouble };
+    enum class Look { disconnected, connecting, checking, disconnecting, connected, trouble };
 
     Look look = Look::disconnected;
     QString server;             // the connection's server; empty when none
     bool actionRunning = false; // a connect or disconnect under way: the entry is refused
 
-    bool connected() const { return look == Look::connected || look == Look::trouble; }
+    bool connected() const { return look == Look::connected || look == Look::checking || look == Look::trouble; }
     bool operator==(const TrayState &other) const = default;
 };

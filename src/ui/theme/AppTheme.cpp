@@ -45,6 +45,9 @@ QString AppTheme::styleSheet()
 QMainWindow, QDialog { background: %background; }
 QDialog[cardDialog="true"] { background: %surface; border: 1px solid %border; }
 QFrame[card="true"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
+QFrame[card="true"][tone="success"] { background: %successTint; border: 1px solid %success; }
+QFrame[card="true"][tone="warning"] { background: %warningTint; border: 1px solid %warning; }
+QFrame[card="true"][tone="muted"] { background: %mutedTint; border: 1px solid %warningMuted; }
 QPushButton {
     background: %primary; color: %onPrimary; border: none; border-radius: 16px;
     padding: 16px 24px; font-size: 16px; font-weight: 600;
@@ -61,6 +64,19 @@ QPushButton[kind="danger"] { color: %dangerText; }
 QPushButton[kind="text"]:hover { background: %primaryTint; }
 QPushButton[kind="danger"]:hover { background: %dangerTint; }
 QPushButton[kind="text"]:disabled, QPushButton[kind="danger"]:disabled { color: %textSecondary; background: transparent; }
+QPushButton[kind="warning"] {
+    background: %warningStrong; color: %onPrimary; border: 2px solid transparent; border-radius: 12px;
+    padding: 8px; font-size: 14px; font-weight: 600;
+}
+QPushButton[kind="warning"]:hover { background: %warningStrongHover; }
+QPushButton[kind="warning"]:focus { border: 2px solid %textPrimary; }
+QPushButton[kind="outline"] {
+    background: transparent; color: %primaryText; border: 1px solid %primaryText; border-radius: 12px;
+    padding: 10px; font-size: 14px; font-weight: 600;
+}
+QPushButton[kind="outline"]:hover { background: %primaryTint6; }
+QPushButton[kind="outline"]:focus { border: 2px solid %primaryText; padding: 9px; }
+QPushButton[kind="outline"]:disabled { color: %textSecondary; border-color: %border; }
 QLineEdit {
     background: %surfaceMuted; color: %textPrimary; border: 2px solid transparent; border-radius: 16px;
     padding: 14px; font-size: 16px; selection-background-color: %primary;
@@ -103,11 +119,19 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
         .replace(QStringLiteral("%primaryPressed"), hex(VpnColors::primary().darker(115)))
         .replace(QStringLiteral("%primaryDisabled"), rgba(VpnColors::primary(), 0.4))
         .replace(QStringLiteral("%primaryTint10"), rgba(VpnColors::primary(), 0.10))
+        .replace(QStringLiteral("%primaryTint6"), rgba(VpnColors::primary(), 0.06))
         .replace(QStringLiteral("%primaryTint"), rgba(VpnColors::primary(), 0.08))
         .replace(QStringLiteral("%primary"), hex(VpnColors::primary()))
         .replace(QStringLiteral("%dangerTint"), rgba(VpnColors::danger(), 0.08))
         .replace(QStringLiteral("%danger"), hex(VpnColors::danger()))
+        .replace(QStringLiteral("%successTint"), rgba(VpnColors::success(), 0.10))
         .replace(QStringLiteral("%success"), hex(VpnColors::success()))
+        .replace(QStringLiteral("%warningTint"), rgba(VpnColors::warning(), 0.10))
+        .replace(QStringLiteral("%mutedTint"), rgba(VpnColors::warningMuted(), 0.10))
+        .replace(QStringLiteral("%warningStrongHover"), hex(VpnColors::warningStrong().darker(110)))
+        .replace(QStringLiteral("%warningStrong"), hex(VpnColors::warningStrong()))
+        .replace(QStringLiteral("%warningMuted"), hex(VpnColors::warningMuted()))
+        .replace(QStringLiteral("%warning"), hex(VpnColors::warning()))
         .replace(QStringLiteral("%textPrimary"), hex(VpnColors::textPrimary()))
         .replace(QStringLiteral("%textSecondary"), hex(VpnColors::textSecondary()));
 }

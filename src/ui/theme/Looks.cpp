@@ -1,5 +1,7 @@
 #include "ui/theme/Looks.h"
 
+#include <QStyle>
+
 #include <QAbstractButton>
 #include <QLabel>
 
@@ -64,6 +66,18 @@ void Looks::restyle(QWidget *widget, const QString &styleSheet)
     if (widget->styleSheet() == styleSheet)
         return;
     widget->setStyleSheet(styleSheet);
+    for (Looks *looks : widget->findChildren<Looks *>(QStringLiteral("text")))
+        looks->_redo();
+}
+
+void Looks::setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
     for (Looks *looks : widget->findChildren<Looks *>(QStringLiteral("text")))
         looks->_redo();
 }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include "ui/theme/VpnColors.h"
 
@@ -60,6 +61,10 @@ public:
     // last polished, dropping the text colours set since (a live theme switch): the
     // colours of the texts inside are redone after it.
     static void restyle(QWidget *widget, const QString &styleSheet);
+    // Sets a dynamic property the theme's style sheet selects on (a card's "tone", a
+    // button's "kind") and has the style read it again, with the same care for the texts
+    // inside as restyle().
+    static void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,6 +11,7 @@
 
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ScrollPage.h"
 
 QLabel *Widgets::text(const QString &value, VpnText::Role role, ColorRole color, bool wrap)
@@ -30,12 +31,38 @@ QLabel *Widgets::text(Text value, VpnText::Role role, ColorRole color, bool wrap
     return label;
 }
 
+QLabel *Widgets::paragraph(const QString &value, VpnText::Role role, ColorRole color)
+{
+    return text(value, role, color, true);
+}
+
+QLabel *Widgets::paragraph(Text value, VpnText::Role role, ColorRole color)
+{
+    return text(std::move(value), role, color, true);
+}
+
+QLabel *Widgets::elided(VpnText::Role role, const QString &objectName)
+{
+    auto *label = new ElidedLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(objectName);
+    VpnText::apply(label, role);
+    return label;
+}
+
 QLabel *Widgets::icon(const QString &path, ColorRole color, int size)
 {
     auto *label = new QLabel;
     Looks::icon(label, path, color, size);
     label->setFixedSize(size, size);
     return label;
+}
+
+QFrame *Widgets::card()
+{
+    auto *frame = new QFrame;
+    frame->setProperty("card", true);
+    return frame;
 }
 
 QFrame *Widgets::infoBanner(Text text, VpnText::Role role)

@@ -20,8 +20,16 @@ public:
     static QLabel *text(const QString &value, VpnText::Role role, ColorRole color = nullptr, bool wrap = false);
     // The same with a text in the interface's language, redone when it changes.
     static QLabel *text(Text value, VpnText::Role role, ColorRole color = nullptr, bool wrap = false);
+    // A one-line plain text (a name from outside, never markup) that ends with "…" where it
+    // does not fit.
+    static QLabel *elided(VpnText::Role role, const QString &objectName);
+    // A text that wraps to the width it is given.
+    static QLabel *paragraph(const QString &value, VpnText::Role role, ColorRole color = nullptr);
+    static QLabel *paragraph(Text value, VpnText::Role role, ColorRole color = nullptr);
     // One of the application's icons, size × size.
     static QLabel *icon(const QString &path, ColorRole color, int size);
+    // A card of the theme's: a surface with a border and rounded corners.
+    static QFrame *card();
     // The informational box: an info icon and a text on the `info` tint.
     static QFrame *infoBanner(Text text, VpnText::Role role);
     // Lays `page` out as a bar above a vertically scrolling `content`.
