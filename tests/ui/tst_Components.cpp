@@ -16,6 +16,7 @@
 #include "ui/widgets/AnimatedCard.h"
 #include "ui/widgets/CountryFlagIcon.h"
 #include "ui/widgets/MessageDialog.h"
+#include "ui/screens/ChoiceDialog.h"
 #include "ui/widgets/NoticeBar.h"
 #include "ui/widgets/PulseIndicator.h"
 #include "ui/widgets/ScaleButton.h"
@@ -282,7 +283,8 @@ private slots:
         QCOMPARE(missing.pixelColor(8, 8).alpha(), 0);
     }
 
-    // Message dialogs show all their text, in both languages and at every width of the text.
+    // Message and choice dialogs show all their text, in both languages (and at 200 %: the
+    // same test runs again so), sit at the centre of their window and dim it while open.
     void dialogsShowAllTheirText()
     {
         for (const bool english : {false, true}) {
@@ -296,7 +298,11 @@ private slots:
                                   QStringLiteral("Ключ доступа (например: Rm7tWz2bLq_Hy4Ds) вы получаете при покупке "
                                                  "подписки.\n\nЕсли у вас нет ключа, обратитесь к администратору или "
                                                  "посетите сайт для покупки."),
-                                  {{QStringLiteral("Понятно"), QStringLiteral("text")}}, &window)};
+                                  {{QStringLiteral("Понятно"), QStringLiteral("text")}}, &window),
+                new ChoiceDialog(QStringLiteral("Выбрать DNS сервер"), QStringLiteral("dnsRow"),
+                                 {{QStringLiteral("a"), QStringLiteral("Cloudflare (1.1.1.1) — быстрый и конфиденциальный")},
+                                  {QStringLiteral("b"), QStringLiteral("Google (8.8.8.8)")}},
+                                 QStringLiteral("a"), &window)};
             for (QDialog *dialog : dialogs) {
                 dialog->show();
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -304,11 +310,26 @@ private slots:
                     if (label->text().isEmpty())
                         continue;
                     const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-                    QVERIFY2(label->height() >= needed && dialog->rect().contains(label->geometry()),
+                    const QRect inDialog(label->mapTo(dialog, QPoint(0, 0)), label->size());
+                    QVERIFY2(label->height() >= needed && label->width() >= std::min(label->sizeHint().width(), inDialog.width())
+                                 && dialog->rect().contains(inDialog),
                              qPrintable(QStringLiteral("\"%1\": %2 px of %3").arg(label->text().left(30)).arg(label->height()).arg(needed)));
                 }
-                const QString name = dialog->inherits("ExitDialog") ? QStringLiteral("exit") : QStringLiteral("message");
+                const QString name = dialog->inherits("ExitDialog") ? QStringLiteral("exit")
+                    : dialog->inherits("ChoiceDialog")               ? QStringLiteral("choice")
+                                                                     : QStringLiteral("message");
+                const QPoint centre = window.mapToGlobal(window.rect().center());
+                QVERIFY2((dialog->geometry().center() - centre).manhattanLength() <= 2,
+                         qPrintable(QStringLiteral("%1,%2").arg(dialog->geometry().center().x()).arg(dialog->geometry().center().y())));
+                QWidget *scrim = nullptr;
+                for (QWidget *each : window.findChildren<QWidget *>("dialogScrim", Qt::FindDirectChildrenOnly))
+                    if (each->isVisible())
+                        scrim = each;
+                QVERIFY2(scrim, qPrintable(name));
+                QCOMPARE(scrim->geometry(), window.rect());
                 dialog->grab().save(QStringLiteral("screenshot-%1-dialog%2.png").arg(name, english ? QStringLiteral("-en") : QString()));
+                dialog->hide();
+                QVERIFY(!scrim->isVisible());
                 delete dialog;
             }
         }

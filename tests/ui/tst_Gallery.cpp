@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QPainter>
 #include <QTest>
 
 #include "providers/ServerProvider.h"
@@ -40,7 +41,13 @@ class TestGallery : public QObject
         const QString look = qEnvironmentVariable("VEXLORA_GALLERY_LOOK"); // "dark": name-dark.png; "en"
         const QString base = look.isEmpty() ? name : name + u'-' + look;
         const QString file = QDir(folder).filePath(scale > 1 ? base + "@2x.png" : base + ".png");
-        QVERIFY2(window.grab().save(file), qPrintable(file));
+        QPixmap picture = window.grab();
+        // A dialog open over the window is drawn where it sits.
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()); dialog && dialog->window() != &window) {
+            QPainter painter(&picture);
+            painter.drawPixmap(dialog->frameGeometry().topLeft() - window.mapToGlobal(QPoint(0, 0)), dialog->grab());
+        }
+        QVERIFY2(picture.save(file), qPrintable(file));
     }
 
 private slots:
@@ -171,7 +178,7 @@ private slots:
         QDialog *choice = nullptr;
         QTRY_VERIFY((choice = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
         QTest::qWait(100);
-        shot(*choice, "theme-dialog");
+        shot(c->window, "theme-dialog");
         choice->reject();
         QTRY_VERIFY(!QApplication::activeModalWidget());
         await(c->settings.setSplitMode(SplitMode::custom));

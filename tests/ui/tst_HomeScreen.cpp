@@ -155,16 +155,25 @@ private slots:
         QString dead = env.link("A");
         dead.replace(QStringLiteral(":%1?").arg(env.server->port()), QStringLiteral(":%1?").arg(silent.serverPort()));
         dead.replace(QStringLiteral("#A"), QStringLiteral("#Dead"));
+        env.withRealDelay = true;
         auto c = env.client(true, {dead, env.link("B")});
+        env.withRealDelay = false;
         QTRY_VERIFY_WITH_TIMEOUT(home(*c) && c->settled(), 10000);
         HomeScreen *screen = home(*c);
+        const QString deadId = ServerModel::fromVlessLink(dead).id();
+        QTRY_VERIFY_WITH_TIMEOUT(c->session->servers().realDelay(deadId).has_value(), 10000);
         auto *region = screen->findChild<QLabel *>("statusRegion");
         bool saidConnected = false;
         const auto watch = [&] { saidConnected = saidConnected || region->isVisibleTo(screen); };
         connect(&c->session->connection(), &VpnProvider::changed, screen, watch);
         connect(&c->session->health(), &TunnelHealth::changed, screen, watch);
 
-        c->session->servers().selectServer(*c->session->servers().server(ServerModel::fromVlessLink(dead).id()));
+        // Measured as not working: home says so before the user connects.
+        c->session->servers().selectServer(*c->session->servers().server(deadId));
+        auto *failure = screen->findChild<QLabel *>("serverFailure");
+        QTRY_VERIFY(failure->isVisibleTo(screen));
+        QCOMPARE(failure->text(), "Сервер не работает: " + c->session->servers().realDelay(deadId)->reason +
+                                      ". Подключиться всё равно?");
         pressConnect(screen);
         QTRY_COMPARE_WITH_TIMEOUT(c->session->connection().status(), VpnStatus::connected, 15000);
         QCOMPARE(textOf(screen, "statusText"), "Проверка соединения...");

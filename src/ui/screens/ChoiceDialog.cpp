@@ -70,7 +70,7 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &rowName, const Q
     buttons->addWidget(cancel);
     layout->addSpacing(VpnSpacing::xs);
     layout->addLayout(buttons);
-    setFixedWidth(340);
+    Widgets::fitDialog(this, 340);
 }
 
 QString ChoiceDialog::textOf(const QList<Row> &rows, const QString &value)

@@ -56,6 +56,8 @@ public:
         faded.setAlphaF(float(opacity));
         return faded;
     }
+    // What dims the window behind a dialog.
+    static QColor scrim() { return QColor(0, 0, 0, 110); }
     static QColor statusSuccessBg() { return withOpacity(success(), 0.10); }
     static QColor statusDangerBg() { return withOpacity(danger(), 0.10); }
     static QColor statusInfoBg() { return withOpacity(info(), 0.10); }

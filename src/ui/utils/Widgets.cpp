@@ -11,6 +11,7 @@
 
 #include "ui/theme/VpnColors.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/widgets/DialogScrim.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ScrollPage.h"
 
@@ -102,4 +103,5 @@ void Widgets::cardDialog(QDialog *dialog)
 {
     dialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     dialog->setProperty("cardDialog", true);
+    DialogScrim::attach(dialog);
 }

@@ -38,7 +38,8 @@ public:
     // buttons say what it is; Esc and its cancel button close it), no taskbar entry, a
     // border of the theme's. Such a window also comes and goes at once where the system
     // would otherwise wait on a window manager (Wine waits up to 2 s on each framed window
-    // it hides).
+    // it hides). While it shows, the window behind it is dimmed and it sits at the
+    // window's centre. Call it after the dialog's parent is set.
     static void cardDialog(QDialog *dialog);
     // Gives a dialog `width` and the height its wrapped texts need at that width (a window's
     // layout does not ask its texts' height for a width by itself, and cut them).
