@@ -69,7 +69,7 @@ void serverListPage(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto *page = new ServerListScreen(*servers, pages);
+        auto *page = new ServerListScreen(*servers, nullptr, pages);
         state.SetIterationTime(openUntilPainted(page, page->list()->viewport(), timer));
         delete page;
     }
@@ -96,7 +96,7 @@ template<typename Change>
 void onTheOpenPage(benchmark::State &state, Change change)
 {
     NoPages pages;
-    auto *page = new ServerListScreen(*servers, pages);
+    auto *page = new ServerListScreen(*servers, nullptr, pages);
     QElapsedTimer opened;
     opened.start();
     openUntilPainted(page, page->list()->viewport(), opened);

@@ -156,6 +156,10 @@
         <source>ответ HTTP %1</source>
         <translation>HTTP response %1</translation>
     </message>
+    <message>
+        <source>сервер не ответил</source>
+        <translation>the server did not answer</translation>
+    </message>
 </context>
 <context>
     <name>CustomRoutingRulesScreen</name>
@@ -234,6 +238,14 @@
     <message>
         <source>Добавление...</source>
         <translation>Adding...</translation>
+    </message>
+    <message>
+        <source>Некорректная подсеть</source>
+        <translation>Invalid subnet</translation>
+    </message>
+    <message>
+        <source>Некорректный домен</source>
+        <translation>Invalid domain</translation>
     </message>
 </context>
 <context>
@@ -688,6 +700,10 @@ Not working: %2
     <message>
         <source>Обновить</source>
         <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Выберите сервер, чтобы переключиться на него</source>
+        <translation>Pick a server to switch to it</translation>
     </message>
 </context>
 <context>

@@ -41,6 +41,12 @@ void ConnectivityCheck::setTunnelPort(quint16 port)
     _tunnel.reset(); // made again, with the new port, at the next request
 }
 
+bool ConnectivityCheck::serverDidNotAnswer(QNetworkReply::NetworkError error, int status)
+{
+    return status == 502 || status == 503 || status == 504 || error == QNetworkReply::RemoteHostClosedError
+        || error == QNetworkReply::ProxyConnectionClosedError;
+}
+
 QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route)
 {
     return probe(route, _options.timeout);
@@ -62,6 +68,10 @@ QCoro::Task<ConnectivityCheck::Result> ConnectivityCheck::probe(Route route, std
         result.failure = QCoreApplication::translate("ConnectivityCheck", "нет ответа за %1 с").arg(timeout.count() / 1000.0);
     else if (answer.tooLarge)
         result.failure = QCoreApplication::translate("ConnectivityCheck", "слишком длинный ответ");
+    else if (route == Route::tunnel && serverDidNotAnswer(answer.reply->error(), status.toInt()))
+        // The core answers the request itself when its server does not: a gateway error
+        // or a connection it closes, which is not the address's own answer.
+        result.failure = QCoreApplication::translate("ConnectivityCheck", "сервер не ответил");
     else if (!status.isValid())
         result.failure = answer.reply->errorString();
     else if (status.toInt() < 200 || status.toInt() >= 400)

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QNetworkReply>
 #include <QUrl>
 
 #include "models/LocalPorts.h"
@@ -51,6 +52,8 @@ public:
 
 private:
     QNetworkAccessManager &manager(Route route);
+    // Through the tunnel: the core's own word that its server did not answer.
+    static bool serverDidNotAnswer(QNetworkReply::NetworkError error, int status);
 
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _tunnel;

@@ -115,7 +115,7 @@ Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules
         for (const CustomRouteRule &custom : customRules) {
             const char *matcher = custom.type == CustomRuleType::cidr ? "ip" : "domain";
             const char *outbound = custom.action == CustomRuleAction::proxy ? "proxy" : "direct";
-            rules.push_back(rule(matcher, Json::array({text(custom.value)}), outbound));
+            rules.push_back(rule(matcher, Json::array({text(custom.coreValue())}), outbound));
         }
     } else if (splitMode == SplitMode::russianDirect) {
         rules.push_back(rule("domain",

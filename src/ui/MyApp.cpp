@@ -109,7 +109,7 @@ QWidget *MyApp::buildRoute(const QString &route)
     if (route == QLatin1String("/split-tunneling"))
         return ScreenBuilder::build(route, [&] { return new SplitTunnelingScreen(session.settings(), *this); });
     if (route == QLatin1String("/servers"))
-        return ScreenBuilder::build(route, [&] { return new ServerListScreen(session.servers(), *this); });
+        return ScreenBuilder::build(route, [&] { return new ServerListScreen(session.servers(), &session.connection(), *this); });
     if (route == QLatin1String("/settings"))
         return ScreenBuilder::build(route, [&] {
             return new SettingsScreen(session.auth(), session.connection(), session.settings(), _fileManager, *this, true);

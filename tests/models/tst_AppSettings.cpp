@@ -18,6 +18,47 @@ class TestAppSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void ruleValuesAreChecked_data()
+    {
+        QTest::addColumn<bool>("cidr");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("forCore");
+        const auto row = [](const char *name, bool cidr, const QString &value, bool valid, const QString &forCore = {}) {
+            QTest::newRow(name) << cidr << value << valid << (forCore.isEmpty() ? value : forCore);
+        };
+        row("plain", false, "example.com", true);
+        row("wildcard", false, "*.example.ru", true, "domain:example.ru");
+        row("IDN", false, "пример.рф", true);
+        row("punycode", false, "xn--e1afmkfd.xn--p1ai", true);
+        row("prefixes", false, "full:www.example.com", true);
+        row("domain prefix", false, "domain:example.com", true);
+        row("geosite", false, "geosite:category-ads-all", true);
+        row("regexp", false, "regexp:^.*\\.example\\.com$", true);
+        row("bad regexp", false, "regexp:(", false);
+        row("words", false, "not a domain!!", false);
+        row("hyphen edge", false, "-example.com", false);
+        row("empty label", false, "example..com", false);
+        row("scheme", false, "https://example.com", false);
+        row("v4 block", true, "10.0.0.0/8", true);
+        row("v4 address", true, "203.0.113.7", true);
+        row("v6 block", true, "2001:db8::/32", true);
+        row("prefix too long", true, "10.0.0.0/33", false);
+        row("no prefix", true, "10.0.0.0/", false);
+        row("a name", true, "example.com", false);
+    }
+    void ruleValuesAreChecked()
+    {
+        QFETCH(bool, cidr);
+        QFETCH(QString, value);
+        QFETCH(bool, valid);
+        QFETCH(QString, forCore);
+        const CustomRuleType type = cidr ? CustomRuleType::cidr : CustomRuleType::domain;
+        QCOMPARE(CustomRouteRule::isValidValue(type, value), valid);
+        if (valid)
+            QCOMPARE((CustomRouteRule{type, CustomRuleAction::direct, value}.coreValue()), forCore);
+    }
+
     void splitModeFollowsStoredKeys_data()
     {
         QTest::addColumn<QByteArray>("json");

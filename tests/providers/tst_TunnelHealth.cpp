@@ -53,7 +53,7 @@ private slots:
         QVERIFY(health->lastCheck()->result.ok);
         inbound.setConnectivityAnswer(answer(502));
         QTRY_COMPARE(health->state(), TunnelHealth::State::serverUnreachable);
-        QCOMPARE(health->lastCheck()->result.failure, "ответ HTTP 502");
+        QCOMPARE(health->lastCheck()->result.failure, "сервер не ответил");
         inbound.setConnectivityAnswer(answer(204));
         QTRY_COMPARE(health->state(), TunnelHealth::State::healthy);
     }

@@ -37,6 +37,9 @@ private slots:
         QTest::newRow("200 through the tunnel") << 200 << false << true << true << QString();
         QTest::newRow("server error") << 503 << false << false << false << "ответ HTTP 503";
         QTest::newRow("client error through the tunnel") << 404 << false << true << false << "ответ HTTP 404";
+        // The core's own answer when its server did not: no jargon.
+        QTest::newRow("gateway error through the tunnel") << 503 << false << true << false << "сервер не ответил";
+        QTest::newRow("bad gateway through the tunnel") << 502 << false << true << false << "сервер не ответил";
         QTest::newRow("no answer") << 204 << true << false << false << "нет ответа за 0.4 с";
     }
     void answers()

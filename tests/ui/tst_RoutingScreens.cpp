@@ -47,9 +47,18 @@ private slots:
         QVERIFY(!screen->editRulesButton()->isVisibleTo(screen));
         QVERIFY(visibleTexts(screen).contains("Весь трафик идёт через VPN‑соединение."));
 
+        // A card's texts keep their place when it becomes the chosen one.
+        const auto textPlace = [&screen](const QString &mode) {
+            const QLabel *title = card(screen, mode)->findChildren<QLabel *>().value(1);
+            return QRect(title->mapTo(card(screen, mode), QPoint(0, 0)), title->size());
+        };
+        QTest::qWait(50);
+        const QRect before = textPlace("custom");
         QTest::mouseClick(card(screen, "custom"), Qt::LeftButton);
         QTRY_COMPARE(c->settings.settings().splitMode(), "custom");
         QTRY_VERIFY(card(screen, "custom") && card(screen, "custom")->property("chosen").toBool());
+        QTest::qWait(50);
+        QCOMPARE(textPlace("custom"), before);
         QVERIFY(screen->editRulesButton()->isVisibleTo(screen));
         QCOMPARE(screen->editRulesButton()->text(), "Редактировать правила");
 
@@ -80,6 +89,15 @@ private slots:
         QCOMPARE(c->app->notice()->text(), "Укажите домен или подсеть");
         QCOMPARE(editor->valueField()->text(), "   ");
         QVERIFY(c->settings.settings().customRules().isEmpty());
+
+        // Not a domain: said, marked, nothing stored; the mark goes as the text is changed.
+        editor->valueField()->setText("not a domain!!");
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+        QCOMPARE(c->app->notice()->text(), "Некорректный домен");
+        QVERIFY(editor->valueField()->property("error").toBool());
+        QVERIFY(c->settings.settings().customRules().isEmpty());
+        editor->valueField()->clear();
+        QVERIFY(!editor->valueField()->property("error").toBool());
 
         editor->valueField()->setText("  example.com ");
         QTest::mouseClick(editor->addButton(), Qt::LeftButton);

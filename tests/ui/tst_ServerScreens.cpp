@@ -344,7 +344,10 @@ private slots:
         QVERIFY(await(std::move(connecting)));
         QTRY_VERIFY(has(list, "B", ServerListModel::ConnectedRole));
         QVERIFY(!has(list, "A", ServerListModel::ConnectedRole));
-        QVERIFY(!list->isClickable());
+        // Connected: rows react, and a word says what picking one does.
+        QTRY_VERIFY(list->isClickable());
+        QVERIFY(servers->findChild<QLabel *>("switchHint")->isVisibleTo(servers));
+        QCOMPARE(servers->findChild<QLabel *>("switchHint")->text(), "Выберите сервер, чтобы переключиться на него");
         // The connection speaks every second; the rows are not rebuilt for it.
         QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
         QSignalSpy rowChanges(list->model(), &QAbstractItemModel::dataChanged);
@@ -352,12 +355,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 5000);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(rowChanges.count(), 0);
+        // Picking another row moves the connection there, as home's "Сменить сервер" does.
         clickRow(list, "A");
-        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
+        QCOMPARE(c->session->servers().selectedServer()->region(), "A");
+        QTRY_VERIFY(!list->isClickable()); // switching
+        QTRY_VERIFY_WITH_TIMEOUT(vpn.isConnected() && vpn.currentServer()->region() == "A" && list->isClickable(), 15000);
+        QVERIFY(has(list, "A", ServerListModel::ConnectedRole));
         QVERIFY(await(vpn.disconnect()));
         QTRY_VERIFY(list->isClickable());
         QVERIFY(!list->serverDelegate()->isDimmed());
-        QVERIFY(!has(list, "B", ServerListModel::ConnectedRole));
+        QVERIFY(!has(list, "A", ServerListModel::ConnectedRole));
+        QVERIFY(!servers->findChild<QLabel *>("switchHint")->isVisibleTo(servers));
     }
 };
 

@@ -170,6 +170,7 @@ CustomRoutingRulesScreen::CustomRoutingRulesScreen(SettingsService &settings, Pa
         action->setItemText(1, actionMenuText(CustomRuleAction::direct));
     }, "words");
     connect(_value, &QLineEdit::returnPressed, this, &CustomRoutingRulesScreen::addRule);
+    connect(_value, &QLineEdit::textChanged, this, [this] { Looks::setStyleProperty(_value, "error", false); });
     _add->setObjectName(QStringLiteral("addRuleButton"));
     _add->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 18px; font-size: 15px; }"));
     auto *spinner = new ProgressRing(16, VpnColors::onPrimary);
@@ -257,9 +258,16 @@ void CustomRoutingRulesScreen::addRule()
         _pages.showNotice(tr("Укажите домен или подсеть"), VpnColors::dangerStrong, 4s);
         return;
     }
+    const auto type = CustomRuleType(_type->currentData().toInt());
+    if (!CustomRouteRule::isValidValue(type, value)) {
+        Looks::setStyleProperty(_value, "error", true);
+        _pages.showNotice(type == CustomRuleType::cidr ? tr("Некорректная подсеть") : tr("Некорректный домен"),
+                          VpnColors::dangerStrong, 4s);
+        return;
+    }
     setAdding(true);
     CustomRouteRule rule;
-    rule.type = CustomRuleType(_type->currentData().toInt());
+    rule.type = type;
     rule.action = CustomRuleAction(_action->currentData().toInt());
     rule.value = value;
     DetachedTask::start(_store(QPointer(this), rule), QStringLiteral("add rule"));

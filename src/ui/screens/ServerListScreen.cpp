@@ -17,6 +17,7 @@
 #include "ui/theme/VpnRadius.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
+#include "ui/utils/ServerChoice.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/AnimatedCard.h"
@@ -45,9 +46,10 @@ const QList<SortChoice> sortChoices = {
 constexpr auto tx = translatedBy<ServerListScreen>;
 } // namespace
 
-ServerListScreen::ServerListScreen(ServerProvider &servers, Pages &pages, QWidget *parent)
+ServerListScreen::ServerListScreen(ServerProvider &servers, VpnProvider *connection, Pages &pages, QWidget *parent)
     : QWidget(parent)
     , _servers(servers)
+    , _vpn(connection)
     , _pages(pages)
     , _model(new ServerListModel(servers, nullptr, this))
     , _ordered(new ServerSortFilterModel(ServerSortMode::favorites, this))
@@ -197,7 +199,7 @@ void ServerListScreen::choose(const QString &id)
     const std::optional<ServerModel> server = _servers.server(id);
     if (!server)
         return;
-    _servers.selectServer(*server);
+    ServerChoice::pick(_servers, _vpn, *server);
     _pages.popPage();
 }
 

@@ -15,6 +15,7 @@ class QToolButton;
 class ServerListModel;
 class ServerListView;
 class ServerProvider;
+class VpnProvider;
 class ServerSortFilterModel;
 
 // The page the home screen opens to choose a server: a search over region and country,
@@ -25,7 +26,8 @@ class ServerListScreen : public QWidget
     Q_OBJECT
 
 public:
-    ServerListScreen(ServerProvider &servers, Pages &pages, QWidget *parent = nullptr);
+    // `connection` may be null (no connection to move when a server is picked).
+    ServerListScreen(ServerProvider &servers, VpnProvider *connection, Pages &pages, QWidget *parent = nullptr);
 
     ServerSortMode sortMode() const;
     void setSortMode(ServerSortMode mode);
@@ -41,6 +43,7 @@ private:
     void choose(const QString &id);
 
     ServerProvider &_servers;
+    VpnProvider *_vpn;
     Pages &_pages;
     ServerListModel *_model;
     ServerSortFilterModel *_ordered;

@@ -14,6 +14,7 @@
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
+#include "ui/utils/ServerChoice.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/AppBar.h"
@@ -90,8 +91,13 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     _list->setMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xl);
     connect(_list, &ServerListView::serverChosen, this, [this](const QString &id) {
         if (const std::optional<ServerModel> server = _servers.server(id))
-            _servers.selectServer(*server);
+            ServerChoice::pick(_servers, &_vpn, *server);
     });
+    // While connected, a word on what picking a row does.
+    _switchHint = Widgets::text(tx(QT_TR_NOOP("Выберите сервер, чтобы переключиться на него")), VpnText::bodySecondary,
+                                nullptr, true);
+    _switchHint->setObjectName(QStringLiteral("switchHint"));
+    _switchHint->setContentsMargins(VpnSpacing::xl, VpnSpacing::md, VpnSpacing::xl, 0);
 
     _body->addWidget(loading);
     _body->addWidget(empty);
@@ -101,6 +107,7 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(new RealDelayBar(_servers));
+    layout->addWidget(_switchHint);
     layout->addWidget(_body, 1);
 
     connect(&_servers, &ServerProvider::changed, this, &ServersScreen::redraw);
@@ -116,6 +123,7 @@ ServersScreen::Body ServersScreen::body() const
 void ServersScreen::redraw()
 {
     _refresh->setEnabled(!_servers.isLoading());
+    _switchHint->setVisible(false);
     if (_servers.isLoading()) {
         _body->setCurrentIndex(int(Body::loading));
         return;
@@ -125,6 +133,7 @@ void ServersScreen::redraw()
         return;
     }
     _body->setCurrentIndex(int(Body::list));
-    const VpnStatus status = _vpn.status();
-    _list->setClickable(status != VpnStatus::connected && status != VpnStatus::connecting);
+    // Only while a connect or disconnect runs do rows not react.
+    _list->setClickable(!_vpn.isActionInProgress());
+    _switchHint->setVisible(_vpn.status() == VpnStatus::connected);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class IconButton;
+class QLabel;
 class QStackedWidget;
 class ServerListModel;
 class ServerListView;
@@ -33,4 +34,5 @@ private:
     IconButton *_refresh;
     QStackedWidget *_body;
     ServerListView *_list;
+    QLabel *_switchHint = nullptr;
 };

@@ -111,11 +111,9 @@ void SplitTunnelingScreen::redraw()
         card->setProperty("mode", splitModeText(mode.mode));
         card->setProperty("chosen", chosen);
         card->setAccessibleName(tr(mode.title));
-        card->setStyleSheet(QStringLiteral("QFrame#modeCard { background: %4; border: %1px solid %2; border-radius: %3px; }")
-                                .arg(chosen ? 2 : 1)
-                                .arg((chosen ? VpnColors::primary() : VpnColors::border()).name())
-                                .arg(VpnRadius::medium)
-                                .arg(VpnColors::surface().name()));
+        // The theme draws it; the chosen card's thicker border takes the place of the
+        // other cards' padding, so that its texts keep their place and their lines.
+        card->setProperty("radioCard", true);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset, VpnSpacing::inset);
         row->setSpacing(VpnSpacing::md);

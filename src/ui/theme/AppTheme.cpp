@@ -89,10 +89,13 @@ QToolButton[iconButton="true"]:hover { background: %hover; }
 QFrame[look="plain"] { background: %surface; border: 1px solid %border; border-radius: 16px; }
 QFrame[look="selected"] { background: %surfaceMuted; border: 2px solid %primary; border-radius: 16px; }
 QFrame[look="connected"] { background: %surfaceMuted; border: 2px solid %success; border-radius: 16px; }
+QFrame[radioCard="true"] { background: %surface; border: 1px solid %border; border-radius: 16px; padding: 1px; }
+QFrame[radioCard="true"][chosen="true"] { border: 2px solid %primary; padding: 0px; }
 QFrame[look="chosen"] { background: %primaryTint10; border: 1px solid %primary; border-radius: 16px; }
 QFrame[divider="true"] { background: %surfaceMuted; border: none; min-height: 1px; max-height: 1px; }
 QWidget[appBar="true"] { background: %surface; }
 QLabel[appBarTitle="true"] { color: %textPrimary; font-size: 20px; font-weight: 600; }
+QLabel[appBarTitle="true"][compact="true"] { font-size: 17px; }
 QMenu { background: %surface; border: 1px solid %border; border-radius: 12px; padding: 6px; }
 QMenu::item { padding: 8px 20px; color: %textPrimary; border-radius: 8px; }
 QMenu::item:selected { background: %surfaceMuted; }

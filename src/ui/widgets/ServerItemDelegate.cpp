@@ -117,11 +117,14 @@ void ServerItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             drawCard(*painter, card, VpnColors::surface(), VpnColors::border(), 1);
         paintPageRow(*painter, card.adjusted(paddingX, paddingY, -(VpnSpacing::sm + 2), -paddingY), option.rect, index);
     }
-    if (option.state & QStyle::State_HasFocus) {
+    // The current row is marked only where the keyboard brought the focus (a click
+    // needs no mark), as a thin ring in the text colour inside the card: unlike the
+    // selection's coloured border and tint.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
         painter->setOpacity(1.0);
-        painter->setPen(QPen(VpnColors::primary(), 2, Qt::DotLine));
+        painter->setPen(QPen(VpnColors::textPrimary(), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), VpnRadius::medium, VpnRadius::medium);
+        painter->drawRoundedRect(QRectF(card).adjusted(3.5, 3.5, -3.5, -3.5), VpnRadius::medium - 3, VpnRadius::medium - 3);
     }
     painter->restore();
 }
@@ -132,8 +135,9 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
     const bool connected = index.data(ServerListModel::ConnectedRole).toBool();
     const int middle = area.center().y();
     const QColor badgeColor = connected ? VpnColors::success() : selected ? VpnColors::primary() : VpnColors::textPrimary();
-    painter.drawPixmap(square(area.left(), middle, badgeSize),
-                       SvgIcons::icon(connected ? checkIcon : SvgIcons::server, badgeColor, badgeSize));
+    // One tick only, at the row's end: the badge stays the server's icon, in the colour of
+    // the row's state.
+    painter.drawPixmap(square(area.left(), middle, badgeSize), SvgIcons::icon(SvgIcons::server, badgeColor, badgeSize));
     area.setLeft(area.left() + badgeSize + inner);
     if (paintFlag(painter, square(area.left(), middle, tabFlagSize), index))
         area.setLeft(area.left() + tabFlagSize + inner);
