@@ -678,6 +678,10 @@ Not working: %2
         <source>Не работает</source>
         <translation>Unavailable</translation>
     </message>
+    <message>
+        <source>Выбрать сервер</source>
+        <translation>Choose server</translation>
+    </message>
 </context>
 <context>
     <name>ServersScreen</name>

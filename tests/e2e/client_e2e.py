@@ -4,7 +4,9 @@ accessibility tree (AT-SPI) as a person would, against the demo stack on loopbac
 
 Usage: client_e2e.py CLIENT FAKE_SERVICE [TEST ...]
 Runs inside a private network namespace and a D-Bus session with an unlocked keyring
-(scripts/in-netns.sh, scripts/with-keyring.sh). Tests: flow, sigkill, sigterm.
+(scripts/in-netns.sh, scripts/with-keyring.sh). Tests: flow, sigkill, sigterm, second_start.
+A tray host of its own (tray_host.py) stands in for the desktop's, so that the tray menu is
+read and clicked over D-Bus as a desktop's panel does.
 """
 import glob
 import http.server
@@ -28,6 +30,7 @@ KEY = "e2e-" + uuid.uuid4().hex[:12]
 USER_ID = str(uuid.uuid4())
 WORK = tempfile.mkdtemp(prefix="vexlora-e2e-")
 MARKER = "through-the-tunnel-" + uuid.uuid4().hex[:8]
+TRAY_ITEMS = os.path.join(WORK, "tray-items")
 
 
 def log(message):
@@ -130,6 +133,50 @@ def start_stack():
     target = http.server.ThreadingHTTPServer(("127.0.0.1", TARGET_PORT), Target)
     threading.Thread(target=target.serve_forever, daemon=True).start()
     wait_for("the demo stack", lambda: port_open(SERVICE_PORT) and port_open(SERVER_PORT))
+    # A desktop's tray host, before any client: Qt then puts the tray on D-Bus.
+    start(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_host.py"), TRAY_ITEMS],
+          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for("the tray host", lambda: os.path.exists(TRAY_ITEMS))
+
+
+# --- the tray, as a desktop's tray host sees it (StatusNotifierItem and its dbusmenu)
+def tray_call(name, path, interface, method, arguments):
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    return bus.call_sync(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+
+def tray_menu():
+    """The entries of the newest client's tray menu: {label: (id, enabled)}."""
+    from gi.repository import GLib
+    with open(TRAY_ITEMS) as f:
+        names = f.read().split()
+    if not names:
+        return None, None, {}  # not registered yet
+    name = names[-1]
+    menu = tray_call(name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                     GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")))[0]
+    _, (root_id, _, children) = tray_call(name, menu, "com.canonical.dbusmenu", "GetLayout",
+                                          GLib.Variant("(iias)", (0, -1, [])))
+    entries = {}
+    for child in children:
+        entry_id, properties, _ = child
+        label = properties.get("label", "").replace("_", "")
+        if label:
+            entries[label] = (entry_id, properties.get("enabled", True))
+    return name, menu, entries
+
+
+def tray_click(label):
+    from gi.repository import GLib
+    def ready():
+        name, menu, entries = tray_menu()
+        entry = entries.get(label)
+        return (name, menu, entry[0]) if entry and entry[1] else None
+    name, menu, entry_id = wait_for(f"the tray entry '{label}'", ready, timeout=20)
+    log(f"tray: click '{label}'")
+    tray_call(name, menu, "com.canonical.dbusmenu", "Event",
+              GLib.Variant("(isvu)", (entry_id, "clicked", GLib.Variant("i", 0), 0)))
 
 
 # --- the client and its window, through AT-SPI
@@ -192,6 +239,73 @@ def press(app, name, role=None, timeout=20):
             action.doAction(index)
             return
     action.doAction(0)
+
+
+def action_index(node, name):
+    action = node.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) == name:
+            return action, index
+    raise AssertionError(f"no action '{name}' on '{node.name}'")
+
+
+def server_list_through_at(app):
+    """The server list page as a screen reader uses it: the favourite action said in
+    Russian and working, the sort menu closed after an item is pressed."""
+    press(app, "Выбрать сервер", pyatspi.ROLE_PUSH_BUTTON)
+    row = wait_for("the server rows", lambda: find_node(app, contains="Demo Down", role=pyatspi.ROLE_LIST_ITEM))
+    action, favourite = action_index(row, "favorite")
+    assert action.getDescription(favourite) == "Добавить в избранное", action.getDescription(favourite)
+    action.doAction(favourite)
+    def marked():
+        node = find_node(app, contains="Demo Down", role=pyatspi.ROLE_LIST_ITEM)
+        if node is None:
+            return None
+        again, index = action_index(node, "favorite")
+        return again.getDescription(index) == "Удалить из избранного"
+    wait_for("the row marked as a favourite", marked)
+    row = find_node(app, contains="Demo Down", role=pyatspi.ROLE_LIST_ITEM)  # moved up: a row of its own now
+    press_action, press_index = action_index(row, "Press")
+    assert press_action.getDescription(press_index) == "Выбрать сервер", press_action.getDescription(press_index)
+    log("the favourite action is said in Russian and works")
+    # An open menu is not among the window's children: a screen reader meets it through
+    # the focus event of its active item, and so does this test.
+    from gi.repository import GLib
+    focused = []
+    def on_focus(event):
+        focused.append(event.source)
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    def pumped(check):
+        def step():
+            while GLib.MainContext.default().pending():
+                GLib.MainContext.default().iteration(False)
+            return check()
+        return step
+    sort = wait_for("the sort control", lambda: find_node(app, name="Сортировка: Избранные"))
+    sort_action, sort_index = action_index(sort, "Press")
+    focused.clear()
+    sort_action.doAction(sort_index)
+    menu_items = (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM)
+    def menu_item():
+        for node in focused:
+            try:
+                if node.getRole() in menu_items:
+                    return node
+            except Exception:
+                pass
+        return None
+    active = wait_for("the sort menu's active item", pumped(menu_item))
+    assert active.name == "Избранные", active.name
+    menu = active.parent
+    item = next(menu.getChildAtIndex(i) for i in range(menu.childCount) if menu.getChildAtIndex(i).name == "По названию")
+    item_action, item_index = action_index(item, "Press")
+    item_action.doAction(item_index)
+    wait_for("the sort chosen", lambda: find_node(app, name="Сортировка: По названию"))
+    wait_for("the sort menu closed", lambda: not menu.getState().contains(pyatspi.STATE_SHOWING))
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    log("the sort menu closes after an item is pressed through AT")
+    press(app, "Назад")
+    wait_for("home again", lambda: find_node(app, name="Подключиться", role=pyatspi.ROLE_PUSH_BUTTON))
 
 
 def sign_in(app):
@@ -270,6 +384,7 @@ def test_flow():
     client = start_client()
     app = application(client.pid)
     sign_in(app)
+    server_list_through_at(app)
     connect(app)
     assert gsettings("get", "org.gnome.system.proxy.http", "host") == "'127.0.0.1'"
     assert gsettings("get", "org.gnome.system.proxy.socks", "port") == "10808"
@@ -279,6 +394,14 @@ def test_flow():
     with open(os.path.join(WORK, "access.log")) as f:
         assert f"localhost:{TARGET_PORT}" in f.read(), "the request did not pass the server core"
     log("a request went through the tunnel")
+    # The tray's entry does what the button does.
+    tray_click("Отключить")
+    wait_for("the proxy off", lambda: gsettings("get", "org.gnome.system.proxy", "mode") == "'none'", timeout=20)
+    wait_for("the connect button", lambda: find_node(app, name="Подключиться", role=pyatspi.ROLE_PUSH_BUTTON))
+    tray_click("Подключить")
+    wait_for("the proxy on again", lambda: gsettings("get", "org.gnome.system.proxy", "mode") == "'manual'", timeout=30)
+    wait_for("the disconnect button", lambda: find_node(app, name="Отключиться"), timeout=30)
+    log("the tray's Подключить / Отключить work")
     press(app, "Отключиться", pyatspi.ROLE_PUSH_BUTTON)
     wait_for("the proxy off", lambda: gsettings("get", "org.gnome.system.proxy", "mode") == "'none'", timeout=20)
     wait_for("no core", lambda: not core_running())

@@ -15,6 +15,7 @@
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
 #include "ui/screens/ServerListScreen.h"
+#include "ui/services/LanguageController.h"
 #include "ui/screens/ServersScreen.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/ServerItemDelegate.h"
@@ -197,6 +198,7 @@ private slots:
     // Screen readers see a list of items named with their latency, with press and favourite actions.
     void rowsReachAssistiveTechnology()
     {
+        LanguageController language(QStringLiteral("ru"));
         auto c = env.client(true, {env.link("A"), env.link("B")});
         QTRY_VERIFY(c->app->navigator() && c->session->servers().hasServers());
         QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000);
@@ -211,11 +213,24 @@ private slots:
         QVERIFY(actions);
         QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "favorite"}));
         QCOMPARE(actions->localizedActionName("favorite"), "Добавить в избранное");
+        // What a screen reader says of each action, in the interface's language (Qt's own
+        // action descriptions included).
+        QCOMPARE(actions->localizedActionDescription("favorite"), "Добавить в избранное");
+        QCOMPARE(actions->localizedActionDescription(QAccessibleActionInterface::pressAction()), "Выбрать сервер");
+        QAccessibleActionInterface *sortActions = QAccessible::queryAccessibleInterface(list->sortButton())->actionInterface();
+        QCOMPARE(sortActions->localizedActionDescription(QAccessibleActionInterface::pressAction()), "Выполняет действие");
+        QCOMPARE(sortActions->localizedActionName(QAccessibleActionInterface::pressAction()), "Нажать");
+        language.setLanguage(QStringLiteral("en"));
+        QCOMPARE(actions->localizedActionDescription("favorite"), "Add to favorites");
+        QCOMPARE(sortActions->localizedActionDescription(QAccessibleActionInterface::pressAction()), "Triggers the action");
+        language.setLanguage(QStringLiteral("ru"));
         QVERIFY(b->text(QAccessible::Description).startsWith("127.0.0.1"));
         actions->doAction("favorite");
         QTRY_VERIFY(c->session->servers().servers()[1].is_favorite());
         QTRY_VERIFY(QAccessible::queryAccessibleInterface(list->list())->child(1)->text(QAccessible::Description).contains("в избранном"));
         QCOMPARE(QAccessible::queryAccessibleInterface(list->list())->child(1)->actionInterface()->localizedActionName("favorite"),
+                 "Удалить из избранного");
+        QCOMPARE(QAccessible::queryAccessibleInterface(list->list())->child(1)->actionInterface()->localizedActionDescription("favorite"),
                  "Удалить из избранного");
 
         // The sort control's press returns at once (no nested event loop) with its menu open,

@@ -135,6 +135,9 @@ ServerListScreen::ServerListScreen(ServerProvider &servers, VpnProvider *connect
                 current = action;
         }
         _sortMenu->popup(_sortButton->mapToGlobal(QPoint(0, 0)), current);
+        // The current choice is the active item: a screen reader hears of the menu through
+        // it (an open menu is not among the window's children), and the arrows start there.
+        _sortMenu->setActiveAction(current);
     });
     sortRow->addWidget(_sortButton);
     sortRow->addStretch();

@@ -11,6 +11,8 @@ LanguageController::LanguageController(const QString &language, QObject *parent)
 {
     if (!_english.load(QStringLiteral(":/i18n/vexlora_en.qm")))
         Logger::warning(QStringLiteral("Language: the English translation is missing from the program"));
+    if (!_qtRussian.load(QStringLiteral(":/i18n/qt_ru.qm")))
+        Logger::warning(QStringLiteral("Language: the Russian texts of Qt are missing from the program"));
     setLanguage(language);
 }
 
@@ -18,6 +20,8 @@ LanguageController::~LanguageController()
 {
     if (_installed)
         QCoreApplication::removeTranslator(&_english);
+    if (_qtRussianInstalled)
+        QCoreApplication::removeTranslator(&_qtRussian);
 }
 
 void LanguageController::setLanguage(const QString &language)
@@ -32,6 +36,12 @@ void LanguageController::setLanguage(const QString &language)
         _installed = QCoreApplication::installTranslator(&_english);
     else if (!english && _installed)
         _installed = !QCoreApplication::removeTranslator(&_english);
+    // Qt's own texts (an assistive technology's action descriptions, a text field's menu)
+    // speak the interface's language too.
+    if (!english && !_qtRussianInstalled && !_qtRussian.isEmpty())
+        _qtRussianInstalled = QCoreApplication::installTranslator(&_qtRussian);
+    else if (english && _qtRussianInstalled)
+        _qtRussianInstalled = !QCoreApplication::removeTranslator(&_qtRussian);
     // Qt posts the change to the windows; delivered now, every text has changed by the time
     // this returns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);

@@ -28,6 +28,8 @@ signals:
 
 private:
     QTranslator _english;
+    QTranslator _qtRussian; // Qt's own texts the client shows, while it speaks Russian
     QString _language;
     bool _installed = false;
+    bool _qtRussianInstalled = false;
 };

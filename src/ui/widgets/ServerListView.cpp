@@ -100,6 +100,17 @@ public:
         return QAccessibleActionInterface::localizedActionName(name);
     }
 
+    // What a screen reader says of an action (Qt's AT-SPI bridge gives this and the
+    // action's plain name, never the localized name).
+    QString localizedActionDescription(const QString &name) const override
+    {
+        if (name == favoriteAction)
+            return localizedActionName(name);
+        if (name == pressAction())
+            return QCoreApplication::translate("ServerListView", "Выбрать сервер");
+        return QAccessibleActionInterface::localizedActionDescription(name);
+    }
+
     QStringList keyBindingsForAction(const QString &name) const override
     {
         if (name == favoriteAction)
