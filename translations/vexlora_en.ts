@@ -1136,6 +1136,29 @@ Not working: %2
     </message>
 </context>
 <context>
+    <name>TrafficText</name>
+    <message>
+        <source>Б</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>КБ</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>МБ</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>ГБ</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>ТБ</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
     <name>TrayService</name>
     <message>
         <source>Показать окно</source>

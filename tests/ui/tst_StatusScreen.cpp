@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "providers/TunnelHealth.h"
+#include "ui/utils/TrafficText.h"
 
 #include "support/AppFixture.h"
 #include "ui/MainNavigator.h"
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(values[0], "Сервер=A");
         QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
         QVERIFY(values[2] == "Пинг=—" || QRegularExpression("^Пинг=\\d+ms$").match(values[2]).hasMatch());
-        QCOMPARE(values[3], "Использованный трафик=" + c->session->auth().user()->trafficUsed());
+        QCOMPARE(values[3], "Использованный трафик=" + TrafficText::of(c->session->auth().user()->trafficUsed()));
         QVERIFY(values[4].startsWith("Длительность сессии=00:00:0"));
         // The session time counts on in the card it has (nothing is rebuilt each second).
         const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(4);
@@ -93,6 +94,22 @@ private slots:
         QVERIFY(await(vpn.disconnect()));
         QTRY_COMPARE(heading(status), "VPN не подключён");
         QVERIFY(cardValues(status).isEmpty());
+    }
+
+    void trafficIsInTheInterfacesLanguage_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("gigabytes") << "1.2 GB" << "1.2 ГБ";
+        QTest::newRow("bytes") << "0 B" << "0 Б";
+        QTest::newRow("no space, binary") << "512MiB" << "512 МБ";
+        QTest::newRow("anything else as it came") << "безлимит" << "безлимит";
+    }
+    void trafficIsInTheInterfacesLanguage()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, shown);
+        QCOMPARE(TrafficText::of(given), shown);
     }
 
     void measuredLatencyIsShown()

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "providers/TunnelHealth.h"
+
 #include "services/SettingsService.h"
 #include "support/AppFixture.h"
 #include "support/FakeColorScheme.h"
@@ -210,24 +212,37 @@ private slots:
         ThemeController theme(*qApp, desktop, QStringLiteral("light"));
         QVERIFY(await(c->session->connection().connect(c->session->servers().servers().first())));
         MainNavigator *navigator = c->app->navigator();
-        for (const char *choice : {"dark", "light", "dark", "light"}) {
-            theme.setChoice(QString::fromLatin1(choice));
-            QTest::qWait(50);
-            for (int tab : {0, 2}) {
-                navigator->setCurrentTab(tab);
+        // Each visible text's colour is the one a fresh look would give it.
+        const auto textsFollow = [&] {
+            for (const char *choice : {"dark", "light", "dark", "light"}) {
+                theme.setChoice(QString::fromLatin1(choice));
                 QTest::qWait(50);
-                for (QLabel *label : c->window.findChildren<QLabel *>()) {
-                    if (!label->isVisibleTo(&c->window) || label->text().isEmpty())
-                        continue;
-                    const QColor shown = label->palette().color(QPalette::WindowText);
-                    QEvent again(Looks::themeChange());
-                    QCoreApplication::sendEvent(label, &again);
-                    QVERIFY2(label->palette().color(QPalette::WindowText) == shown,
-                             qPrintable(QStringLiteral("\"%1\" (%2) kept %3 after the switch to %4")
-                                            .arg(label->text(), label->objectName(), shown.name(), QLatin1String(choice))));
+                for (int tab : {0, 2}) {
+                    navigator->setCurrentTab(tab);
+                    QTest::qWait(50);
+                    for (QLabel *label : c->window.findChildren<QLabel *>()) {
+                        if (!label->isVisibleTo(&c->window) || label->text().isEmpty())
+                            continue;
+                        const QColor shown = label->palette().color(QPalette::WindowText);
+                        QEvent again(Looks::themeChange());
+                        QCoreApplication::sendEvent(label, &again);
+                        QVERIFY2(label->palette().color(QPalette::WindowText) == shown,
+                                 qPrintable(QStringLiteral("\"%1\" (%2) kept %3 after the switch to %4")
+                                                .arg(label->text(), label->objectName(), shown.name(), QLatin1String(choice))));
+                    }
                 }
             }
-        }
+        };
+        QTRY_COMPARE(c->session->health().state(), TunnelHealth::State::healthy);
+        textsFollow();
+        if (QTest::currentTestFailed())
+            return;
+        // And while the warning shows.
+        env.server->stop();
+        navigator->setCurrentTab(0);
+        QTRY_VERIFY_WITH_TIMEOUT(c->window.findChild<QLabel *>("troubleText")->isVisibleTo(&c->window), 10000);
+        textsFollow();
+        QVERIFY(env.server->start());
         theme.setChoice(QStringLiteral("light"));
     }
 

@@ -58,7 +58,8 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("ground");
-        QTest::addColumn<double>("tint"); // the ground's own colour over the surface, 0: opaque
+        QTest::addColumn<double>("tint"); // the ground's own colour over `under`, 0: opaque
+        QTest::addColumn<QString>("under");
         QTest::addColumn<double>("least");
         const QStringList texts{"textPrimary", "textSecondary", "primaryText", "successText", "dangerText",
                                 "warningText", "warningMuted",  "infoText",    "latencyGood"};
@@ -66,17 +67,28 @@ private slots:
             const char *look = dark ? "dark" : "light";
             for (const QString &text : texts)
                 for (const char *ground : {"background", "surface"})
-                    QTest::addRow("%s: %s on %s", look, qPrintable(text), ground) << dark << text << QString(ground) << 0.0 << 4.5;
+                    QTest::addRow("%s: %s on %s", look, qPrintable(text), ground) << dark << text << QString(ground) << 0.0 << QString() << 4.5;
             for (const char *text : {"textPrimary", "textSecondary"})
-                QTest::addRow("%s: %s on surfaceMuted", look, text) << dark << QString(text) << "surfaceMuted" << 0.0 << 4.5;
+                QTest::addRow("%s: %s on surfaceMuted", look, text) << dark << QString(text) << "surfaceMuted" << 0.0 << QString() << 4.5;
             for (const char *fill : {"primary", "successStrong", "dangerStrong", "warningStrong"})
-                QTest::addRow("%s: onPrimary on %s", look, fill) << dark << "onPrimary" << QString(fill) << 0.0 << 4.5;
-            QTest::addRow("%s: tooltip", look) << dark << "tooltipText" << "tooltipBackground" << 0.0 << 4.5;
-            // The status lines on their tinted cards.
-            QTest::addRow("%s: successText on its tint", look) << dark << "successText" << "success" << 0.10 << 4.5;
-            QTest::addRow("%s: dangerText on its tint", look) << dark << "dangerText" << "danger" << 0.10 << 4.5;
-            QTest::addRow("%s: warningText on its tint", look) << dark << "warningText" << "warning" << 0.10 << 4.5;
-            QTest::addRow("%s: infoText on its tint", look) << dark << "infoText" << "info" << 0.10 << 4.5;
+                QTest::addRow("%s: onPrimary on %s", look, fill) << dark << "onPrimary" << QString(fill) << 0.0 << QString() << 4.5;
+            QTest::addRow("%s: tooltip", look) << dark << "tooltipText" << "tooltipBackground" << 0.0 << QString() << 4.5;
+            // Every text on every tinted card (the status cards of home and of the Status
+            // tab, the information banner, the selected server row, a marked choice): the
+            // state's own text and the plain ones, on the tint over the page's background
+            // (the cards of home and Status) and over the surface (rows, dialogs).
+            const QList<QPair<const char *, const char *>> tints{{"success", "successText"}, {"danger", "dangerText"},
+                                                                 {"warning", "warningText"}, {"warningMuted", "warningMuted"},
+                                                                 {"info", "infoText"},       {"primary", "primaryText"}};
+            for (const auto &[fill, own] : tints)
+                for (const char *under : {"background", "surface"})
+                    for (const char *text : {own, "textPrimary", "textSecondary"})
+                        QTest::addRow("%s: %s on %s's tint over %s", look, text, fill, under)
+                            << dark << QString(text) << QString(fill) << 0.10 << QString(under) << 4.5;
+            // The server list's figures on the selected row.
+            for (const char *text : {"successText", "latencyGood", "warningText", "dangerText"})
+                QTest::addRow("%s: %s on the selected row", look, text)
+                    << dark << QString(text) << "primary" << 0.10 << "surface" << 4.5;
         }
     }
     void textKeepsItsContrast()
@@ -85,6 +97,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, ground);
         QFETCH(double, tint);
+        QFETCH(QString, under);
         QFETCH(double, least);
         const VpnPalette palette = dark ? VpnPalette::darkLook() : VpnPalette::lightLook();
         const auto token = [&](const QString &name) {
@@ -96,7 +109,7 @@ private slots:
         QColor base = token(ground);
         if (tint > 0) {
             base.setAlphaF(float(tint));
-            base = over(base, palette.surface);
+            base = over(base, token(under));
         }
         const double ratio = contrast(token(text), base);
         QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));

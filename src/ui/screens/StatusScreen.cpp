@@ -16,6 +16,7 @@
 #include "ui/theme/VpnText.h"
 #include "ui/utils/DurationText.h"
 #include "ui/utils/SvgIcons.h"
+#include "ui/utils/TrafficText.h"
 #include "ui/utils/Widgets.h"
 #include "ui/widgets/ScrollPage.h"
 #include "ui/widgets/AppBar.h"
@@ -199,7 +200,7 @@ void StatusScreen::redraw()
     QList<InfoCard> cards;
     if (connected) {
         const std::optional<UserModel> &user = _auth.user();
-        const QString traffic = user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B");
+        const QString traffic = TrafficText::of(user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B"));
         cards.append({tr("Сервер"), SvgIcons::server, VpnColors::primary(),
                       server ? server->region() : tr("Не выбран"), QString()});
         cards.append({tr("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), IpInfo::shown(vpn.ipInfo().ip()),
