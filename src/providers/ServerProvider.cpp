@@ -107,9 +107,11 @@ void ServerProvider::acceptServers(QList<ServerModel> fresh)
         if (const auto ping = _measuredPings.constFind(server.id()); ping != _measuredPings.constEnd())
             server.setPing(*ping);
     }
+    // The same servers in another order are the same servers (an id stands for a server's
+    // connection parameters): a service that reorders its list measures nothing again.
     bool newServers = fresh.size() != _servers.size();
     for (qsizetype i = 0; !newServers && i < fresh.size(); ++i)
-        newServers = fresh[i].id() != _servers[i].id();
+        newServers = !heldAt.contains(fresh[i].id());
     _servers = std::move(fresh);
     _loaded = true;
     // Other servers: a measurement of the old list ends, and the new one is measured after

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -253,6 +254,38 @@ private slots:
               measuring, took.elapsed());
         QCOMPARE(holder.selectedServer()->region(), "Works");
         QCOMPARE(holder.fastestMeasured(works.id()), std::nullopt); // the failing one is never a choice
+    }
+
+    // The same servers in another order (a service that reorders its list, read every
+    // minute) start no measurement; another server does.
+    void theSameServersInAnotherOrderAreNotMeasuredAgain()
+    {
+        QTemporaryDir work;
+        const QString user = QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
+        ServerCore server(work.path(), {user});
+        QVERIFY(server.start());
+        ServerProvider holder(f->storage, *f->auth, PingService(), false);
+        LinuxCoreProcess control;
+        RealDelayService::Options options;
+        options.url = QUrl(f->service.baseUrl().toString() + QStringLiteral("/generate_204"));
+        RealDelayService delays(control, options);
+        holder.attachRealDelay(&delays);
+        QList<ServerModel> list{ServerModel::fromVlessLink(link(user, server.port(), "A")),
+                                ServerModel::fromVlessLink(link(user, server.port() + 1, "B")),
+                                ServerModel::fromVlessLink(link(user, server.port() + 2, "C"))};
+        QSignalSpy runs(&delays, &RealDelayService::finished);
+        holder.acceptServers(list);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 20000);
+        QTRY_VERIFY(!holder.isPinging());
+        std::reverse(list.begin(), list.end());
+        holder.acceptServers(list);
+        QTest::qWait(300);
+        QVERIFY(!delays.isRunning());
+        QCOMPARE(runs.count(), 1);
+        list.removeLast();
+        list << ServerModel::fromVlessLink(link(user, server.port() + 3, "D"));
+        holder.acceptServers(list);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 2, 20000);
     }
 };
 
