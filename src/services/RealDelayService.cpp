@@ -145,11 +145,13 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         co_return;
     }
     // In a folder named like the connection's ("xray_"), so that one left by a crash goes
-    // with the connection's leftovers.
+    // with the connection's leftovers, and with this process's id: the next start removes
+    // the folders whose process is gone (XrayService::removeLeftoverProbeFolders).
     QString configPath;
     try {
-        configPath = XrayService::saveConfig(XrayConfigGenerator::generateProbeConfig(entries),
-                                             QStringLiteral("xray_probe_XXXXXX"));
+        configPath = XrayService::saveConfig(
+            XrayConfigGenerator::generateProbeConfig(entries),
+            QStringLiteral("xray_probe_%1_XXXXXX").arg(QCoreApplication::applicationPid()));
     } catch (const std::exception &e) {
         Logger::warning(QStringLiteral("Real delay: ") + QString::fromUtf8(e.what()));
         refuseAll(tr("не удалось записать настройки ядра"));

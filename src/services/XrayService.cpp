@@ -1,5 +1,7 @@
 #include "services/XrayService.h"
 
+#include <QRegularExpression>
+
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QDir>
@@ -221,15 +223,48 @@ bool XrayService::_cleanupOwnLeftovers()
     return killed;
 }
 
+namespace {
+// The owner of the files this process makes in the temporary folder: a folder of ours has it.
+uint ownTemporaryOwner()
+{
+    QTemporaryFile probe(QDir(QDir::tempPath()).filePath(QStringLiteral("vexlora_owner_XXXXXX")));
+    return probe.open() ? QFileInfo(probe.fileName()).ownerId() : uint(-2);
+}
+} // namespace
+
+int XrayService::removeLeftoverProbeFolders()
+{
+    // "xray_probe_<pid>_…" of a process that is gone, or of an earlier version's naming
+    // (no process id): one client runs per user, and its measurements start after this.
+    static const QRegularExpression named(QStringLiteral("^xray_probe_(\\d+)_"));
+    const uint self = ownTemporaryOwner();
+    const qint64 us = QCoreApplication::applicationPid();
+    int removed = 0;
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({QStringLiteral("xray_probe_*")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != self)
+            continue;
+        const QRegularExpressionMatch match = named.match(folder.fileName());
+        const qint64 owner = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (owner == us || (owner > 0 && _control.isRunning(owner)))
+            continue;
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            ++removed;
+    }
+    if (removed > 0)
+        qCInfo(lcXray) << "removed" << removed << "measurement folders left by an earlier run";
+    return removed;
+}
+
 int XrayService::removeLeftoverConfigFolders()
 {
     QString inUse;
     if (const auto entry = _record.read(); entry && _control.isRunningExecutable(entry->pid, entry->executable))
         inUse = QFileInfo(entry->configFolder).absoluteFilePath();
     const QDir temporary(QDir::tempPath());
-    // A folder of ours has our owner; compare with a file we just made.
-    QTemporaryFile probe(temporary.filePath(QStringLiteral("vexlora_owner_XXXXXX")));
-    const uint self = probe.open() ? QFileInfo(probe.fileName()).ownerId() : uint(-2);
+    const uint self = ownTemporaryOwner();
     int removed = 0;
     const QFileInfoList folders =
         temporary.entryInfoList({QStringLiteral("xray_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
@@ -551,6 +586,7 @@ QCoro::Task<> XrayService::cleanupOrphanedCore()
 {
     try {
         _cleanupOwnLeftovers();
+        removeLeftoverProbeFolders();
         co_await _proxySwitch.recoverAfterCrash();
     } catch (const std::exception &e) {
         qCWarning(lcXray).noquote() << "[Cleanup] Ошибка при очистке осиротевших процессов:" << e.what();

@@ -66,7 +66,8 @@ public:
     // True when disconnected, or already disconnected.
     QCoro::Task<bool> disconnect();
     // Start-up clean-up after a crashed run of this client: kills the core it left behind,
-    // removes that core's configuration folder and puts the user's own proxy back.
+    // removes that core's configuration folder and the measurements' folders whose
+    // process is gone, and puts the user's own proxy back.
     // Another running instance's core and proxy are left alone. Never throws.
     QCoro::Task<> cleanupOrphanedCore();
     // Resolves once the system proxy changes already under way (a recovery at start-up,
@@ -75,6 +76,9 @@ public:
     // Removes the "xray_" folders of earlier runs from the temporary folder: only folders
     // of this user, never the one a running core of ours was given. Returns how many went.
     int removeLeftoverConfigFolders();
+    // Removes this user's "xray_probe_" folders (they hold up to a batch of servers' user
+    // ids) whose process is gone. Returns how many went.
+    int removeLeftoverProbeFolders();
     // Starts a disconnect when not disconnected, without waiting for it.
     void dispose();
     // The desktop session is ending and the process will be ended right after this returns

@@ -494,6 +494,37 @@ private slots:
         QVERIFY(QFileInfo::exists(foreignFolder.path()));
         QVERIFY(await(proxy->disableProxy()));
     }
+
+    // The measurements' folders (each holds a batch of servers' user ids) go at the next
+    // start when their process is gone; a running process's stay.
+    void leftoverMeasurementFoldersGo()
+    {
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForFinished());
+        QProcess alive;
+        alive.start("sleep", {"30"});
+        QVERIFY(alive.waitForStarted());
+        const QDir temporary(QDir::tempPath());
+        const auto folder = [&temporary](const QString &name) {
+            QVERIFY(temporary.mkpath(name));
+            QVERIFY(QFile(temporary.filePath(name + "/config.json")).open(QIODevice::WriteOnly));
+        };
+        const QString ofGone = QStringLiteral("xray_probe_%1_aaaaaa").arg(gone.processId());
+        const QString ofAlive = QStringLiteral("xray_probe_%1_bbbbbb").arg(alive.processId());
+        const QString unnamed = QStringLiteral("xray_probe_cccccc"); // an earlier version's
+        folder(ofGone);
+        folder(ofAlive);
+        folder(unnamed);
+        XrayService xray(*proxy, control, options());
+        await(xray.cleanupOrphanedCore());
+        QVERIFY(!temporary.exists(ofGone));
+        QVERIFY(!temporary.exists(unnamed));
+        QVERIFY(temporary.exists(ofAlive));
+        alive.kill();
+        alive.waitForFinished();
+        QDir(temporary.filePath(ofAlive)).removeRecursively();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXrayService)
