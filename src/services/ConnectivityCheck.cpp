@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QMetaObject>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include "utils/BuildSettings.h"
@@ -18,7 +20,26 @@ ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(optio
 
 ConnectivityCheck::ConnectivityCheck() : ConnectivityCheck(Options()) {}
 
-ConnectivityCheck::~ConnectivityCheck() = default;
+namespace {
+// A manager goes on a later turn, never at once: a reply it owns may be the one whose
+// finished() is being emitted (its waiter resumed there and let this check go), and a
+// request in flight is aborted first, on that later turn, so that whoever waits for it
+// hears the end instead of waiting for good.
+void retire(std::unique_ptr<QNetworkAccessManager> manager)
+{
+    if (!manager)
+        return;
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+        QMetaObject::invokeMethod(reply, [reply] { if (reply->isRunning()) reply->abort(); }, Qt::QueuedConnection);
+    manager.release()->deleteLater();
+}
+} // namespace
+
+ConnectivityCheck::~ConnectivityCheck()
+{
+    retire(std::move(_tunnel));
+    retire(std::move(_direct));
+}
 
 QNetworkAccessManager &ConnectivityCheck::manager(Route route)
 {
@@ -38,7 +59,9 @@ void ConnectivityCheck::setTunnelPort(quint16 port)
     if (port == _options.tunnelPort)
         return;
     _options.tunnelPort = port;
-    _tunnel.reset(); // made again, with the new port, at the next request
+    // The next requests go to the new port; one in flight finishes on the old.
+    if (_tunnel)
+        _tunnel->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
 }
 
 bool ConnectivityCheck::serverDidNotAnswer(QNetworkReply::NetworkError error, int status)

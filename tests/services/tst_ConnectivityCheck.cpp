@@ -71,6 +71,38 @@ private slots:
         ConnectivityCheck nowhere({QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(unusedLocalPort())), 400ms, port});
         QVERIFY(!await(nowhere.probe(ConnectivityCheck::Route::direct)).ok);
     }
+
+    // A request in flight when the tunnel's port changes finishes (on the old port), and
+    // the next goes to the new one; one in flight when the check goes ends for its waiter
+    // instead of leaving it suspended for good.
+    void requestsInFlightEnd()
+    {
+        FakeVexloraService other;
+        const quint16 otherPort = other.listen();
+        QVERIFY(otherPort != 0);
+        service.setConnectivityAnswer({204, QByteArray(), "text/plain", 200ms, false});
+        other.setConnectivityAnswer({503, QByteArray(), "text/plain", 0ms, false});
+        ConnectivityCheck probe({QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(port)), 3s, port});
+        auto inFlight = probe.probe(ConnectivityCheck::Route::tunnel);
+        QTest::qWait(50);
+        probe.setTunnelPort(otherPort);
+        const ConnectivityCheck::Result first = await(std::move(inFlight));
+        QVERIFY2(first.ok, qPrintable(first.failure));
+        QVERIFY(!await(probe.probe(ConnectivityCheck::Route::tunnel)).ok); // the other's answer
+
+        service.setConnectivityAnswer({204, QByteArray(), "text/plain", 0ms, true});
+        auto goneCheck = std::make_unique<ConnectivityCheck>(
+            ConnectivityCheck::Options{QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(port)), 10s, port});
+        bool ended = false;
+        auto waiter = [](ConnectivityCheck *check, bool *done) -> QCoro::Task<> {
+            co_await check->probe(ConnectivityCheck::Route::direct);
+            *done = true;
+        }(goneCheck.get(), &ended);
+        QTest::qWait(50);
+        goneCheck.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 2000); // long before the 10 s deadline
+        service.setConnectivityAnswer({204, QByteArray(), "text/plain", 0ms, false});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectivityCheck)
