@@ -532,20 +532,8 @@ If you do not have a key, contact your administrator or visit the website to buy
 <context>
     <name>RealDelayService</name>
     <message>
-        <source> не найден</source>
-        <translation> not found</translation>
-    </message>
-    <message>
         <source>настройки сервера не подходят ядру</source>
         <translation>the server&apos;s settings do not suit the core</translation>
-    </message>
-    <message>
-        <source>не удалось записать настройки ядра</source>
-        <translation>could not write the core settings</translation>
-    </message>
-    <message>
-        <source>ядро не запустилось</source>
-        <translation>the core did not start</translation>
     </message>
     <message>
         <source>ядро не приняло настройки сервера</source>
@@ -554,6 +542,10 @@ If you do not have a key, contact your administrator or visit the website to buy
     <message>
         <source>нет ответа через сервер</source>
         <translation>no response through the server</translation>
+    </message>
+    <message>
+        <source>Ядро не запустилось</source>
+        <translation>The core did not start</translation>
     </message>
 </context>
 <context>

@@ -200,7 +200,42 @@ void ServerProvider::attachRealDelay(RealDelayService *service)
 std::optional<RealDelay> ServerProvider::realDelay(const QString &id) const
 {
     const auto found = _realDelays.constFind(id);
-    return found == _realDelays.constEnd() ? std::nullopt : std::optional<RealDelay>(*found);
+    if (found == _realDelays.constEnd() || !isCurrent(*found))
+        return std::nullopt;
+    return *found;
+}
+
+bool ServerProvider::isCurrent(const RealDelay &delay) const
+{
+    // A failure says something of the network as it was: it ages, and a network change
+    // or a resume ends it at once. A working figure stays a figure.
+    if (delay.works())
+        return true;
+    const QDateTime now = QDateTime::currentDateTime();
+    return delay.measuredAt.isValid()
+        && delay.measuredAt.msecsTo(now) < std::chrono::milliseconds(failureLifetime).count()
+        && (!_networkChangedAt.isValid() || delay.measuredAt >= _networkChangedAt);
+}
+
+void ServerProvider::noteNetworkChange()
+{
+    _networkChangedAt = QDateTime::currentDateTime();
+    notify();
+    // Measured again in the background, as after a sign-in.
+    if (_realDelay && !_realDelay->isRunning() && !_isPinging && !_servers.isEmpty()
+        && _servers.size() <= autoMeasureLimit)
+        DetachedTask::start(measureRealDelays(), QStringLiteral("Failed to measure real delays"));
+}
+
+void ServerProvider::noteCarriesTraffic(const QString &id)
+{
+    // The server a connection carries traffic through works, whatever an earlier
+    // measurement found.
+    const auto found = _realDelays.constFind(id);
+    if (found == _realDelays.constEnd() || found->works())
+        return;
+    _realDelays.erase(found);
+    notify();
 }
 
 QCoro::Task<> ServerProvider::measureRealDelays()
@@ -260,19 +295,20 @@ std::optional<ServerModel> ServerProvider::fastestMeasured(const QString &exclud
     for (const ServerModel &server : _servers) {
         if (server.id() == excludedId)
             continue;
-        const auto delay = _realDelays.constFind(server.id());
-        if (delay != _realDelays.constEnd() && delay->works() && (!best || delay->milliseconds < bestDelay)) {
+        const std::optional<RealDelay> delay = realDelay(server.id());
+        if (delay && delay->works() && (!best || delay->milliseconds < bestDelay)) {
             best = &server;
             bestDelay = delay->milliseconds;
         }
     }
     if (best)
         return *best;
-    // No working figure: by TCP latency, leaving out the servers whose tunnel failed.
+    // No working figure: by TCP latency, leaving out the servers whose tunnel failed
+    // (lately: an old failure is no longer a reason).
     QList<ServerModel> candidates;
     for (const ServerModel &server : _servers) {
-        const auto delay = _realDelays.constFind(server.id());
-        if (delay == _realDelays.constEnd() || delay->works())
+        const std::optional<RealDelay> delay = realDelay(server.id());
+        if (!delay || delay->works())
             candidates.append(server);
     }
     return PingService::findFastestServer(candidates, excludedId);

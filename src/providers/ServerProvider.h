@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
+
+#include <QDateTime>
 
 #include <QCoroTask>
 #include <QHash>
@@ -47,8 +50,17 @@ public:
     // measured once in the background, after the TCP pass.
     void attachRealDelay(RealDelayService *service);
     RealDelayService *realDelayService() const { return _realDelay; }
-    // This run's figure for the server, if measured.
+    // This run's figure for the server, if measured. A failure counts for
+    // `failureLifetime`, and not past a network change or a resume: after that the server
+    // reads as not measured (and is a choice again).
     std::optional<RealDelay> realDelay(const QString &id) const;
+    static constexpr std::chrono::minutes failureLifetime{10};
+    // The network changed or the machine resumed: failures measured before no longer
+    // count, and the servers are measured again in the background (lists of at most
+    // autoMeasureLimit).
+    void noteNetworkChange();
+    // A connection carries traffic through this server: a failure measured earlier goes.
+    void noteCarriesTraffic(const QString &id);
     // Measures every listed server through the core (joins a measurement under way).
     QCoro::Task<> measureRealDelays();
     static constexpr int autoMeasureLimit = 300;
@@ -84,6 +96,7 @@ signals:
 
 private:
     void _loadServers(bool measure);
+    bool isCurrent(const RealDelay &delay) const;
     void notify();
 
     StorageService &_storage;
@@ -93,6 +106,7 @@ private:
     std::optional<ServerModel> _selectedServer;
     QHash<QString, int> _measuredPings; // this run's, by server id
     QHash<QString, RealDelay> _realDelays; // this run's, by server id
+    QDateTime _networkChangedAt;           // the last network change or resume
     RealDelayService *_realDelay = nullptr;
     bool _realDelayWanted = false; // a background measurement after the next TCP pass
     bool _isLoading = false;

@@ -1,5 +1,7 @@
 #include "providers/Session.h"
 
+#include "platform/SystemEvents.h"
+
 #include <QCoroTimer>
 #include <QPointer>
 
@@ -46,6 +48,15 @@ Session::Session(Services services, Options options, QObject *parent)
     connect(&services.xray, &XrayService::healthPortChanged, this,
             [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
+    // What the measurements found ages with the network.
+    if (services.events) {
+        connect(services.events, &SystemEvents::resumed, _servers.get(), &ServerProvider::noteNetworkChange);
+        connect(services.events, &SystemEvents::networkChanged, _servers.get(), &ServerProvider::noteNetworkChange);
+    }
+    connect(_health.get(), &TunnelHealth::checked, _servers.get(), [this](bool ok) {
+        if (const std::optional<ServerModel> current = _connection->currentServer(); ok && current)
+            _servers->noteCarriesTraffic(current->id());
+    });
     // Reading, fetching and parsing a list leaves megabytes freed behind once it is done.
     _heapRelease.setSingleShot(true);
     _heapRelease.setInterval(options.heapReleaseDelay);

@@ -94,6 +94,7 @@ QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
     _running = true;
     _done = 0;
     _working = 0;
+    _coreFailure.clear();
     _total = int(servers.size());
     emit progressChanged();
     Logger::info(QStringLiteral("Real delay: measuring %1 servers").arg(_total));
@@ -129,99 +130,159 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         for (const ServerModel &server : servers)
             report(server.id(), {RealDelay::Outcome::coreRefused, 0, reason, {}}, generation);
     };
-    const QString executable = XrayService::findExecutable(_options.executableCandidates).value_or(QString());
-    const QList<quint16> ports = freePorts(servers.size());
-    QList<std::pair<VlessConfig, quint16>> entries;
-    try {
-        for (qsizetype i = 0; i < servers.size() && i < ports.size(); ++i)
-            entries.append({VlessConfig::fromServer(servers[i]), ports[i]});
-    } catch (const std::exception &e) {
-        entries.clear();
-        Logger::warning(QStringLiteral("Real delay: a server's settings cannot be used: ") + QString::fromUtf8(e.what()));
-    }
-    if (executable.isEmpty() || entries.size() != servers.size()) {
-        refuseAll(executable.isEmpty() ? _control.executableName() + tr(" не найден")
-                                       : tr("настройки сервера не подходят ядру"));
-        co_return;
-    }
-    // In a folder named like the connection's ("xray_"), so that one left by a crash goes
-    // with the connection's leftovers, and with this process's id: the next start removes
-    // the folders whose process is gone (XrayService::removeLeftoverProbeFolders).
-    QString configPath;
-    try {
-        configPath = XrayService::saveConfig(
-            XrayConfigGenerator::generateProbeConfig(entries),
-            QStringLiteral("xray_probe_%1_XXXXXX").arg(QCoreApplication::applicationPid()));
-    } catch (const std::exception &e) {
-        Logger::warning(QStringLiteral("Real delay: ") + QString::fromUtf8(e.what()));
-        refuseAll(tr("не удалось записать настройки ядра"));
-        co_return;
-    }
-
-    auto *core = new QProcess(this);
-    core->setProgram(executable);
-    core->setArguments({QStringLiteral("-c"), configPath});
-    core->setWorkingDirectory(QFileInfo(executable).absolutePath());
-    // Its own words are not needed (and may quote the configuration): discarded unread.
-    core->setStandardOutputFile(QProcess::nullDevice());
-    core->setStandardErrorFile(QProcess::nullDevice());
-    _control.prepare(*core);
-    _cores.append(core);
-    const QPointer<QProcess> guard(core);
-    const auto endCore = [guard, configPath] {
-        removeConfig(configPath);
-        if (!guard)
+    // Not the servers' doing (no core, or one that would not start in time): the batch is
+    // counted as done and its servers keep what they had.
+    const auto coreFailed = [&](const QString &reason) {
+        Logger::warning(QStringLiteral("Real delay: ") + reason + QStringLiteral(", %1 servers not measured").arg(servers.size()));
+        if (generation != _generation)
             return;
-        guard->kill();
-        guard->waitForFinished(2000);
-        guard->deleteLater();
+        _coreFailure = tr("Ядро не запустилось");
+        _done += int(servers.size());
+        emit progressChanged();
     };
-    ProcessWatch watch(*core);
-    core->start();
-    co_await watch.untilStarted(30s);
-    if (!self || !guard) {
-        removeConfig(configPath);
+    const QString executable = XrayService::findExecutable(_options.executableCandidates).value_or(QString());
+    if (executable.isEmpty()) {
+        coreFailed(_control.executableName() + QStringLiteral(" not found"));
         co_return;
     }
-    if (core->state() != QProcess::Running) {
-        endCore();
-        refuseAll(tr("ядро не запустилось"));
-        co_return;
-    }
-    _control.started(*core);
-
-    // Every inbound listening, or the core gone (it refused the configuration).
-    QElapsedTimer starting;
-    starting.start();
-    bool listening = false;
-    while (!listening && guard && guard->state() == QProcess::Running
-           && std::chrono::milliseconds(starting.elapsed()) < _options.startBudget) {
-        listening = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), ports.last(), 200ms);
-        if (!listening)
-            co_await SignalWait(guard.data(), &QProcess::finished, 20ms);
-    }
-    removeConfig(configPath); // read by now, or never to be read
-    if (!self || generation != _generation) {
-        endCore();
-        co_return;
-    }
-    if (!listening) {
-        endCore();
-        if (servers.size() > 1) {
-            // One server's settings can spoil a batch: each half on its own.
-            const qsizetype half = servers.size() / 2;
-            co_await runBatch(servers.mid(0, half), generation);
-            if (self && generation == _generation)
-                co_await runBatch(servers.mid(half), generation);
+    std::chrono::milliseconds budget = _options.startBudget;
+    int slowRetries = 1; // a core slow to start gets one more go, with twice the time
+    int portRetries = 2; // a port taken between its choice and the core's bind: new ports
+    for (;;) {
+        // Chosen right before the start, and checked by the start itself.
+        const QList<quint16> ports = freePorts(servers.size());
+        QList<std::pair<VlessConfig, quint16>> entries;
+        try {
+            for (qsizetype i = 0; i < servers.size() && i < ports.size(); ++i)
+                entries.append({VlessConfig::fromServer(servers[i]), ports[i]});
+        } catch (const std::exception &e) {
+            entries.clear();
+            Logger::warning(QStringLiteral("Real delay: a server's settings cannot be used: ") + QString::fromUtf8(e.what()));
+        }
+        if (entries.size() != servers.size()) {
+            if (ports.size() != servers.size())
+                coreFailed(QStringLiteral("no free loopback ports"));
+            else
+                refuseAll(tr("настройки сервера не подходят ядру"));
             co_return;
         }
-        Logger::warning(QStringLiteral("Real delay: the core refused a server's settings: ") + servers.first().region());
-        refuseAll(tr("ядро не приняло настройки сервера"));
+        // In a folder named like the connection's ("xray_"), so that one left by a crash
+        // goes with the connection's leftovers, and with this process's id: the next start
+        // removes the folders whose process is gone (XrayService::removeLeftoverProbeFolders).
+        QString configPath;
+        try {
+            configPath = XrayService::saveConfig(
+                XrayConfigGenerator::generateProbeConfig(entries),
+                QStringLiteral("xray_probe_%1_XXXXXX").arg(QCoreApplication::applicationPid()));
+        } catch (const std::exception &e) {
+            Logger::warning(QStringLiteral("Real delay: ") + QString::fromUtf8(e.what()));
+            coreFailed(QStringLiteral("the configuration could not be written"));
+            co_return;
+        }
+
+        auto *core = new QProcess(this);
+        core->setProgram(executable);
+        core->setArguments({QStringLiteral("-c"), configPath});
+        core->setWorkingDirectory(QFileInfo(executable).absolutePath());
+        // Its words are never logged (they may quote the configuration); only the last of
+        // them are kept, to tell a port taken from a configuration refused.
+        core->setProcessChannelMode(QProcess::MergedChannels);
+        auto said = std::make_shared<QByteArray>();
+        connect(core, &QProcess::readyRead, core, [core, said] {
+            said->append(core->readAll());
+            if (said->size() > 8192)
+                said->remove(0, said->size() - 8192);
+        });
+        _control.prepare(*core);
+        _cores.append(core);
+        const QPointer<QProcess> guard(core);
+        const auto endCore = [this, guard, configPath] {
+            removeConfig(configPath);
+            if (!guard)
+                return;
+            _cores.removeAll(guard);
+            guard->kill();
+            guard->waitForFinished(2000);
+            guard->deleteLater();
+        };
+        ProcessWatch watch(*core);
+        core->start();
+        co_await watch.untilStarted(30s);
+        if (!self || !guard) {
+            removeConfig(configPath);
+            co_return;
+        }
+        if (core->state() != QProcess::Running) {
+            endCore();
+            coreFailed(QStringLiteral("the core did not start"));
+            co_return;
+        }
+        _control.started(*core);
+
+        // Every inbound listening, or the core gone (it refused the configuration).
+        QElapsedTimer starting;
+        starting.start();
+        bool listening = false;
+        while (!listening && guard && guard->state() == QProcess::Running
+               && std::chrono::milliseconds(starting.elapsed()) < budget) {
+            listening = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), ports.last(), 200ms);
+            if (!listening)
+                co_await SignalWait(guard.data(), &QProcess::finished, 20ms);
+        }
+        removeConfig(configPath); // read by now, or never to be read
+        if (!self || generation != _generation) {
+            endCore();
+            co_return;
+        }
+        if (!listening) {
+            const bool exited = !guard || guard->state() != QProcess::Running;
+            if (guard)
+                said->append(guard->readAll());
+            endCore();
+            if (exited && said->contains("address already in use") && portRetries-- > 0) {
+                Logger::info(QStringLiteral("Real delay: a port was taken before the core bound it, new ports"));
+                continue;
+            }
+            if (!exited) {
+                if (slowRetries-- > 0) {
+                    Logger::info(QStringLiteral("Real delay: the measuring core did not listen in %1 ms, once more with more time")
+                                     .arg(budget.count()));
+                    budget *= 2;
+                    continue;
+                }
+                coreFailed(QStringLiteral("the measuring core did not listen in time"));
+                co_return;
+            }
+            // The core refused the configuration: one server's settings can spoil a batch,
+            // each half on its own.
+            if (servers.size() > 1) {
+                const qsizetype half = servers.size() / 2;
+                co_await runBatch(servers.mid(0, half), generation);
+                if (self && generation == _generation)
+                    co_await runBatch(servers.mid(half), generation);
+                co_return;
+            }
+            Logger::warning(QStringLiteral("Real delay: the core refused a server's settings: ") + servers.first().region());
+            refuseAll(tr("ядро не приняло настройки сервера"));
+            co_return;
+        }
+        _lastCoreStartMs = starting.elapsed();
+        qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << _lastCoreStartMs << "ms";
+        co_await measureBatch(servers, ports, generation);
+        endCore();
         co_return;
     }
-    _lastCoreStartMs = starting.elapsed();
-    qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << _lastCoreStartMs << "ms";
+}
 
+QCoro::Task<> RealDelayService::measureBatch(const QList<ServerModel> &servers, const QList<quint16> &ports,
+                                            quint64 generation)
+{
+    const QPointer<RealDelayService> self(this);
+    // A failure is held until the batch is over: where nothing in it worked, the network
+    // itself is asked, and while it does not work either, the failures say nothing about
+    // the servers and are not recorded.
+    QList<std::pair<QString, RealDelay>> failures;
+    int worked = 0;
     // At most `parallel` servers at once: each worker takes the next server until none is left.
     qsizetype next = 0;
     int working = int(std::min<qsizetype>(_options.parallel, servers.size()));
@@ -230,7 +291,15 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
     const auto worker = [&]() -> QCoro::Task<> {
         while (next < servers.size() && self && generation == _generation) {
             const qsizetype index = next++;
-            co_await measureOne(servers[index], ports[index], generation);
+            const RealDelay delay = co_await measureOne(servers[index], ports[index]);
+            if (!self || generation != _generation)
+                break;
+            if (delay.works()) {
+                ++worked;
+                report(servers[index].id(), delay, generation);
+            } else {
+                failures.append({servers[index].id(), delay});
+            }
         }
         if (--working == 0)
             allDone.start(0);
@@ -239,42 +308,47 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
     for (int i = working; i > 0; --i)
         workers.push_back(worker());
     co_await SignalWait(&allDone, &QTimer::timeout);
-    if (self)
-        _cores.removeAll(guard);
-    endCore();
+    if (!self || generation != _generation || failures.isEmpty())
+        co_return;
+    if (worked == 0) {
+        ConnectivityCheck::Options options;
+        options.url = _options.url;
+        ConnectivityCheck network(options);
+        const ConnectivityCheck::Result direct =
+            co_await network.probe(ConnectivityCheck::Route::direct, std::min(_options.connectTimeout, _options.totalTimeout));
+        if (!self || generation != _generation)
+            co_return;
+        if (!direct.ok) {
+            Logger::warning(QStringLiteral("Real delay: no network, %1 failures not recorded").arg(failures.size()));
+            _done += int(failures.size());
+            emit progressChanged();
+            co_return;
+        }
+    }
+    for (const auto &[id, delay] : std::as_const(failures))
+        report(id, delay, generation);
 }
 
-QCoro::Task<> RealDelayService::measureOne(ServerModel server, quint16 port, quint64 generation)
+QCoro::Task<RealDelay> RealDelayService::measureOne(ServerModel server, quint16 port)
 {
-    const QPointer<RealDelayService> self(this);
     ConnectivityCheck::Options options;
     options.url = _options.url;
     options.tunnelPort = port;
     ConnectivityCheck check(options);
     QElapsedTimer total;
     total.start();
+    const auto failed = [](const ConnectivityCheck::Result &result) {
+        return RealDelay{result.timedOut ? RealDelay::Outcome::noAnswer : RealDelay::Outcome::tunnelError, 0,
+                         result.timedOut ? tr("нет ответа через сервер") : result.failure, {}};
+    };
     const ConnectivityCheck::Result opening =
         co_await check.probe(ConnectivityCheck::Route::tunnel, std::min(_options.connectTimeout, _options.totalTimeout));
-    if (!self)
-        co_return;
-    const auto failed = [&](const ConnectivityCheck::Result &result) {
-        report(server.id(),
-               {result.timedOut ? RealDelay::Outcome::noAnswer : RealDelay::Outcome::tunnelError, 0,
-                result.timedOut ? tr("нет ответа через сервер") : result.failure, {}},
-               generation);
-    };
-    if (!opening.ok) {
-        failed(opening);
-        co_return;
-    }
+    if (!opening.ok)
+        co_return failed(opening);
     const auto left = _options.totalTimeout - std::chrono::milliseconds(total.elapsed());
     const ConnectivityCheck::Result warm =
         co_await check.probe(ConnectivityCheck::Route::tunnel, std::max(left, std::chrono::milliseconds(1)));
-    if (!self)
-        co_return;
-    if (!warm.ok) {
-        failed(warm);
-        co_return;
-    }
-    report(server.id(), {RealDelay::Outcome::works, std::max(1, warm.milliseconds), {}, {}}, generation);
+    if (!warm.ok)
+        co_return failed(warm);
+    co_return RealDelay{RealDelay::Outcome::works, std::max(1, warm.milliseconds), {}, {}};
 }

@@ -56,6 +56,10 @@ public:
     int total() const { return _total; }
     // How long the last batch core took from its start until every inbound listened.
     qint64 lastCoreStartMs() const { return _lastCoreStartMs; }
+    // "Ядро не запустилось" when a batch of the last measurement could not be measured for
+    // the core's sake (not found, or not listening in time after one more try); its
+    // servers keep what they had. Empty otherwise.
+    const QString &coreFailure() const { return _coreFailure; }
 
 signals:
     void measured(const QString &serverId, const RealDelay &delay);
@@ -64,8 +68,13 @@ signals:
     void finished();
 
 private:
+    // Starts the batch's core (again with new ports when one was taken, once more with
+    // twice the time when it is slow; a core that refuses the configuration splits the
+    // batch) and measures through it.
     QCoro::Task<> runBatch(QList<ServerModel> servers, quint64 generation);
-    QCoro::Task<> measureOne(ServerModel server, quint16 port, quint64 generation);
+    QCoro::Task<> measureBatch(const QList<ServerModel> &servers, const QList<quint16> &ports, quint64 generation);
+    // Never touches the service: its waiter may outlive it.
+    QCoro::Task<RealDelay> measureOne(ServerModel server, quint16 port);
     void report(const QString &serverId, RealDelay delay, quint64 generation);
 
     CoreProcessControl &_control;
@@ -75,6 +84,7 @@ private:
     int _working = 0;
     int _total = 0;
     qint64 _lastCoreStartMs = 0;
+    QString _coreFailure;
     quint64 _generation = 0; // a cancel starts a new one: what an older one finds is dropped
     QList<QPointer<QProcess>> _cores;
 };

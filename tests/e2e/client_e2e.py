@@ -330,7 +330,10 @@ def xray_folders():
 
 
 def core_running():
-    return subprocess.run(["pgrep", "-f", "assets/xray/xray -c"], capture_output=True).returncode == 0
+    """A core of this test's clients: in this test's own network namespace, never another
+    program's on the same machine."""
+    return subprocess.run(["pgrep", "--ns", str(os.getpid()), "--nslist", "net", "-f", "assets/xray/xray -c"],
+                          capture_output=True).returncode == 0
 
 
 def user_proxy():

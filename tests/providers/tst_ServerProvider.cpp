@@ -256,6 +256,44 @@ private slots:
         QCOMPARE(holder.fastestMeasured(works.id()), std::nullopt); // the failing one is never a choice
     }
 
+    // A failure through the core ages: older than its lifetime, or measured before a
+    // network change or a resume, it reads as not measured and no longer keeps the server
+    // from the choices; a server a connection carries traffic through loses its failure.
+    void failuresAge_data()
+    {
+        QTest::addColumn<int>("minutesAgo");
+        QTest::addColumn<bool>("networkChangedSince");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("fresh") << 1 << false << true;
+        QTest::newRow("older than the lifetime") << 11 << false << false;
+        QTest::newRow("before a network change") << 1 << true << false;
+    }
+    void failuresAge()
+    {
+        QFETCH(int, minutesAgo);
+        QFETCH(bool, networkChangedSince);
+        QFETCH(bool, counts);
+        ServerModel failing = ServerModel::fromVlessLink(link("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f", 10001, "Failing"));
+        failing.setPing(1);
+        ServerModel other = ServerModel::fromVlessLink(link("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f", 10002, "Other"));
+        other.setPing(50);
+        ServerProvider holder(f->storage, *f->auth, PingService(), false);
+        LinuxCoreProcess control;
+        RealDelayService delays(control);
+        holder.attachRealDelay(&delays);
+        holder.acceptServers({failing, other});
+        delays.cancel(); // the background measurement: the figure below stands for its outcome
+        emit delays.measured(failing.id(), {RealDelay::Outcome::noAnswer, 0, QStringLiteral("нет ответа через сервер"),
+                                            QDateTime::currentDateTime().addSecs(-60 * minutesAgo)});
+        if (networkChangedSince)
+            holder.noteNetworkChange();
+        delays.cancel();
+        QCOMPARE(holder.realDelay(failing.id()).has_value(), counts);
+        QCOMPARE(holder.fastestMeasured()->region(), counts ? "Other" : "Failing");
+        holder.noteCarriesTraffic(failing.id());
+        QVERIFY(!holder.realDelay(failing.id()));
+    }
+
     // The same servers in another order (a service that reorders its list, read every
     // minute) start no measurement; another server does.
     void theSameServersInAnotherOrderAreNotMeasuredAgain()

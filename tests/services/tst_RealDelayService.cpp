@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,11 +26,15 @@ namespace {
 const QString goodId = QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
 const QString wrongId = QStringLiteral("0badc0de-0000-4000-8000-000000000001");
 
-// How many measuring cores (a core started with a configuration of ours) run now.
+// How many measuring cores (a core started with a configuration of ours) of this test run
+// now: in its own network namespace only (the test runs in one of its own), never another
+// program's on the same machine.
 int measuringCores()
 {
     QProcess pgrep;
-    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("xray_probe_")});
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("--ns"), QString::number(QCoreApplication::applicationPid()),
+                                          QStringLiteral("--nslist"), QStringLiteral("net"), QStringLiteral("-f"),
+                                          QStringLiteral("xray_probe_")});
     pgrep.waitForFinished();
     return int(pgrep.readAllStandardOutput().trimmed().split('\n').count()) - (pgrep.exitCode() == 0 ? 0 : 1);
 }
@@ -122,6 +128,43 @@ private slots:
         QTRY_COMPARE(measuringCores(), 0);
         QVERIFY(!delays->isRunning());
         QCOMPARE(delays->done(), int(servers.size()));
+    }
+
+    // The core's troubles are not the servers': a core that does not listen in time gets
+    // one more start with twice the time, then the batch is "Ядро не запустилось" and no
+    // server is marked; while the network itself does not work, failures record nothing.
+    void notTheServersFault()
+    {
+        QTemporaryDir bin;
+        const QString starts = bin.filePath("starts");
+        const QString slowCore = bin.filePath("slow-core");
+        {
+            QFile script(slowCore);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\nexec sleep 30\n").arg(starts).toUtf8());
+        }
+        QFile::setPermissions(slowCore, QFile::permissions(slowCore) | QFileDevice::ExeOwner);
+        RealDelayService::Options options;
+        options.url = stubUrl();
+        options.executableCandidates = {slowCore};
+        options.startBudget = 300ms;
+        RealDelayService slow(control, options);
+        const QList<ServerModel> servers{serverAt("a", goodId, server->port()), serverAt("b", goodId, server->port()),
+                                         serverAt("c", goodId, server->port()), serverAt("d", goodId, server->port())};
+        const QHash<QString, RealDelay> none = measureAll(slow, servers);
+        QVERIFY(none.isEmpty());
+        QCOMPARE(slow.coreFailure(), "Ядро не запустилось");
+        QCOMPARE(slow.done(), int(servers.size()));
+        QFile started(starts);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(started.readAll().count("started"), 2); // one retry, never a split
+        QTRY_COMPARE(measuringCores(), 0);
+
+        // No network at all: the connectivity address does not answer, directly either.
+        auto offline = service(QUrl(QStringLiteral("http://127.0.0.1:%1/generate_204").arg(unusedLocalPort())));
+        QVERIFY(measureAll(*offline, {serverAt("a", goodId, server->port())}).isEmpty());
+        QCOMPARE(offline->done(), 1);
+        QVERIFY(offline->coreFailure().isEmpty());
     }
 
     // A slow path shows in the figure: the warm request waits for the answer too.

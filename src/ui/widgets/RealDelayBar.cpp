@@ -61,7 +61,9 @@ void RealDelayBar::redraw()
     _button->setText(running ? tr("Остановить") : tr("Проверить серверы"));
     _button->setAccessibleDescription(running ? tr("Остановить проверку серверов")
                                               : tr("Проверить, какие серверы работают и как быстро"));
+    // After a measurement the core could not run, that is said (the servers keep what
+    // they had: it is not their doing).
     _progress->setText(running ? tr("Проверено %1 из %2").arg(service->done()).arg(service->total())
-                               : QString());
+                               : service->coreFailure());
     _progress->setAccessibleName(_progress->text());
 }
