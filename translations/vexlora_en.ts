@@ -570,6 +570,10 @@ If you do not have a key, contact your administrator or visit the website to buy
         <source>Оптимальный сервер</source>
         <translation>Fastest server</translation>
     </message>
+    <message>
+        <source>Поиск лучшего сервера...</source>
+        <translation>Finding the best server...</translation>
+    </message>
 </context>
 <context>
     <name>ServerItemDelegate</name>

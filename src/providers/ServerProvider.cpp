@@ -1,5 +1,8 @@
 #include "providers/ServerProvider.h"
 
+#include <QSet>
+#include <QTimer>
+
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +13,7 @@
 #include "services/RealDelayService.h"
 #include "services/StorageService.h"
 #include "utils/DetachedTask.h"
+#include "utils/SignalWait.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
@@ -217,6 +221,14 @@ bool ServerProvider::isCurrent(const RealDelay &delay) const
         && (!_networkChangedAt.isValid() || delay.measuredAt >= _networkChangedAt);
 }
 
+void ServerProvider::setChoosing(bool on)
+{
+    if (_isChoosing == on)
+        return;
+    _isChoosing = on;
+    notify();
+}
+
 void ServerProvider::noteNetworkChange()
 {
     _networkChangedAt = QDateTime::currentDateTime();
@@ -261,19 +273,42 @@ QCoro::Task<> ServerProvider::selectFastestServer()
     }
     const bool anyWorking = std::any_of(_realDelays.cbegin(), _realDelays.cend(), [](const RealDelay &d) { return d.works(); });
     if (_realDelay && !anyWorking) {
-        // No real figure yet: the five best by TCP latency are measured through the core first.
+        // No real figure yet: the five best by TCP latency are measured through the core
+        // first, in a batch of their own, at once (not after a background measurement).
         QList<ServerModel> candidates;
         for (const ServerModel &server : _servers)
-            if (server.ping())
+            if (server.ping() && !realDelay(server.id()))
                 candidates.append(server);
         std::sort(candidates.begin(), candidates.end(),
                   [](const ServerModel &a, const ServerModel &b) { return *a.ping() < *b.ping(); });
         candidates = candidates.mid(0, 5);
         if (!candidates.isEmpty()) {
             const QPointer<ServerProvider> self(this);
-            co_await _realDelay->measure(candidates);
+            setChoosing(true);
+            // The first candidate that works is the fastest of them (they are measured side
+            // by side): the choice need not wait for the others to time out; their figures
+            // still arrive.
+            QSet<QString> ids;
+            for (const ServerModel &candidate : std::as_const(candidates))
+                ids.insert(candidate.id());
+            auto *answered = new QTimer(this);
+            answered->setSingleShot(true);
+            const QPointer<QTimer> told(answered);
+            connect(_realDelay, &RealDelayService::measured, answered, [answered, ids](const QString &id, const RealDelay &delay) {
+                if (delay.works() && ids.contains(id))
+                    answered->start(0);
+            });
+            DetachedTask::start([](RealDelayService *service, QList<ServerModel> chosen, QPointer<QTimer> done) -> QCoro::Task<> {
+                co_await service->measureApart(std::move(chosen));
+                if (done)
+                    done->start(0);
+            }(_realDelay, candidates, told), QStringLiteral("Failed to measure the candidates"));
+            co_await SignalWait(answered, &QTimer::timeout);
+            if (told)
+                told->deleteLater();
             if (!self)
                 co_return;
+            setChoosing(false);
         }
     }
     const std::optional<ServerModel> fastest = fastestMeasured();

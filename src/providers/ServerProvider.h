@@ -67,6 +67,8 @@ public:
     bool hasServers() const { return !_servers.isEmpty(); }
     bool isLoading() const { return _isLoading; }
     bool isPinging() const { return _isPinging; }
+    // selectFastestServer() measures its candidates through the core.
+    bool isChoosing() const { return _isChoosing; }
 
     // Fetches the subscription again; its list arrives through acceptServers().
     QCoro::Task<> refreshServers();
@@ -97,6 +99,7 @@ signals:
 private:
     void _loadServers(bool measure);
     bool isCurrent(const RealDelay &delay) const;
+    void setChoosing(bool on);
     void notify();
 
     StorageService &_storage;
@@ -111,6 +114,7 @@ private:
     bool _realDelayWanted = false; // a background measurement after the next TCP pass
     bool _isLoading = false;
     bool _isPinging = false;
+    bool _isChoosing = false;
     bool _loaded = false;
     bool _disposed = false;
 };

@@ -101,7 +101,7 @@ QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
     QElapsedTimer took;
     took.start();
     for (qsizetype first = 0; first < servers.size(); first += _options.batchSize) {
-        co_await runBatch(servers.mid(first, _options.batchSize), generation);
+        co_await runBatch(servers.mid(first, _options.batchSize), generation, true);
         if (!self || _generation != generation)
             co_return; // cancelled: the cancel has said so
     }
@@ -111,30 +111,42 @@ QCoro::Task<> RealDelayService::measure(QList<ServerModel> servers)
     emit finished();
 }
 
-void RealDelayService::report(const QString &serverId, RealDelay delay, quint64 generation)
+QCoro::Task<> RealDelayService::measureApart(QList<ServerModel> servers)
+{
+    // One batch of its own, beside whatever runs: figures, no progress of the measurement.
+    servers = servers.mid(0, _options.batchSize);
+    if (servers.isEmpty())
+        co_return;
+    Logger::info(QStringLiteral("Real delay: measuring %1 candidates apart").arg(servers.size()));
+    co_await runBatch(std::move(servers), _generation, false);
+}
+
+void RealDelayService::report(const QString &serverId, RealDelay delay, quint64 generation, bool counted)
 {
     if (generation != _generation)
         return;
     delay.measuredAt = QDateTime::currentDateTime();
+    emit measured(serverId, delay);
+    if (!counted)
+        return;
     ++_done;
     if (delay.works())
         ++_working;
-    emit measured(serverId, delay);
     emit progressChanged();
 }
 
-QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 generation)
+QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 generation, bool counted)
 {
     const QPointer<RealDelayService> self(this);
     const auto refuseAll = [&](const QString &reason) {
         for (const ServerModel &server : servers)
-            report(server.id(), {RealDelay::Outcome::coreRefused, 0, reason, {}}, generation);
+            report(server.id(), {RealDelay::Outcome::coreRefused, 0, reason, {}}, generation, counted);
     };
     // Not the servers' doing (no core, or one that would not start in time): the batch is
     // counted as done and its servers keep what they had.
     const auto coreFailed = [&](const QString &reason) {
         Logger::warning(QStringLiteral("Real delay: ") + reason + QStringLiteral(", %1 servers not measured").arg(servers.size()));
-        if (generation != _generation)
+        if (generation != _generation || !counted)
             return;
         _coreFailure = tr("Ядро не запустилось");
         _done += int(servers.size());
@@ -257,9 +269,9 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
             // each half on its own.
             if (servers.size() > 1) {
                 const qsizetype half = servers.size() / 2;
-                co_await runBatch(servers.mid(0, half), generation);
+                co_await runBatch(servers.mid(0, half), generation, counted);
                 if (self && generation == _generation)
-                    co_await runBatch(servers.mid(half), generation);
+                    co_await runBatch(servers.mid(half), generation, counted);
                 co_return;
             }
             Logger::warning(QStringLiteral("Real delay: the core refused a server's settings: ") + servers.first().region());
@@ -268,14 +280,14 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         }
         _lastCoreStartMs = starting.elapsed();
         qCInfo(lcXray) << "a measuring core for" << servers.size() << "servers listens after" << _lastCoreStartMs << "ms";
-        co_await measureBatch(servers, ports, generation);
+        co_await measureBatch(servers, ports, generation, counted);
         endCore();
         co_return;
     }
 }
 
 QCoro::Task<> RealDelayService::measureBatch(const QList<ServerModel> &servers, const QList<quint16> &ports,
-                                            quint64 generation)
+                                            quint64 generation, bool counted)
 {
     const QPointer<RealDelayService> self(this);
     // A failure is held until the batch is over: where nothing in it worked, the network
@@ -296,7 +308,7 @@ QCoro::Task<> RealDelayService::measureBatch(const QList<ServerModel> &servers, 
                 break;
             if (delay.works()) {
                 ++worked;
-                report(servers[index].id(), delay, generation);
+                report(servers[index].id(), delay, generation, counted);
             } else {
                 failures.append({servers[index].id(), delay});
             }
@@ -320,13 +332,15 @@ QCoro::Task<> RealDelayService::measureBatch(const QList<ServerModel> &servers, 
             co_return;
         if (!direct.ok) {
             Logger::warning(QStringLiteral("Real delay: no network, %1 failures not recorded").arg(failures.size()));
-            _done += int(failures.size());
-            emit progressChanged();
+            if (counted) {
+                _done += int(failures.size());
+                emit progressChanged();
+            }
             co_return;
         }
     }
     for (const auto &[id, delay] : std::as_const(failures))
-        report(id, delay, generation);
+        report(id, delay, generation, counted);
 }
 
 QCoro::Task<RealDelay> RealDelayService::measureOne(ServerModel server, quint16 port)

@@ -48,6 +48,10 @@ public:
     // Measures `servers` and resolves when every figure is in (or the measurement was
     // cancelled). While one runs, a second call joins it: it resolves with the first.
     QCoro::Task<> measure(QList<ServerModel> servers);
+    // Measures a few `servers` (one batch, one core) at once, beside a measurement under
+    // way rather than after it: their figures arrive through measured(), the measurement's
+    // progress does not change. A cancel() ends it too.
+    QCoro::Task<> measureApart(QList<ServerModel> servers);
     // Ends the measurement under way: its core ends now, and no figure arrives afterwards.
     void cancel();
 
@@ -71,11 +75,13 @@ private:
     // Starts the batch's core (again with new ports when one was taken, once more with
     // twice the time when it is slow; a core that refuses the configuration splits the
     // batch) and measures through it.
-    QCoro::Task<> runBatch(QList<ServerModel> servers, quint64 generation);
-    QCoro::Task<> measureBatch(const QList<ServerModel> &servers, const QList<quint16> &ports, quint64 generation);
+    // `counted`: part of the measurement's progress (measureApart's are not).
+    QCoro::Task<> runBatch(QList<ServerModel> servers, quint64 generation, bool counted);
+    QCoro::Task<> measureBatch(const QList<ServerModel> &servers, const QList<quint16> &ports, quint64 generation,
+                               bool counted);
     // Never touches the service: its waiter may outlive it.
     QCoro::Task<RealDelay> measureOne(ServerModel server, quint16 port);
-    void report(const QString &serverId, RealDelay delay, quint64 generation);
+    void report(const QString &serverId, RealDelay delay, quint64 generation, bool counted);
 
     CoreProcessControl &_control;
     Options _options;

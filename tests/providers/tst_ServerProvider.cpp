@@ -294,6 +294,52 @@ private slots:
         QVERIFY(!holder.realDelay(failing.id()));
     }
 
+    // "Оптимальный сервер" measures its candidates in a batch of their own at once, not
+    // after the background measurement under way (here one that waits long on silent
+    // servers), and says meanwhile that it is choosing.
+    void theFastestChoiceDoesNotWaitForTheBackground()
+    {
+        QTemporaryDir work;
+        const QString user = QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
+        ServerCore server(work.path(), {user});
+        QVERIFY(server.start());
+        QTcpServer silent; // takes connections, never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<ServerModel> list;
+        ServerModel works = ServerModel::fromVlessLink(link(user, server.port(), "Works"));
+        works.setPing(1);
+        list << works;
+        for (int i = 0; i < 20; ++i) {
+            ServerModel slow = ServerModel::fromVlessLink(link(QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e%1").arg(10 + i),
+                                                               silent.serverPort(), QStringLiteral("Silent %1").arg(i)));
+            slow.setPing(100 + i);
+            list << slow;
+        }
+        await(f->storage.saveServers(list));
+        ServerProvider holder(f->storage, *f->auth, PingService(), false);
+        holder.loadStored();
+        LinuxCoreProcess control;
+        RealDelayService::Options options;
+        options.url = QUrl(f->service.baseUrl().toString() + QStringLiteral("/generate_204"));
+        options.connectTimeout = 30s;
+        options.totalTimeout = 30s;
+        RealDelayService delays(control, options);
+        holder.attachRealDelay(&delays);
+        auto background = holder.measureRealDelays();
+        QTRY_VERIFY(delays.isRunning());
+        QSignalSpy changes(&holder, &ServerProvider::changed);
+        bool sawChoosing = false;
+        connect(&holder, &ServerProvider::changed, &holder, [&] { sawChoosing = sawChoosing || holder.isChoosing(); });
+        await(holder.selectFastestServer());
+        QCOMPARE(holder.selectedServer()->region(), "Works");
+        QVERIFY(holder.realDelay(works.id())->works());
+        QVERIFY(sawChoosing);
+        QVERIFY(!holder.isChoosing());
+        QVERIFY(delays.isRunning()); // the background measurement goes on
+        delays.cancel();
+        await(std::move(background));
+    }
+
     // The same servers in another order (a service that reorders its list, read every
     // minute) start no measurement; another server does.
     void theSameServersInAnotherOrderAreNotMeasuredAgain()

@@ -51,6 +51,7 @@ HomeState HomeState::of(const VpnProvider &connection, const ServerProvider &ser
             server.failure = delay->reason;
     }
     server.pinging = servers.isPinging();
+    server.choosing = servers.isChoosing();
     server.fastestShown = !shown.offerFastest;
 
     state.statistics.shown = connected && showStatistics;

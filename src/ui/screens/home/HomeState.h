@@ -42,6 +42,7 @@ struct HomeState
         std::optional<int> ping;
         QString failure;          // why a measurement through it failed; empty when it works or was not measured
         bool pinging = false;     // the fastest shortcut waits for the measurement
+        bool choosing = false;    // the fastest shortcut measures its candidates
         bool fastestShown = true; // hidden while the status card offers its own
 
         bool operator==(const Server &) const = default;

@@ -75,8 +75,10 @@ void ServerCard::redraw()
     _failure->setVisible(!_state.failure.isEmpty());
     _failure->setText(tr("Сервер не работает: %1. Подключиться всё равно?").arg(_state.failure));
     _fastest->setVisible(_state.fastestShown);
-    _fastest->setEnabled(!_state.pinging);
-    _fastest->setText(_state.pinging ? tr("Измерение пинга...") : tr("Оптимальный сервер"));
-    _fastest->setIcon(_state.pinging ? QIcon()
-                                     : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primaryText(), 18));
+    const bool busy = _state.pinging || _state.choosing;
+    _fastest->setEnabled(!busy);
+    _fastest->setText(_state.choosing  ? tr("Поиск лучшего сервера...")
+                      : _state.pinging ? tr("Измерение пинга...")
+                                       : tr("Оптимальный сервер"));
+    _fastest->setIcon(busy ? QIcon() : SvgIcons::qicon(QStringLiteral("assets/icons/zap.svg"), VpnColors::primaryText(), 18));
 }
