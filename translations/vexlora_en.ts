@@ -46,6 +46,10 @@
         <source>Ошибка подключения</source>
         <translation>Connection error</translation>
     </message>
+    <message>
+        <source>Не удалось сохранить ключ: хранилище паролей недоступно</source>
+        <translation>Could not save the key: the password store is unavailable</translation>
+    </message>
 </context>
 <context>
     <name>ChoiceDialog</name>

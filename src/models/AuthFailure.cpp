@@ -21,6 +21,8 @@ QString AuthFailure::message() const
         return QStringLiteral("Failed to load subscription: ") + detail;
     case Kind::parseFailed:
         return QStringLiteral("Ошибка парсинга ответа сервера");
+    case Kind::keyStoreUnavailable:
+        return QStringLiteral("The credential store is unavailable");
     case Kind::connection:
         break;
     }
@@ -46,6 +48,8 @@ QString AuthFailure::userText() const
         return QCoreApplication::translate("AuthFailure", "Не удалось загрузить подписку: ") + detail;
     case Kind::parseFailed:
         return QCoreApplication::translate("AuthFailure", "Ошибка парсинга ответа сервера");
+    case Kind::keyStoreUnavailable:
+        return QCoreApplication::translate("AuthFailure", "Не удалось сохранить ключ: хранилище паролей недоступно");
     case Kind::connection:
         break;
     }

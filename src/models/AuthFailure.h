@@ -15,6 +15,7 @@ struct AuthFailure
         noInternet,
         loadFailed,  // the request or its answer failed; detail: why
         parseFailed, // the answer is not a subscription
+        keyStoreUnavailable, // the credential store refused the key (a locked or cancelled keyring)
         connection,  // anything else on the way (storage included)
     };
 

@@ -1,5 +1,9 @@
 #include "services/AuthService.h"
 
+#include "services/StorageError.h"
+
+#include "utils/Logger.h"
+
 #include <QHash>
 
 #include "models/ApiException.h"
@@ -48,8 +52,18 @@ QCoro::Task<AuthState> AuthService::login(QString key)
             failure = AuthFailure{AuthFailure::Kind::inactive, {}};
         if (!failure) {
             const QList<ServerModel> servers = serversOf(response);
-            co_await _storage.saveShortUuid(key);
             bool stored = false;
+            bool keyStored = false;
+            try {
+                co_await _storage.saveShortUuid(key);
+                keyStored = true;
+            } catch (const StorageError &e) {
+                // A refused or cancelled keyring prompt: the sign-in does not go on with the
+                // key kept only in memory (the next start would not know it).
+                Logger::error(QStringLiteral("Sign-in: the access key could not be stored: ") + e.message());
+            }
+            if (!keyStored)
+                co_return co_await _handleFailedAttempt(AuthFailure{AuthFailure::Kind::keyStoreUnavailable, {}});
             try {
                 co_await _storage.saveUserData(response.user());
                 co_await _storage.saveServers(servers);

@@ -1,6 +1,9 @@
+#include <QDBusInterface>
+#include <QDBusObjectPath>
 #include <QTest>
 
 #include "support/AccountFixture.h"
+#include "support/AppLog.h"
 
 using namespace std::chrono_literals;
 
@@ -195,6 +198,26 @@ private slots:
         QVERIFY(!await(f->storage.getShortUuid()));
         QVERIFY(!f->storage.getUserData());
         QVERIFY(f->storage.getSettings().autoConnect());
+    }
+
+    // The keyring refuses the key (locked, and its unlock prompt cannot be answered: as a
+    // cancelled prompt): the sign-in says so, logs it, and is not completed with the key
+    // kept only in memory. Last: the keyring stays locked for this run.
+    void aRefusedKeyringIsSaid()
+    {
+        QDBusInterface secrets(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                               QStringLiteral("org.freedesktop.Secret.Service"));
+        const QDBusMessage locked = secrets.call(
+            QStringLiteral("Lock"),
+            QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))}));
+        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+        const AuthState state = await(f->auth->login(AccountFixture::activeKey));
+        QCOMPARE(state.status, AuthStatus::unauthenticated);
+        QVERIFY(state.failure);
+        QCOMPARE(state.failure->userText(), "Не удалось сохранить ключ: хранилище паролей недоступно");
+        QVERIFY(appLog().contains("Sign-in: the access key could not be stored: credential store error"));
+        QVERIFY(!appLog().contains(AccountFixture::activeKey));
+        QVERIFY(!f->storage.getUserData());
     }
 };
 
