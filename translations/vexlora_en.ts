@@ -345,6 +345,10 @@
         <source>%1 МБ/с</source>
         <translation>%1 MB/s</translation>
     </message>
+    <message>
+        <source>Нет серверов для подключения: обновите список</source>
+        <translation>No servers to connect to: refresh the list</translation>
+    </message>
 </context>
 <context>
     <name>IpInfo</name>
@@ -709,6 +713,18 @@ Not working: %2
         <source>Выберите сервер, чтобы переключиться на него</source>
         <translation>Pick a server to switch to it</translation>
     </message>
+    <message>
+        <source>Не удалось обновить список серверов</source>
+        <translation>Could not refresh the server list</translation>
+    </message>
+    <message>
+        <source>Ключ доступа больше не действует</source>
+        <translation>The access key no longer works</translation>
+    </message>
+    <message>
+        <source>Войти с другим ключом</source>
+        <translation>Sign in with another key</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScreen</name>
@@ -976,6 +992,18 @@ Not working: %2
     <message>
         <source>Не подключено</source>
         <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Войти с другим ключом</source>
+        <translation>Sign in with another key</translation>
+    </message>
+    <message>
+        <source>Ключ доступа больше не действует</source>
+        <translation>The access key no longer works</translation>
+    </message>
+    <message>
+        <source>Сервис не принимает ключ: войдите с действующим ключом</source>
+        <translation>The service no longer accepts the key: sign in with a valid one</translation>
     </message>
 </context>
 <context>

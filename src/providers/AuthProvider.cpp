@@ -1,5 +1,7 @@
 #include "providers/AuthProvider.h"
 
+#include <utility>
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -21,6 +23,17 @@ AuthProvider::AuthProvider(AuthService &auth, StorageService &storage, Subscript
 {
     connect(&_auth, &AuthService::userStored, this, [this](const UserModel &user) {
         _user = user;
+        notify();
+    });
+    connect(&_auth, &AuthService::keyRejected, this, [this] {
+        if (_keyRejected || !isAuthenticated())
+            return;
+        _keyRejected = true;
+        notify();
+    });
+    connect(&_auth, &AuthService::keyAccepted, this, [this] {
+        if (!std::exchange(_keyRejected, false))
+            return;
         notify();
     });
     _initializeAuth(); // runs on without being waited for
@@ -112,6 +125,7 @@ QCoro::Task<> AuthProvider::logout()
             co_return;
         _authState = AuthState::unauthenticatedState();
         _user.reset();
+        _keyRejected = false;
     } catch (const std::exception &e) {
         qCWarning(lcAuth) << "Logout error:" << e.what();
     }

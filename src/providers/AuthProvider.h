@@ -31,6 +31,9 @@ public:
     const std::optional<UserModel> &user() const { return _user; }
     bool isLoading() const { return _isLoading; }
     bool isAuthenticated() const { return _authState.status == AuthStatus::authenticated; }
+    // Signed in with a key the service no longer accepts (found by a refresh or the
+    // minute's check); cleared by a refresh that finds it again, a sign-in or a sign-out.
+    bool isKeyRejected() const { return _keyRejected; }
 
     // True when the user is now signed in; the state's errorMessage says why not.
     // Monitoring starts with a successful sign-in.
@@ -60,6 +63,7 @@ private:
     AuthState _authState;
     std::optional<UserModel> _user;
     bool _isLoading = false;
+    bool _keyRejected = false;
     bool _initialized = false;
     bool _disposed = false;
 };

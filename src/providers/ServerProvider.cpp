@@ -65,20 +65,22 @@ void ServerProvider::_loadServers(bool measure)
     notify();
 }
 
-QCoro::Task<> ServerProvider::refreshServers()
+QCoro::Task<bool> ServerProvider::refreshServers()
 {
     _isLoading = true;
     notify();
     const QPointer<ServerProvider> self(this);
+    bool refreshed = false;
     try {
-        co_await _auth.refreshSubscription();
+        refreshed = (co_await _auth.refreshSubscription()).has_value();
     } catch (const std::exception &e) {
         qCWarning(lcServers) << "Error refreshing servers:" << e.what();
     }
     if (!self)
-        co_return;
+        co_return refreshed;
     _isLoading = false;
     notify();
+    co_return refreshed;
 }
 
 std::optional<ServerModel> ServerProvider::server(const QString &id) const

@@ -70,8 +70,9 @@ public:
     // selectFastestServer() measures its candidates through the core.
     bool isChoosing() const { return _isChoosing; }
 
-    // Fetches the subscription again; its list arrives through acceptServers().
-    QCoro::Task<> refreshServers();
+    // Fetches the subscription again; its list arrives through acceptServers(). Whether
+    // a fresh list came.
+    QCoro::Task<bool> refreshServers();
     // A fresh list from the account side: kept as given, with this holder's favourite
     // marks and this run's pings by id; the selection stays when still listed, else the
     // first server is selected.

@@ -75,6 +75,7 @@ QCoro::Task<AuthState> AuthService::login(QString key)
             }
             if (stored) {
                 qCInfo(lcAuth).noquote() << "Login successful:" << response.user().username();
+                emit keyAccepted();
                 emit userStored(response.user());
                 emit serversStored(servers);
                 co_return AuthState{AuthStatus::authenticated, key, 0, std::nullopt, std::nullopt};
@@ -131,27 +132,45 @@ QCoro::Task<AuthState> AuthService::getAuthState()
 
 QCoro::Task<std::optional<SubscriptionResponse>> AuthService::refreshSubscription()
 {
+    std::optional<AuthFailure> rejected;
     try {
         const std::optional<QString> key = co_await _storage.getShortUuid();
         if (!key)
             co_return std::nullopt;
-        SubscriptionResponse response = co_await _api.getSubscription(*key);
+        std::optional<SubscriptionResponse> answer;
+        try {
+            answer = co_await _api.getSubscription(*key);
+        } catch (const ApiException &e) {
+            if (e.failure().kind != AuthFailure::Kind::invalidKey)
+                throw;
+            rejected = e.failure();
+        }
         // The user may have signed out (or another signed in) while the request ran.
         const std::optional<QString> current = co_await _storage.getShortUuid();
         if (current != key) {
             qCInfo(lcAuth) << "the subscription answer came after a sign-out; discarding it";
             co_return std::nullopt;
         }
-        const QList<ServerModel> servers = serversOf(response);
-        co_await _storage.saveUserData(response.user());
-        co_await _storage.saveServers(servers);
-        emit userStored(response.user());
-        emit serversStored(servers);
-        co_return response;
+        if (answer && !answer->isFound())
+            rejected = AuthFailure{AuthFailure::Kind::invalidKey, {}};
+        if (!rejected) {
+            SubscriptionResponse response = std::move(*answer);
+            const QList<ServerModel> servers = serversOf(response);
+            co_await _storage.saveUserData(response.user());
+            co_await _storage.saveServers(servers);
+            emit keyAccepted();
+            emit userStored(response.user());
+            emit serversStored(servers);
+            co_return response;
+        }
     } catch (const std::exception &e) {
         qCCritical(lcAuth) << "Failed to refresh subscription:" << e.what();
         co_return std::nullopt;
     }
+    // What is stored stays (the servers may still carry traffic): the user is told.
+    Logger::warning(QStringLiteral("Subscription: the service no longer accepts the access key"));
+    emit keyRejected(*rejected);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> AuthService::logout()

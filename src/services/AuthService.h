@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/AuthFailure.h"
+
 #include <optional>
 
 #include <QCoroTask>
@@ -47,6 +49,10 @@ signals:
     // After the user and the servers of a fresh answer were stored.
     void userStored(const UserModel &user);
     void serversStored(const QList<ServerModel> &servers);
+    // A refresh found the stored key not accepted any more (unknown to the service); what
+    // is stored stays. keyAccepted() follows a refresh that found it again.
+    void keyRejected(const AuthFailure &failure);
+    void keyAccepted();
 
 private:
     QCoro::Task<> _forgetKey();

@@ -55,8 +55,11 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     setObjectName(QStringLiteral("mainNavigator"));
     // The navigator, session and pages outlive every tab.
     _tabFactories = {
-        [this] { return new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _session.keeper(), _pages); },
-        [this] { return new ServersScreen(_session.servers(), _session.connection()); },
+        [this] {
+            return new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _session.keeper(),
+                                  _session.auth(), _pages);
+        },
+        [this] { return new ServersScreen(_session.servers(), _session.connection(), _session.auth(), _pages); },
         [this] { return new StatusScreen(_session.auth(), _session.connection(), _session.servers(), _session.health()); },
         [this, fileManager] {
             return new SettingsScreen(_session.auth(), _session.connection(), _session.settings(), fileManager, _pages);

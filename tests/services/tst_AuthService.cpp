@@ -1,5 +1,6 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/AccountFixture.h"
@@ -177,17 +178,39 @@ private slots:
         QCOMPARE(f->storage.getServers().size(), 1);
     }
 
-    void refreshStoresWhateverTheServiceSays()
+    // A key the service no longer knows (in the body or as a 404) is said, and what is
+    // stored stays: the servers may still carry traffic, and home must not go empty.
+    void refreshOfAKeyNoLongerKnownKeepsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("asNotFound");
+        QTest::newRow("isFound false") << false;
+        QTest::newRow("404") << true;
+    }
+    void refreshOfAKeyNoLongerKnownKeepsWhatIsStored()
+    {
+        QFETCH(bool, asNotFound);
+        await(f->auth->login(AccountFixture::activeKey));
+        const qsizetype stored = f->storage.getServers().size();
+        QVERIFY(stored > 0);
+        QSignalSpy rejected(f->auth.get(), &AuthService::keyRejected);
+        QSignalSpy accepted(f->auth.get(), &AuthService::keyAccepted);
+        if (asNotFound)
+            f->service.setAnswer(AccountFixture::activeKey, {404, {}, "application/json", 0ms, false});
+        else
+            f->service.setAccount(AccountFixture::activeKey, FakeVexloraService::Json{{"isFound", false}});
+        QVERIFY(!await(f->auth->refreshSubscription()));
+        QCOMPARE(rejected.count(), 1);
+        QCOMPARE(f->storage.getServers().size(), stored);
+        QVERIFY(f->storage.getUserData()->userStatus() != "UNKNOWN");
+        QCOMPARE(accepted.count(), 0);
+    }
+
+    void aFailedRefreshStoresNothing()
     {
         await(f->auth->login(AccountFixture::activeKey));
-        f->service.setAccount(AccountFixture::activeKey, FakeVexloraService::Json{{"isFound", false}});
-        const auto refreshed = await(f->auth->refreshSubscription());
-        QVERIFY(refreshed && !refreshed->isFound());
-        QVERIFY(f->storage.getServers().isEmpty());
-        QCOMPARE(f->storage.getUserData()->userStatus(), "UNKNOWN");
-
         f->service.setAnswer(AccountFixture::activeKey, {503, {}, "text/plain", 0ms, false});
         QVERIFY(!await(f->auth->refreshSubscription()));
+        QVERIFY(!f->storage.getServers().isEmpty());
     }
 
     void logoutKeepsSettings()

@@ -194,6 +194,27 @@ private slots:
         QCOMPARE(c->session->health().state(), TunnelHealth::State::healthy);
     }
 
+    // The service stops accepting the stored key: a refresh keeps what is stored, and home
+    // and the servers tab say so with the way to sign in with another key.
+    void aKeyNoLongerAcceptedIsSaid()
+    {
+        auto c = env.client(true, {env.link("A")});
+        QTRY_VERIFY_WITH_TIMEOUT(home(*c) && c->settled(), 10000);
+        HomeScreen *screen = home(*c);
+        c->account.service.setAnswer(AccountFixture::activeKey, {404, {}, "application/json", 0ms, false});
+        QVERIFY(!await(c->session->servers().refreshServers()));
+        QTRY_COMPARE(textOf(screen, "troubleText"), "Ключ доступа больше не действует");
+        auto *again = screen->findChild<QPushButton *>("signInAgainButton");
+        QVERIFY(again->isVisibleTo(screen));
+        QCOMPARE(c->session->servers().servers().size(), 1); // what was stored stays
+        QVERIFY(appLog().contains("Subscription: the service no longer accepts the access key"));
+        auto *servers = c->app->navigator()->tab(1);
+        QVERIFY(servers->findChild<QWidget *>("keyNotice")->isVisibleTo(servers));
+        again->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->session->auth().isAuthenticated(), 5000);
+        QVERIFY(!c->session->auth().isKeyRejected());
+    }
+
     // A connect that fails says why on home at once, in the interface's language, and the
     // status tab says the same.
     void failedConnectSaysWhyInRussian()
@@ -278,6 +299,7 @@ private slots:
         QVERIFY(!screen->findChild<QWidget *>("serverCard")->isVisibleTo(screen));
         pressConnect(screen);
         QVERIFY(appLog().contains("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
+        QCOMPARE(c->app->notice()->text(), "Нет серверов для подключения: обновите список");
         QCOMPARE(c->session->connection().status(), VpnStatus::disconnected);
     }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "providers/AuthProvider.h"
 #include "providers/ConnectionKeeper.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
@@ -37,12 +38,13 @@ constexpr auto tx = translatedBy<HomeScreen>;
 } // namespace
 
 HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings,
-                       ConnectionKeeper &keeper, Pages &pages, QWidget *parent)
+                       ConnectionKeeper &keeper, AuthProvider &auth, Pages &pages, QWidget *parent)
     : QWidget(parent)
     , _vpn(connection)
     , _servers(servers)
     , _settings(settings)
     , _keeper(keeper)
+    , _auth(auth)
     , _pages(pages)
 {
     setObjectName(QStringLiteral("HomeScreen"));
@@ -53,6 +55,8 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     column->addWidget(buildHeader());
     _statusCard = new StatusCard;
     connect(_statusCard, &StatusCard::fastestRequested, this, &HomeScreen::switchToFastestServer);
+    connect(_statusCard, &StatusCard::signInAgainRequested, this,
+            [this] { DetachedTask::start(_auth.logout(), QStringLiteral("sign out")); });
     _connect = new ConnectButton;
     connect(_connect, &ConnectButton::tapped, this, &HomeScreen::onConnectPressed);
     _serverCard = new ServerCard;
@@ -86,6 +90,7 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     connect(&_servers, &ServerProvider::changed, this, &HomeScreen::redraw);
     connect(&_settings, &SettingsService::changed, this, &HomeScreen::redraw);
     connect(&_keeper.health(), &TunnelHealth::changed, this, &HomeScreen::redraw);
+    connect(&_auth, &AuthProvider::changed, this, &HomeScreen::redraw);
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
     _ticker.start();
@@ -145,7 +150,7 @@ QWidget *HomeScreen::buildHeader()
 
 void HomeScreen::redraw()
 {
-    const HomeState state = HomeState::of(_vpn, _servers, _keeper, _settings.settings().showStatistics(),
+    const HomeState state = HomeState::of(_vpn, _servers, _keeper, _auth, _settings.settings().showStatistics(),
                                           formatSpeed(_speed));
     const bool first = !_shown;
     const HomeState was = _shown.value_or(HomeState());
@@ -191,6 +196,8 @@ void HomeScreen::onConnectPressed()
     Logger::info(QStringLiteral("🔵 [HomeScreen] Выбранный сервер: %1").arg(selected ? selected->region() : QStringLiteral("NULL")));
     if (!selected) {
         Logger::error(QStringLiteral("❌ [HomeScreen] ОШИБКА: selectedServer == null!"));
+        // Never a button that does nothing: the user hears why.
+        _pages.showNotice(tr("Нет серверов для подключения: обновите список"), VpnColors::dangerStrong, 3s);
         return;
     }
     Logger::info(QStringLiteral("🔵 [HomeScreen] Вызываем connect() для %1").arg(selected->region()));

@@ -11,6 +11,7 @@
 
 #include "ui/screens/home/HomeState.h"
 
+class AuthProvider;
 class ConnectButton;
 class ConnectionCard;
 class ConnectionKeeper;
@@ -34,7 +35,7 @@ class HomeScreen : public QWidget
 
 public:
     HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, ConnectionKeeper &keeper,
-               Pages &pages, QWidget *parent = nullptr);
+               AuthProvider &auth, Pages &pages, QWidget *parent = nullptr);
 
     // Bytes per second as "{n} КБ/с", or "{x.y} МБ/с" from 1,000 КБ/с (in the interface's language).
     static QString formatSpeed(qint64 bytesPerSecond);
@@ -56,6 +57,7 @@ private:
     ServerProvider &_servers;
     SettingsService &_settings;
     ConnectionKeeper &_keeper;
+    AuthProvider &_auth;
     Pages &_pages;
     QTimer _ticker;
     qint64 _speed = 0; // the download speed at the last tick, bytes per second

@@ -2,18 +2,21 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "providers/ServerListModel.h"
+#include "providers/AuthProvider.h"
 #include "providers/ServerProvider.h"
 #include "ui/widgets/RealDelayBar.h"
 #include "providers/VpnProvider.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnSpacing.h"
 #include "ui/theme/VpnText.h"
+#include "ui/Pages.h"
 #include "ui/utils/ServerChoice.h"
 #include "ui/utils/SvgIcons.h"
 #include "ui/utils/Widgets.h"
@@ -34,10 +37,13 @@ QLabel *picture(const QString &path, ColorRole color, int size)
 
 } // namespace
 
-ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, QWidget *parent)
+ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, AuthProvider &auth, Pages &pages,
+                             QWidget *parent)
     : QWidget(parent)
     , _servers(servers)
     , _vpn(connection)
+    , _auth(auth)
+    , _pages(pages)
     , _model(new ServerListModel(servers, &connection, this))
     , _refresh(new IconButton(QStringLiteral("assets/icons/refresh-cw.svg"), VpnColors::textPrimary,
                               tx(QT_TR_NOOP("Обновить список серверов"))))
@@ -45,7 +51,14 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     , _list(new ServerListView(new ServerItemDelegate(ServerItemDelegate::Look::tab)))
 {
     setObjectName(QStringLiteral("ServersScreen"));
-    const auto refresh = [this] { DetachedTask::start(_servers.refreshServers(), QStringLiteral("refresh")); };
+    // A refresh always shows its outcome: the list, or a notice.
+    const auto refresh = [this] {
+        DetachedTask::start([](QPointer<ServersScreen> self) -> QCoro::Task<> {
+            const bool refreshed = co_await self->_servers.refreshServers();
+            if (self && !refreshed && !self->_auth.isKeyRejected())
+                self->_pages.showNotice(tr("Не удалось обновить список серверов"), VpnColors::dangerStrong, std::chrono::seconds(3));
+        }(QPointer(this)), QStringLiteral("refresh"));
+    };
     auto *bar = new AppBar(tx(QT_TR_NOOP("Серверы")));
     _refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(_refresh, &QToolButton::clicked, this, refresh);
@@ -108,10 +121,26 @@ ServersScreen::ServersScreen(ServerProvider &servers, VpnProvider &connection, Q
     layout->addWidget(bar);
     layout->addWidget(new RealDelayBar(_servers));
     layout->addWidget(_switchHint);
+    // The key no longer accepted: said above whatever the list shows.
+    _keyNotice = new QWidget;
+    _keyNotice->setObjectName(QStringLiteral("keyNotice"));
+    auto *keyRow = new QVBoxLayout(_keyNotice);
+    keyRow->setContentsMargins(VpnSpacing::xl, VpnSpacing::md, VpnSpacing::xl, 0);
+    keyRow->addWidget(Widgets::text(tx(QT_TR_NOOP("Ключ доступа больше не действует")), VpnText::labelLarge,
+                                    VpnColors::warningText, true));
+    auto *signInAgain = new QPushButton;
+    signInAgain->setObjectName(QStringLiteral("signInAgainButton"));
+    signInAgain->setProperty("kind", QStringLiteral("text"));
+    Looks::text(signInAgain, tx(QT_TR_NOOP("Войти с другим ключом")));
+    connect(signInAgain, &QPushButton::clicked, this,
+            [this] { DetachedTask::start(_auth.logout(), QStringLiteral("sign out")); });
+    keyRow->addWidget(signInAgain, 0, Qt::AlignLeft);
+    layout->addWidget(_keyNotice);
     layout->addWidget(_body, 1);
 
     connect(&_servers, &ServerProvider::changed, this, &ServersScreen::redraw);
     connect(&_vpn, &VpnProvider::changed, this, &ServersScreen::redraw);
+    connect(&_auth, &AuthProvider::changed, this, &ServersScreen::redraw);
     redraw();
 }
 
@@ -124,6 +153,7 @@ void ServersScreen::redraw()
 {
     _refresh->setEnabled(!_servers.isLoading());
     _switchHint->setVisible(false);
+    _keyNotice->setVisible(_auth.isKeyRejected());
     if (_servers.isLoading()) {
         _body->setCurrentIndex(int(Body::loading));
         return;

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class AuthProvider;
 class IconButton;
+class Pages;
 class QLabel;
 class QStackedWidget;
 class ServerListModel;
@@ -12,14 +14,16 @@ class VpnProvider;
 
 // The servers tab: the list in stored order, which server is selected and which is
 // connected; placeholders while loading, an empty state, refresh from the subscription
-// (the bar's button, F5). While a connection is up or being set up the rows are dimmed
-// (the connected one excepted) and ignore taps.
+// (the bar's button, F5; a notice when it fails). While a connect or disconnect runs the
+// rows are dimmed and ignore taps; while connected a row picked switches servers. A key
+// the service no longer accepts is said, with the way to sign in with another.
 class ServersScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    ServersScreen(ServerProvider &servers, VpnProvider &connection, QWidget *parent = nullptr);
+    ServersScreen(ServerProvider &servers, VpnProvider &connection, AuthProvider &auth, Pages &pages,
+                  QWidget *parent = nullptr);
 
     enum class Body { loading, empty, list };
     Body body() const;
@@ -30,9 +34,12 @@ public:
 private:
     ServerProvider &_servers;
     VpnProvider &_vpn;
+    AuthProvider &_auth;
+    Pages &_pages;
     ServerListModel *_model;
     IconButton *_refresh;
     QStackedWidget *_body;
     ServerListView *_list;
     QLabel *_switchHint = nullptr;
+    QWidget *_keyNotice = nullptr;
 };

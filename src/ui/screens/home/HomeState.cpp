@@ -1,13 +1,14 @@
 #include "ui/screens/home/HomeState.h"
 
 #include "models/IpInfo.h"
+#include "providers/AuthProvider.h"
 #include "providers/ConnectionKeeper.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
 
 HomeState HomeState::of(const VpnProvider &connection, const ServerProvider &servers, const ConnectionKeeper &keeper,
-                        bool showStatistics, const QString &speed)
+                        const AuthProvider &auth, bool showStatistics, const QString &speed)
 {
     using Look = Status::Look;
     HomeState state;
@@ -38,6 +39,14 @@ HomeState HomeState::of(const VpnProvider &connection, const ServerProvider &ser
         shown.look = status == VpnStatus::connecting      ? Look::connecting
                      : status == VpnStatus::disconnecting ? Look::disconnecting
                                                           : Look::idle;
+    }
+
+    // A key the service no longer accepts is said, unless a connection still carries
+    // traffic (it works, for now).
+    if (auth.isKeyRejected() && shown.look != Look::connected && shown.look != Look::checking
+        && shown.look != Look::connecting && shown.look != Look::disconnecting) {
+        shown.look = Look::keyRejected;
+        shown.offerFastest = false;
     }
 
     Server &server = state.server;

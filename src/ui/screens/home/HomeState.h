@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class AuthProvider;
 class ConnectionKeeper;
 class ServerProvider;
 class VpnProvider;
@@ -24,6 +25,7 @@ struct HomeState
             disconnecting,
             unreachable,   // connected, the server does not carry traffic, the network works
             offline,       // connected, no network at all
+            keyRejected,   // the service no longer accepts the key (and no working connection)
         };
         Look look = Look::idle;
         QString region;            // the connection's server (checking, connected, unreachable)
@@ -77,5 +79,5 @@ struct HomeState
     // `speed` is the download speed as shown; statistics are shown while connected when
     // `showStatistics`.
     static HomeState of(const VpnProvider &connection, const ServerProvider &servers, const ConnectionKeeper &keeper,
-                        bool showStatistics, const QString &speed);
+                        const AuthProvider &auth, bool showStatistics, const QString &speed);
 };

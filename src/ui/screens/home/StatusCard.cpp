@@ -78,8 +78,14 @@ StatusCard::StatusCard(QWidget *parent) : QFrame(parent)
     Looks::text(_troubleAction, tx(QT_TR_NOOP("Оптимальный сервер")));
     Looks::icon(_troubleAction, QStringLiteral("assets/icons/zap.svg"), VpnColors::onPrimary, 18);
     connect(_troubleAction, &QPushButton::clicked, this, &StatusCard::fastestRequested);
+    _signInAgain = new QPushButton;
+    _signInAgain->setObjectName(QStringLiteral("signInAgainButton"));
+    _signInAgain->setProperty("kind", QStringLiteral("warning"));
+    Looks::text(_signInAgain, tx(QT_TR_NOOP("Войти с другим ключом")));
+    connect(_signInAgain, &QPushButton::clicked, this, &StatusCard::signInAgainRequested);
     troubleColumn->addLayout(troubleRow);
     troubleColumn->addWidget(_troubleAction);
+    troubleColumn->addWidget(_signInAgain);
 
     layout->addWidget(_idle);
     layout->addWidget(_connected);
@@ -100,12 +106,12 @@ void StatusCard::redraw()
     using Look = HomeState::Status::Look;
     const Look look = _state.look;
     const bool connected = look == Look::connected;
-    const bool trouble = look == Look::unreachable || look == Look::offline;
+    const bool trouble = look == Look::unreachable || look == Look::offline || look == Look::keyRejected;
     _idle->setVisible(!connected && !trouble);
     _connected->setVisible(connected);
     _trouble->setVisible(trouble);
     Looks::setStyleProperty(this, "tone", connected                ? QStringLiteral("success")
-                                          : look == Look::unreachable ? QStringLiteral("warning")
+                                          : look == Look::unreachable || look == Look::keyRejected ? QStringLiteral("warning")
                                           : look == Look::offline     ? QStringLiteral("muted")
                                                                       : QString());
     if (connected) {
@@ -121,7 +127,15 @@ void StatusCard::redraw()
                 : static_cast<QWidget *>(new CountryFlagIcon(_state.flag, std::nullopt, 40));
             _flagHolder->layout()->addWidget(mark);
         }
+    } else if (look == Look::keyRejected) {
+        _troubleIcon->setIcon(QStringLiteral("assets/icons/circle-alert.svg"), VpnColors::warning, 0.15);
+        _troubleText->setText(tr("Ключ доступа больше не действует"));
+        Looks::textColor(_troubleText, VpnColors::warningText);
+        _troubleDetail->setText(tr("Сервис не принимает ключ: войдите с действующим ключом"));
+        _troubleAction->setVisible(false);
+        _signInAgain->setVisible(true);
     } else if (trouble) {
+        _signInAgain->setVisible(false);
         const bool unreachable = look == Look::unreachable;
         _troubleIcon->setIcon(unreachable ? QStringLiteral("assets/icons/circle-alert.svg")
                                           : QStringLiteral("assets/icons/cloud-off.svg"),

@@ -10,7 +10,8 @@ class QPushButton;
 
 // The connection's state at the top of home: idle, connecting, checking or disconnecting
 // (an icon and a line), connected (the server's flag and name, a pulse), or a connection
-// that does not carry traffic (a warning with the way out to the fastest other server).
+// that does not carry traffic (a warning with the way out to the fastest other server), or
+// a key the service no longer accepts (with the way to sign in with another).
 class StatusCard : public QFrame
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
 
 signals:
     void fastestRequested();
+    void signInAgainRequested();
 
 private:
     void redraw();
@@ -39,4 +41,5 @@ private:
     QLabel *_troubleText = nullptr;
     QLabel *_troubleDetail = nullptr;
     QPushButton *_troubleAction = nullptr;
+    QPushButton *_signInAgain = nullptr;
 };
