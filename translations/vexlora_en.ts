@@ -727,6 +727,13 @@ Not working: %2
     </message>
 </context>
 <context>
+    <name>Session</name>
+    <message>
+        <source>Не удалось вернуть настройки прокси — проверьте их в настройках системы</source>
+        <translation>Could not put your proxy settings back — check them in the system settings</translation>
+    </message>
+</context>
+<context>
     <name>SettingsScreen</name>
     <message>
         <source>Настройки</source>

@@ -29,6 +29,26 @@ public:
     // user had before is on again. True when every value was written.
     virtual QCoro::Task<bool> restoreState(Json saved) = 0;
 
+    // The way back: switches off what still points at the client and puts the user's
+    // `saved` values back there, then reads them back (only the settings
+    // enableHttpAndSocksProxy() writes). Settings the user changed since (on any desktop
+    // or connection) stay theirs. True when what was put back reads back as saved (with
+    // nothing saved: when nothing points at the client any more).
+    virtual QCoro::Task<bool> switchBack(std::optional<Json> saved)
+    {
+        const bool disabled = co_await disableProxy();
+        bool written = true;
+        if (saved)
+            written = co_await restoreState(*saved);
+        if (!disabled || !written)
+            co_return false;
+        if (saved) {
+            const std::optional<Json> now = co_await saveState();
+            co_return now && *now == *saved;
+        }
+        co_return (co_await isOwnProxyEnabled()) == false;
+    }
+
     // Both of the above at once and synchronously, for the end of a desktop session after
     // which the event loop never runs again. False where the platform has no such path (its
     // session end leaves time for the asynchronous one).

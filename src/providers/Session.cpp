@@ -1,5 +1,7 @@
 #include "providers/Session.h"
 
+#include <QTimer>
+
 #include "platform/SystemEvents.h"
 
 #include <QCoroTimer>
@@ -48,6 +50,13 @@ Session::Session(Services services, Options options, QObject *parent)
     connect(&services.xray, &XrayService::healthPortChanged, this,
             [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
+    // The user's proxy settings could not be confirmed back for several starts: said once.
+    const auto abandoned = [this] {
+        emit alert(tr("Не удалось вернуть настройки прокси — проверьте их в настройках системы"));
+    };
+    connect(&services.xray, &XrayService::proxyRestoreAbandoned, this, abandoned);
+    if (services.xray.isProxyRestoreAbandoned())
+        QTimer::singleShot(0, this, abandoned); // once the window listens
     // What the measurements found ages with the network.
     if (services.events) {
         connect(services.events, &SystemEvents::resumed, _servers.get(), &ServerProvider::noteNetworkChange);

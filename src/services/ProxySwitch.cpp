@@ -67,6 +67,9 @@ std::optional<ProxySwitch::Backup> ProxySwitch::readBackup() const
         if (json.contains("saved") && !json["saved"].is_null())
             backup.saved = json["saved"];
         backup.restorePending = JsonFields::boolean(json, "restore_pending", false);
+        if (json.contains("restore_attempts") && json["restore_attempts"].is_number_integer())
+            backup.restoreAttempts = json["restore_attempts"].get<int>();
+        backup.abandoned = JsonFields::boolean(json, "abandoned", false);
         return backup;
     } catch (const std::exception &e) {
         qCWarning(lcXray) << "ignoring an unreadable proxy backup:" << e.what();
@@ -88,6 +91,10 @@ bool ProxySwitch::writeBackup(const Backup &backup) const
     json["saved"] = backup.saved ? *backup.saved : Json(nullptr);
     if (backup.restorePending)
         json["restore_pending"] = true;
+    if (backup.restoreAttempts > 0)
+        json["restore_attempts"] = backup.restoreAttempts;
+    if (backup.abandoned)
+        json["abandoned"] = true;
     return PrivateFiles::write(_backupPath, JsonFields::toCompactText(json));
 }
 
@@ -113,25 +120,6 @@ QCoro::Task<bool> ProxySwitch::switchOn()
         _on = true;
     }
     co_return co_await _proxy.enableHttpAndSocksProxy();
-}
-
-QCoro::Task<bool> ProxySwitch::switchOffAndRestore(std::optional<Json> saved)
-{
-    const bool disabled = co_await _proxy.disableProxy();
-    bool restored = true;
-    if (saved)
-        restored = co_await _proxy.restoreState(std::move(*saved));
-    co_return disabled && restored;
-}
-
-QCoro::Task<bool> ProxySwitch::isRestored(std::optional<Json> saved)
-{
-    if (saved) {
-        const std::optional<Json> now = co_await _proxy.saveState();
-        co_return now && *now == *saved;
-    }
-    const std::optional<bool> ours = co_await _proxy.isOwnProxyEnabled();
-    co_return ours == false;
 }
 
 void ProxySwitch::forgetSaved()
@@ -161,12 +149,10 @@ QCoro::Task<bool> ProxySwitch::switchBack()
         forgetSaved();
         co_return true;
     }
-    const bool written = co_await switchOffAndRestore(_saved);
-    const bool restored = co_await isRestored(_saved);
+    const bool restored = co_await _proxy.switchBack(_saved);
     if (!restored) {
-        Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not back (%1); the copy is "
-                                     "kept for the next try")
-                          .arg(written ? QStringLiteral("they read back otherwise") : QStringLiteral("not written")));
+        Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not confirmed back; the copy is "
+                                     "kept for the next try"));
         _restorePending = true;
         writeBackup(ownBackup());
         co_return false;
@@ -217,15 +203,31 @@ QCoro::Task<> ProxySwitch::recoverAfterCrash()
                                      "is kept for the next start"));
         co_return;
     }
+    if (backup->abandoned && !*stillOurs)
+        co_return; // kept for the user to see, never forced over their settings again
     if (*stillOurs || backup->restorePending) {
         Logger::info(QStringLiteral("System proxy: an earlier run ended without switching the proxy back; restoring it"));
-        co_await switchOffAndRestore(backup->saved);
-        const bool restored = co_await isRestored(backup->saved);
+        const bool restored = co_await _proxy.switchBack(backup->saved);
         if (!restored) {
-            Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not back; the copy is kept "
-                                         "for the next start"));
             Backup pending = *backup;
             pending.restorePending = true;
+            pending.abandoned = false;
+            ++pending.restoreAttempts;
+            if (pending.restoreAttempts >= restoreStarts) {
+                // Settings that cannot be confirmed are not forced at every start for good,
+                // over whatever the user sets meanwhile.
+                Logger::error(QStringLiteral("System proxy: the user's own proxy settings could not be confirmed back "
+                                             "after %1 starts; the copy is kept in %2 but no longer put back")
+                                  .arg(restoreStarts)
+                                  .arg(_backupPath));
+                pending.restorePending = false;
+                pending.abandoned = true;
+                writeBackup(pending);
+                emit restoreAbandoned();
+                co_return;
+            }
+            Logger::error(QStringLiteral("System proxy: the user's own proxy settings are not confirmed back; the copy "
+                                         "is kept for the next start"));
             writeBackup(pending);
             co_return;
         }

@@ -38,9 +38,11 @@ public:
     // when they could not be put back or read (the copy stays for the next try).
     QCoro::Task<bool> switchBack();
     // Start-up: when a crashed run of this client left its proxy on, puts the user's
-    // settings back; the copy stays until they read back as the user's. A backup of a
-    // running instance is left alone.
+    // settings back; the copy stays until they read back as the user's, for at most
+    // `restoreStarts` starts: then it is kept but no longer forced over the user's
+    // settings (restoreAbandoned(), once). A backup of a running instance is left alone.
     QCoro::Task<> recoverAfterCrash();
+    static constexpr int restoreStarts = 3;
     // Resolves once every operation started before it has finished: the way out waits
     // here, so that it never ends a process half-way through the user's settings.
     QCoro::Task<> settle();
@@ -54,6 +56,10 @@ public:
 
 signals:
     void turnChanged();
+    // The user's settings could not be confirmed back after restoreStarts starts: the
+    // user should look at them ("Не удалось вернуть настройки прокси — проверьте их в
+    // настройках системы").
+    void restoreAbandoned();
 
 private:
     struct Backup
@@ -64,13 +70,12 @@ private:
         // A switch-back began and did not finish: the settings are no longer ours, but
         // not the user's either, so the copy is put back whatever they read now.
         bool restorePending = false;
+        int restoreAttempts = 0; // starts that tried to put the copy back and could not confirm it
+        bool abandoned = false;  // no longer forced (kept for the user to see)
     };
 
     QCoro::Task<> waitForTurn();
     void endTurn();
-    QCoro::Task<bool> switchOffAndRestore(std::optional<Json> saved);
-    // The settings read back: the saved ones again, or (nothing saved) no longer ours.
-    QCoro::Task<bool> isRestored(std::optional<Json> saved);
     void forgetSaved();
     std::optional<Backup> readBackup() const;
     bool writeBackup(const Backup &backup) const;

@@ -67,6 +67,10 @@ XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Option
 {
     if (_options.executableCandidates.isEmpty())
         _options.executableCandidates = executableCandidates(_control);
+    QObject::connect(&_proxySwitch, &ProxySwitch::restoreAbandoned, this, [this] {
+        _proxyRestoreAbandoned = true;
+        emit proxyRestoreAbandoned();
+    });
 }
 
 XrayService::~XrayService()

@@ -79,6 +79,8 @@ public:
     // Removes this user's "xray_probe_" folders (they hold up to a batch of servers' user
     // ids) whose process is gone. Returns how many went.
     int removeLeftoverProbeFolders();
+    // The start-up recovery of this run gave up (proxyRestoreAbandoned() was emitted).
+    bool isProxyRestoreAbandoned() const { return _proxyRestoreAbandoned; }
     // Starts a disconnect when not disconnected, without waiting for it.
     void dispose();
     // The desktop session is ending and the process will be ended right after this returns
@@ -122,6 +124,9 @@ signals:
     // Switching the proxy back did not leave the user's own settings in place; the copy is
     // kept, and the next switch-back or start tries again.
     void proxyNotRestored();
+    // The start-up recovery gave up forcing the user's saved proxy settings back (they
+    // could not be confirmed for ProxySwitch::restoreStarts starts).
+    void proxyRestoreAbandoned();
     // A connect chose the port of its health inbound (the HTTP inbound's when none could
     // be had), before the core starts.
     void healthPortChanged(quint16 port);
@@ -149,6 +154,7 @@ private:
     Options _options;
     CoreRecord _record;
     ProxySwitch _proxySwitch;
+    bool _proxyRestoreAbandoned = false;
 
     VpnStatus _status = VpnStatus::disconnected;
     std::optional<ServerModel> _currentServer;

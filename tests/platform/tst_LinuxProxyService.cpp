@@ -119,6 +119,51 @@ private slots:
         QVERIFY2(!text.contains("httpsProxy") && !text.contains("socksProxy"), text.constData());
     }
 
+    // Both desktops written (a Plasma session with GNOME's schema installed, as is usual):
+    // the user sets a PAC script in Plasma while connected; at the switch-back Plasma keeps
+    // it and GNOME gets the user's own values back, confirmed.
+    void eachDesktopTheUserChangedKeepsItsSettings()
+    {
+        ProcessCommandRunner runner;
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy", "mode", "manual"}));
+        await(runner.run("gsettings", {"set", "org.gnome.system.proxy.http", "host", "proxy.corp"}));
+        kdeSet("ProxyType", "0");
+        LinuxProxyService proxy(runner, QStringLiteral("KDE"), true, QStringLiteral("kwriteconfig5"));
+        const std::optional<Json> saved = await(proxy.saveState());
+        QVERIFY(saved);
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        kdeSet("ProxyType", "2");
+        kdeSet("Proxy Config Script", "http://wpad.home/proxy.pac");
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(true)); // GNOME's still point at us
+
+        QVERIFY(await(proxy.switchBack(saved)));
+        QCOMPARE(kdeGet("ProxyType"), "2");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'manual'");
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy.http", "host"), "'proxy.corp'");
+        QCOMPARE(await(proxy.isOwnProxyEnabled()), std::optional<bool>(false));
+        kdeSet("ProxyType", "0");
+    }
+
+    // Saved on GNOME and Plasma, put back where only GNOME is in use (a crash, then a start
+    // in another session): GNOME's part is put back and confirmed; Plasma's is left alone
+    // rather than forced and never confirmed.
+    void aRestoreOnAnotherSetOfDesktopsSettles()
+    {
+        ProcessCommandRunner runner;
+        await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
+        kdeSet("ProxyType", "0");
+        LinuxProxyService both(runner, QStringLiteral("KDE"), true, QStringLiteral("kwriteconfig5"));
+        const std::optional<Json> saved = await(both.saveState());
+        QVERIFY(saved && saved->contains("kde") && saved->contains("gnome"));
+        QVERIFY(await(both.enableHttpAndSocksProxy()));
+        LinuxProxyService gnomeOnly(runner, QStringLiteral("GNOME"), true, QStringLiteral("kwriteconfig5"));
+        QVERIFY(await(gnomeOnly.switchBack(saved)));
+        QCOMPARE(gsettingsGet("org.gnome.system.proxy", "mode"), "'none'");
+        QCOMPARE(kdeGet("ProxyType"), "1"); // not this session's to write
+        kdeSet("ProxyType", "0");
+    }
+
     void someoneElsesProxyIsNotOurs()
     {
         ProcessCommandRunner runner;

@@ -6,10 +6,28 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "platform/SystemProxy.h"
 #include "services/ProxySwitch.h"
 #include "support/Await.h"
 
 namespace {
+// Settings that read back otherwise whatever is written (as an unconfirmable restore).
+class UnconfirmableProxy : public SystemProxy
+{
+public:
+    int switchBacks = 0;
+    QCoro::Task<bool> enableHttpAndSocksProxy() override { co_return true; }
+    QCoro::Task<bool> disableProxy() override { co_return true; }
+    QCoro::Task<std::optional<bool>> isOwnProxyEnabled() override { co_return false; }
+    QCoro::Task<std::optional<Json>> saveState() override { co_return Json::object(); }
+    QCoro::Task<bool> restoreState(Json) override { co_return true; }
+    QCoro::Task<bool> switchBack(std::optional<Json>) override
+    {
+        ++switchBacks;
+        co_return false;
+    }
+};
+
 QString gsettings(QStringList arguments)
 {
     return await(ProcessCommandRunner().run("gsettings", arguments)).standardOutput.trimmed();
@@ -107,6 +125,28 @@ private slots:
         QCOMPARE(gsettings({"get", "org.gnome.system.proxy", "mode"}), "'auto'");
         QCOMPARE(gsettings({"get", "org.gnome.system.proxy", "autoconfig-url"}), "'http://wpad.home.example/proxy.pac'");
         QVERIFY(!QFile::exists(backupPath()));
+    }
+
+    // A restore that cannot be confirmed is tried at the next starts, three in all; then the
+    // copy stays (for the user to see) but is no longer forced over their settings, and the
+    // user is told once.
+    void anUnconfirmableRestoreStopsBeingForced()
+    {
+        UnconfirmableProxy stubborn;
+        {
+            QFile file(backupPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"owner_pid": 1, "owner_executable": "/nonexistent", "saved": {}, "restore_pending": true})");
+        }
+        int told = 0;
+        for (int start = 1; start <= 5; ++start) {
+            ProxySwitch proxySwitch(stubborn, control, backupPath());
+            connect(&proxySwitch, &ProxySwitch::restoreAbandoned, this, [&told] { ++told; });
+            await(proxySwitch.recoverAfterCrash());
+            QVERIFY(QFile::exists(backupPath()));
+        }
+        QCOMPARE(stubborn.switchBacks, ProxySwitch::restoreStarts);
+        QCOMPARE(told, 1);
     }
 };
 

@@ -179,33 +179,28 @@ QCoro::Task<bool> LinuxProxyService::disableProxy()
     co_return disabled;
 }
 
-QCoro::Task<std::optional<bool>> LinuxProxyService::isOwnProxyEnabled()
+std::optional<bool> LinuxProxyService::gnomeIsOurs() const
 {
-    // GNOME's settings when the schema is there (the client writes them on every desktop),
-    // else Plasma's kioslaverc.
-    if (_gnome) {
-        try {
-            const QHash<QString, QString> values = gnomeValues();
-            co_return values.value(schema + QStringLiteral(" mode")) == u"'manual'"
-                && values.value(schema + QStringLiteral(".http host")) == u"'127.0.0.1'"
-                && values.value(schema + QStringLiteral(".http port")) == LocalPorts::text(LocalPorts::http)
-                && values.value(schema + QStringLiteral(".socks host")) == u"'127.0.0.1'"
-                && values.value(schema + QStringLiteral(".socks port")) == LocalPorts::text(LocalPorts::socks);
-        } catch (const CommandError &e) {
-            Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
-            co_return std::nullopt;
-        }
+    try {
+        const QHash<QString, QString> values = gnomeValues();
+        return values.value(schema + QStringLiteral(" mode")) == u"'manual'"
+            && values.value(schema + QStringLiteral(".http host")) == u"'127.0.0.1'"
+            && values.value(schema + QStringLiteral(".http port")) == LocalPorts::text(LocalPorts::http)
+            && values.value(schema + QStringLiteral(".socks host")) == u"'127.0.0.1'"
+            && values.value(schema + QStringLiteral(".socks port")) == LocalPorts::text(LocalPorts::socks);
+    } catch (const CommandError &e) {
+        Logger::error(QStringLiteral("System proxy: cannot read the proxy settings: ") + e.message());
+        return std::nullopt;
     }
-    QList<std::pair<QStringList, QString>> expected; // command, its expected output
-    if (isPlasma()) {
-        expected = {
-            {kdeRead("ProxyType"), QStringLiteral("1")},
-            {kdeRead("httpProxy"), kdeHttpValue()},
-            {kdeRead("socksProxy"), kdeSocksValue()},
-        };
-    }
-    if (expected.isEmpty())
-        co_return false;
+}
+
+QCoro::Task<std::optional<bool>> LinuxProxyService::kdeIsOurs()
+{
+    const QList<std::pair<QStringList, QString>> expected = {
+        {kdeRead("ProxyType"), QStringLiteral("1")},
+        {kdeRead("httpProxy"), kdeHttpValue()},
+        {kdeRead("socksProxy"), kdeSocksValue()},
+    };
     try {
         for (const auto &[command, value] : expected) {
             const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
@@ -223,40 +218,158 @@ QCoro::Task<std::optional<bool>> LinuxProxyService::isOwnProxyEnabled()
     co_return true;
 }
 
-QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
+QCoro::Task<std::optional<bool>> LinuxProxyService::isOwnProxyEnabled()
 {
-    Json saved = Json::object();
+    // Ours when any desktop whose settings the client writes points at it.
+    bool any = false;
+    if (_gnome) {
+        const std::optional<bool> gnome = gnomeIsOurs();
+        if (!gnome)
+            co_return std::nullopt;
+        any = *gnome;
+    }
+    if (!any && isPlasma()) {
+        const std::optional<bool> kde = co_await kdeIsOurs();
+        if (!kde)
+            co_return std::nullopt;
+        any = *kde;
+    }
+    co_return any;
+}
+
+std::optional<Json> LinuxProxyService::gnomeState() const
+{
     try {
-        if (_gnome) {
-            const QHash<QString, QString> values = gnomeValues();
-            Json gnome = Json::array();
-            for (const auto &[schemaName, key] : gnomeKeys()) {
-                const auto value = values.constFind(schemaName + u' ' + key);
-                if (value == values.constEnd())
-                    throw CommandError(QStringLiteral("no value for ") + schemaName + u' ' + key);
-                gnome.push_back({{"schema", JsonFields::toStd(schemaName)},
-                                 {"key", JsonFields::toStd(key)},
-                                 {"value", JsonFields::toStd(*value)}});
-            }
-            saved["gnome"] = std::move(gnome);
+        const QHash<QString, QString> values = gnomeValues();
+        Json gnome = Json::array();
+        for (const auto &[schemaName, key] : gnomeKeys()) {
+            const auto value = values.constFind(schemaName + u' ' + key);
+            if (value == values.constEnd())
+                throw CommandError(QStringLiteral("no value for ") + schemaName + u' ' + key);
+            gnome.push_back({{"schema", JsonFields::toStd(schemaName)},
+                             {"key", JsonFields::toStd(key)},
+                             {"value", JsonFields::toStd(*value)}});
         }
-        if (isPlasma()) {
-            Json kde = Json::object();
-            for (const QString &key : kdeKeys) {
-                const QStringList command = kdeRead(key);
-                const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
-                if (result.exitCode != 0)
-                    throw CommandError(result.standardError.trimmed());
-                // kioslaverc cannot tell a missing key from an empty one: both read as "".
-                kde[JsonFields::toStd(key)] = JsonFields::toStd(result.standardOutput.trimmed());
-            }
-            saved["kde"] = std::move(kde);
+        return gnome;
+    } catch (const CommandError &e) {
+        Logger::error(QStringLiteral("System proxy: cannot read the user's proxy settings: ") + e.message());
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> LinuxProxyService::kdeState()
+{
+    Json kde = Json::object();
+    try {
+        for (const QString &key : kdeKeys) {
+            const QStringList command = kdeRead(key);
+            const CommandResult result = co_await _runner.run(command.first(), command.mid(1));
+            if (result.exitCode != 0)
+                throw CommandError(result.standardError.trimmed());
+            // kioslaverc cannot tell a missing key from an empty one: both read as "".
+            kde[JsonFields::toStd(key)] = JsonFields::toStd(result.standardOutput.trimmed());
         }
     } catch (const CommandError &e) {
         Logger::error(QStringLiteral("System proxy: cannot read the user's proxy settings: ") + e.message());
         co_return std::nullopt;
     }
+    co_return kde;
+}
+
+QCoro::Task<std::optional<Json>> LinuxProxyService::saveState()
+{
+    Json saved = Json::object();
+    if (_gnome) {
+        std::optional<Json> gnome = gnomeState();
+        if (!gnome)
+            co_return std::nullopt;
+        saved["gnome"] = std::move(*gnome);
+    }
+    if (isPlasma()) {
+        std::optional<Json> kde = co_await kdeState();
+        if (!kde)
+            co_return std::nullopt;
+        saved["kde"] = std::move(*kde);
+    }
     co_return saved;
+}
+
+QCoro::Task<bool> LinuxProxyService::switchBack(std::optional<Json> saved)
+{
+    // Which desktops still point at the client: only those are ours to switch back.
+    std::optional<bool> gnome;
+    std::optional<bool> kde;
+    if (_gnome && !(gnome = gnomeIsOurs()))
+        co_return false;
+    if (isPlasma() && !(kde = co_await kdeIsOurs()))
+        co_return false;
+    const bool gnomeOurs = gnome.value_or(false);
+    const bool kdeOurs = kde.value_or(false);
+    if (gnome && !*gnome)
+        Logger::info(QStringLiteral("System proxy: GNOME's proxy settings were changed while connected; they stay"));
+    if (kde && !*kde)
+        Logger::info(QStringLiteral("System proxy: Plasma's proxy settings were changed while connected; they stay"));
+    if (saved) {
+        for (const char *part : {"gnome", "kde"}) {
+            const bool inUse = QLatin1String(part) == QLatin1String("gnome") ? _gnome : isPlasma();
+            if (saved->contains(part) && !inUse)
+                Logger::info(QStringLiteral("System proxy: the saved %1 settings are of a desktop not in use now; "
+                                            "left as they are").arg(QLatin1String(part)));
+        }
+    }
+    if (!gnomeOurs && !kdeOurs)
+        co_return true;
+
+    QList<GnomeProxySettings::Value> gnomeWrites;
+    QList<QStringList> commands;
+    if (gnomeOurs)
+        gnomeWrites << GnomeProxySettings::Value{schema, "mode", QStringLiteral("'none'")};
+    if (kdeOurs)
+        commands << kdeWrite("ProxyType", QStringLiteral("0"));
+    Json back = Json::object(); // what each desktop switched back must read as
+    if (saved) {
+        Json only = Json::object();
+        if (gnomeOurs && saved->contains("gnome"))
+            only["gnome"] = saved->at("gnome");
+        if (kdeOurs && saved->contains("kde"))
+            only["kde"] = saved->at("kde");
+        try {
+            QList<GnomeProxySettings::Value> restoredGnome;
+            QList<QStringList> restoredKde;
+            restoreWrites(only, restoredGnome, restoredKde);
+            gnomeWrites << restoredGnome;
+            commands << restoredKde;
+        } catch (const std::exception &e) {
+            Logger::error(QStringLiteral("System proxy: the saved proxy settings are unreadable: ") + QString::fromUtf8(e.what()));
+            co_return false;
+        }
+        back = std::move(only);
+    }
+    Logger::info(QStringLiteral("System proxy: switching the proxy back..."));
+    const bool written = co_await writeAll(std::move(gnomeWrites), std::move(commands),
+                                           QStringLiteral("System proxy: failed to switch the proxy back: "));
+    if (kdeOurs)
+        co_await reloadKio();
+    if (!written)
+        co_return false;
+    // Read back: what was put back is as saved, and a desktop without saved values no
+    // longer points at the client.
+    bool confirmed = true;
+    if (gnomeOurs) {
+        if (back.contains("gnome"))
+            confirmed = confirmed && gnomeState() == std::optional<Json>(back.at("gnome"));
+        else
+            confirmed = confirmed && gnomeIsOurs() == false;
+    }
+    if (kdeOurs) {
+        if (back.contains("kde"))
+            confirmed = confirmed && (co_await kdeState()) == std::optional<Json>(back.at("kde"));
+        else
+            confirmed = confirmed && (co_await kdeIsOurs()) == false;
+    }
+    if (confirmed)
+        Logger::info(QStringLiteral("System proxy: the user's own proxy settings are back"));
+    co_return confirmed;
 }
 
 void LinuxProxyService::restoreWrites(const Json &saved, QList<GnomeProxySettings::Value> &gnome,

@@ -27,6 +27,11 @@ public:
     // {"gnome": [{"schema", "key", "value"}...], "kde": {key: value}}, for the desktops in use.
     QCoro::Task<std::optional<Json>> saveState() override;
     QCoro::Task<bool> restoreState(Json saved) override;
+    // Desktop by desktop: only a desktop whose settings still point at the client is
+    // switched back and put back; one the user changed while connected keeps its
+    // settings, and one saved by a run on another set of desktops that is not in use now
+    // is left alone (it cannot be written, nor confirmed).
+    QCoro::Task<bool> switchBack(std::optional<Json> saved) override;
     // The way out's last resort: GNOME's values written in process (GIO writes them at once
     // and syncs), KDE's through kwriteconfig, waited for.
     bool switchBackNow(const std::optional<Json> &saved) override;
@@ -46,6 +51,13 @@ private:
     QCoro::Task<> reloadKio();
     QStringList kdeWrite(const QString &key, const QString &value) const;
     QStringList kdeRead(const QString &key) const;
+    // Whether each desktop's settings point at the client now; none when unreadable.
+    std::optional<bool> gnomeIsOurs() const;
+    QCoro::Task<std::optional<bool>> kdeIsOurs();
+    // The current values of the keys the client writes, in saveState()'s form for one
+    // desktop; none when unreadable.
+    std::optional<Json> gnomeState() const;
+    QCoro::Task<std::optional<Json>> kdeState();
 
     CommandRunner &_runner;
     QString _desktop;
