@@ -72,6 +72,31 @@ private slots:
         QCOMPARE(restored.server, "old.example:3128");
     }
 
+    // The way back reads back what it wrote: the user's state again, confirmed; from an
+    // earlier version's registry form too; and a proxy the user set while connected stays.
+    void theWayBackIsConfirmed()
+    {
+        WinInetProxy proxy;
+        const LanOptions before = readLan();
+        const std::optional<Json> saved = await(proxy.saveState());
+        QVERIFY(saved);
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        QVERIFY(await(proxy.switchBack(JsonFields::parse(JsonFields::toCompactText(*saved)))));
+        QCOMPARE(readLan(), before);
+
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        const Json registryForm = JsonFields::parse(R"({"ProxyEnable":{"type":"REG_DWORD","data":"1"},
+            "ProxyServer":{"type":"REG_SZ","data":"old.example:3128"},"AutoDetect":null})");
+        QVERIFY(await(proxy.switchBack(registryForm)));
+        QCOMPARE(readLan().server, "old.example:3128");
+
+        QVERIFY(await(proxy.enableHttpAndSocksProxy()));
+        QVERIFY(writeLan(usersOwn)); // the user's own, set while connected
+        const LanOptions theirs = readLan();
+        QVERIFY(await(proxy.switchBack(registryForm)));
+        QCOMPARE(readLan(), theirs);
+    }
+
     void aProxyThatIsNotOursIsLeftOnWhenSwitchingOff()
     {
         WinInetProxy proxy;

@@ -1,5 +1,7 @@
 #include "platform/windows/WinInetProxy.h"
 
+#include <algorithm>
+
 #include <windows.h>
 #include <ras.h>
 #include <raserror.h>
@@ -254,22 +256,94 @@ bool WinInetProxy::switchBackNow(const std::optional<Json> &saved)
     return disabled && restored;
 }
 
+namespace {
+// The saved state by connection, from either form (an earlier version's registry values
+// are the LAN settings). Throws on a form that does not read.
+std::vector<std::pair<QString, ConnectionOptions>> savedConnections(const Json &saved)
+{
+    std::vector<std::pair<QString, ConnectionOptions>> wanted;
+    if (const auto it = saved.find("wininet"); it != saved.end() && it->is_object()) {
+        for (const auto &[name, values] : it->items()) {
+            ConnectionOptions options;
+            options.flags = values.at("flags").get<DWORD>();
+            options.server = JsonFields::optionalString(values, "server");
+            options.bypass = JsonFields::optionalString(values, "bypass");
+            options.autoConfigUrl = JsonFields::optionalString(values, "autoConfigUrl");
+            wanted.emplace_back(JsonFields::fromStd(name), options);
+        }
+    } else if (saved.is_object()) {
+        wanted.emplace_back(QString(), fromRegistryValues(saved));
+    }
+    return wanted;
+}
+
+// As the system reads them back: an empty text is no text, and "direct" beside "proxy"
+// says nothing more (Wine keeps only one of the two).
+bool sameOptions(const ConnectionOptions &a, const ConnectionOptions &b)
+{
+    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    const auto flags = [](DWORD value) { return (value & PROXY_TYPE_PROXY) ? value & ~DWORD(PROXY_TYPE_DIRECT) : value; };
+    return flags(a.flags) == flags(b.flags) && text(a.server) == text(b.server) && text(a.bypass) == text(b.bypass)
+        && text(a.autoConfigUrl) == text(b.autoConfigUrl);
+}
+} // namespace
+
+QCoro::Task<bool> WinInetProxy::switchBack(std::optional<Json> saved)
+{
+    std::vector<std::pair<QString, ConnectionOptions>> wanted;
+    try {
+        if (saved)
+            wanted = savedConnections(*saved);
+    } catch (const std::exception &e) {
+        Logger::error(QStringLiteral("Windows Proxy: Сохранённые настройки прокси повреждены: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    // Connection by connection: only one that still points at the client is switched
+    // back (to its saved options where there are some, else off) and read back; one the
+    // user changed keeps its options, one added since is only switched off, one gone is
+    // left out.
+    bool confirmed = true;
+    bool changed = false;
+    for (const QString &connection : connections()) {
+        const std::optional<ConnectionOptions> current = query(connection);
+        if (!current) {
+            confirmed = false;
+            continue;
+        }
+        if (!isOurServer(current->server))
+            continue;
+        changed = true;
+        const auto found = std::find_if(wanted.begin(), wanted.end(),
+                                        [&connection](const auto &entry) { return entry.first == connection; });
+        ConnectionOptions back;
+        if (found != wanted.end()) {
+            back = found->second;
+        } else {
+            back = *current;
+            back.flags = PROXY_TYPE_DIRECT;
+            back.server.reset();
+            back.bypass.reset();
+        }
+        if (!apply(connection, back)) {
+            confirmed = false;
+            continue;
+        }
+        const std::optional<ConnectionOptions> now = query(connection);
+        confirmed = confirmed && now
+            && (found != wanted.end() ? sameOptions(*now, back) : !isOurServer(now->server));
+    }
+    if (changed)
+        notifyChange();
+    if (changed && confirmed)
+        Logger::info(QStringLiteral("Windows Proxy: Прежние настройки прокси восстановлены"));
+    co_return confirmed;
+}
+
 bool WinInetProxy::restoreNow(const Json &saved)
 {
     std::vector<std::pair<QString, ConnectionOptions>> wanted;
     try {
-        if (const auto it = saved.find("wininet"); it != saved.end() && it->is_object()) {
-            for (const auto &[name, values] : it->items()) {
-                ConnectionOptions options;
-                options.flags = values.at("flags").get<DWORD>();
-                options.server = JsonFields::optionalString(values, "server");
-                options.bypass = JsonFields::optionalString(values, "bypass");
-                options.autoConfigUrl = JsonFields::optionalString(values, "autoConfigUrl");
-                wanted.emplace_back(JsonFields::fromStd(name), options);
-            }
-        } else if (saved.is_object()) {
-            wanted.emplace_back(QString(), fromRegistryValues(saved));
-        }
+        wanted = savedConnections(saved);
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("Windows Proxy: Сохранённые настройки прокси повреждены: ") + QString::fromUtf8(e.what()));
         return false;

@@ -32,6 +32,9 @@ public:
     // Also takes the state an earlier version saved from the registry
     // ({"ProxyEnable", "ProxyServer", "AutoDetect"}).
     QCoro::Task<bool> restoreState(Json saved) override;
+    // Connection by connection, only those still pointing at the client, each read back
+    // (the four options the client writes); either saved form.
+    QCoro::Task<bool> switchBack(std::optional<Json> saved) override;
 
     bool switchBackNow(const std::optional<Json> &saved) override;
 
