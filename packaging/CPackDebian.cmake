@@ -33,5 +33,5 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, gsettings-d
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xray")
 # Removing or upgrading the package first asks running clients to quit (their users' proxy
 # settings back), rather than leaving the proxy pointing at a core that is gone.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postinst)
 include(CPack)

@@ -37,6 +37,23 @@ test -f /usr/lib/vexlora/assets/icons/tray_icon.ico
 grep -q 'TrayService: Icon set successfully\|\[Tray\] Initializing' "$out/local/Vexlora/logs/app.log" || true
 echo "the installed program started from its desktop entry and ran until asked to stop"
 
+# Upgrading the package while the program runs (the same package again: dpkg runs the
+# prerm with "upgrade" and the postinst with "configure <old version>"): it keeps running
+# and is told that a new version is installed.
+"$root/scripts/in-netns.sh" "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; echo \$pid >'$out/upgrade-pid'; sleep 10; kill -0 \$pid && echo running >'$out/upgrade-alive'; kill -TERM \$pid; wait \$pid" &
+upgrading=$!
+for _ in $(seq 1 100); do
+    [ -s "$out/upgrade-pid" ] && break
+    sleep 0.1
+done
+sleep 3 # through its start-up
+DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >/dev/null
+wait "$upgrading" || true
+[ -f "$out/upgrade-alive" ] || { echo "the running program ended when the package was upgraded" >&2; exit 1; }
+grep -q "A new version of the program was installed" "$out/local/Vexlora/logs/app.log" \
+    || { echo "the upgrade did not tell the running program" >&2; exit 1; }
+echo "upgrading the package while the program ran: it kept running and was told"
+
 # Removing the package while the program runs: its prerm asks it to quit first.
 "$root/scripts/in-netns.sh" "$root/scripts/with-keyring.sh" bash -c "$exec_line & pid=\$!; echo \$pid >'$out/pid'; wait \$pid; echo \$? >'$out/exit'" &
 holder=$!

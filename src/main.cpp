@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QProcess>
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -107,14 +108,19 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
         services.systemEvents.install();
+        Session::Options options;
+        // A restart after an update, made while connected, connects again.
+        options.connectAtStart = QCoreApplication::arguments().contains(QLatin1String(SingleInstance::reconnectArgument));
         services.session = std::make_unique<Session>(Session::Services{
             *services.storage, *services.settings, *services.auth, services.xray, *services.splitTunneling,
-            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay});
+            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay},
+            options);
     };
     steps.runRoot = [&services, &window, &tray, &root] {
         root = new MyApp(*services.session, &services.fileManager, window, tray);
         window.setCentralWidget(root);
     };
+
     return steps;
 }
 
@@ -166,6 +172,10 @@ int main(int argc, char *argv[])
     // removes the settings and the data folder itself.
     if (arguments.contains(QLatin1String(forgetArgument)))
         return QCoro::waitFor(StorageService::forgetAccessKey()) ? 0 : 1;
+    // `vexlora --updated` (the .deb's postinst after an upgrade, as each user whose client
+    // runs): the running client is told, and nothing starts.
+    if (arguments.contains(QLatin1String(SingleInstance::updatedArgument)))
+        return instance.tell(SingleInstance::updated) ? 0 : 1;
     if (!instance.claim(toTray ? SingleInstance::nothing : SingleInstance::showWindow))
         return 0;
     // Every way of ending the client leads to the one way out below, once: a request that
@@ -211,6 +221,10 @@ int main(int argc, char *argv[])
         instance.setWindowShownAtQuit(window.isVisible());
         leave(QStringLiteral("--quit"));
     });
+    // A new version installed under this one: restarted on the user's word, connected
+    // again if it was, in the tray if its window was hidden.
+    QStringList restartArguments;
+    bool restart = false;
     MyApp *root = nullptr;
     DetachedTask::start(
         [](StartupSequence::Steps steps) -> QCoro::Task<> { co_await StartupSequence::run(std::move(steps)); }(
@@ -219,6 +233,20 @@ int main(int argc, char *argv[])
             QMessageBox::critical(&window, QStringLiteral("Vexlora"), QCoreApplication::translate("main", "Не удалось запустить приложение: ") + error);
             QCoreApplication::exit(1);
         });
+    QObject::connect(&instance, &SingleInstance::updateInstalled, &app, [&] {
+        if (!root)
+            return;
+        root->offerRestartAfterUpdate([&] {
+            const bool connected = services.session && services.session->connection().isConnected();
+            restartArguments.clear();
+            if (connected)
+                restartArguments << QLatin1String(SingleInstance::reconnectArgument);
+            if (!window.isVisible())
+                restartArguments << QLatin1String(AutoStart::minimizedArgument);
+            restart = true;
+            leave(QStringLiteral("restart after an update"));
+        });
+    });
     const int result = app.exec();
     leaving = true; // however the loop ended
 
@@ -238,5 +266,11 @@ int main(int argc, char *argv[])
     services.ipInfo.dispose();
     termination.exitPathFinished();
     instance.quitFinished();
+    if (restart) {
+        // The way out is done (no core, the user's proxy back): the new version starts.
+        instance.release();
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), restartArguments))
+            Logger::error(QStringLiteral("Restart after an update: the new version did not start"));
+    }
     return result;
 }

@@ -491,6 +491,14 @@ If you do not have a key, contact your administrator or visit the website to buy
         <source>Сервер недоступен: </source>
         <translation>Server unreachable: </translation>
     </message>
+    <message>
+        <source>Установлена новая версия — перезапустите приложение</source>
+        <translation>A new version is installed — restart the app</translation>
+    </message>
+    <message>
+        <source>Перезапустить</source>
+        <translation>Restart</translation>
+    </message>
 </context>
 <context>
     <name>ProgressRing</name>

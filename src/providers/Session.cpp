@@ -120,7 +120,7 @@ QCoro::Task<> Session::startSignedInPeriod()
 QCoro::Task<> Session::_autoConnect()
 {
     const AppSettings current = _services.settings.settings();
-    if (!current.autoConnect() || !current.lastConnectedServerId())
+    if ((!current.autoConnect() && !_options.connectAtStart) || !current.lastConnectedServerId())
         co_return;
     const QString id = *current.lastConnectedServerId();
     const std::optional<ServerModel> server = _servers->server(id);

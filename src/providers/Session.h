@@ -59,6 +59,9 @@ public:
     struct Options
     {
         std::chrono::milliseconds autoConnectDelay{1000};
+        // Connect to the last server once signed in, whatever the auto-connect setting (a
+        // restart after an update, made while connected).
+        bool connectAtStart = false;
         // How long after a server list arrived the heap's free pages go back to the system.
         std::chrono::milliseconds heapReleaseDelay{2000};
         PingService ping;

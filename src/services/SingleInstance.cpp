@@ -187,6 +187,9 @@ void SingleInstance::serve()
                 if (request == showWindow) {
                     Logger::info(QStringLiteral("Повторный запуск: окно показано"));
                     emit showRequested();
+                } else if (request == updated) {
+                    Logger::info(QStringLiteral("A new version of the program was installed"));
+                    emit updateInstalled();
                 } else if (request == quit) {
                     Logger::info(QStringLiteral("Завершение работы по запросу: --quit"));
                     _waitingForQuit.append(socket);
@@ -195,4 +198,15 @@ void SingleInstance::serve()
             }
         });
     }
+}
+
+bool SingleInstance::tell(const QByteArray &request) const
+{
+    return handOver(request) == HandOver::taken;
+}
+
+void SingleInstance::release()
+{
+    _server.close();
+    QLocalServer::removeServer(_name);
 }

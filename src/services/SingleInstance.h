@@ -24,6 +24,12 @@ public:
     static inline const QByteArray showWindow = QByteArrayLiteral("show");
     static inline const QByteArray nothing = QByteArrayLiteral("ping"); // a start to the tray
     static inline const QByteArray quit = QByteArrayLiteral("quit");    // `vexlora --quit`
+    static inline const QByteArray updated = QByteArrayLiteral("updated"); // `vexlora --updated`
+    // A package upgrade has put a new version in place (the .deb's postinst, as the user):
+    // the running client says so and restarts on the user's word.
+    static constexpr const char *updatedArgument = "--updated";
+    // The start a restart after an update makes: it connects again if the client was connected.
+    static constexpr const char *reconnectArgument = "--reconnect";
     static constexpr const char *quitArgument = "--quit";
     // With `--quit`: the exit code says how the client ran (an installer starts it again so).
     static constexpr const char *reportArgument = "--report";
@@ -55,6 +61,10 @@ public:
     void setWindowShownAtQuit(bool shown) { _windowShownAtQuit = shown; }
     // The way out has finished: the starts that asked for it are told so.
     void quitFinished();
+    // Tells the running client `request` and leaves it at that; false when none runs.
+    bool tell(const QByteArray &request) const;
+    // Stops listening: the start that follows (a restart) takes the name at once.
+    void release();
 
 signals:
     // A later start asked for the window.
@@ -62,6 +72,8 @@ signals:
     // A later start asked the client to end (an uninstaller, a script); quitFinished()
     // answers it once the way out is done.
     void quitRequested();
+    // A new version of the program was installed under the running one.
+    void updateInstalled();
 
 private:
     enum class HandOver { taken, nobody, foreign };

@@ -237,6 +237,13 @@ void MyApp::notifyFromTray(const QString &text)
     _tray.showNotification(text);
 }
 
+void MyApp::offerRestartAfterUpdate(std::function<void()> restart)
+{
+    const QString text = tr("Установлена новая версия — перезапустите приложение");
+    showNotice(text, VpnColors::primary, std::chrono::hours(24), QString(), tr("Перезапустить"), std::move(restart));
+    notifyFromTray(text);
+}
+
 void MyApp::showNotice(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                        const QString &detail, const QString &actionLabel, std::function<void()> action)
 {

@@ -55,6 +55,9 @@ public:
     void pushPage(QWidget *page) override;
     void popPage() override;
     bool isPageShown(const QWidget *widget) const override;
+    // A new version was installed under the running one: says so until the user restarts
+    // ("Перезапустить" runs `restart`) or closes the notice.
+    void offerRestartAfterUpdate(std::function<void()> restart);
     void showNotice(const QString &text, ColorRole color, std::chrono::milliseconds duration,
                     const QString &detail = {}, const QString &actionLabel = {},
                     std::function<void()> action = {}) override;

@@ -44,23 +44,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("shows");
-        QTest::newRow("a start from the menu shows the window") << SingleInstance::showWindow << 1;
-        QTest::newRow("a start to the tray changes nothing") << SingleInstance::nothing << 0;
+        QTest::addColumn<int>("updates");
+        QTest::newRow("a start from the menu shows the window") << SingleInstance::showWindow << 1 << 0;
+        QTest::newRow("a start to the tray changes nothing") << SingleInstance::nothing << 0 << 0;
+        QTest::newRow("an upgrade tells of the new version") << SingleInstance::updated << 0 << 1;
     }
 
     void laterStartHandsOverAndLeaves()
     {
         QFETCH(QByteArray, request);
         QFETCH(int, shows);
-        const QString path = name(request == SingleInstance::showWindow ? "menu.sock" : "tray.sock");
+        QFETCH(int, updates);
+        const QString path = name((request + ".sock").constData());
         SingleInstance first(path);
         QSignalSpy showRequested(&first, &SingleInstance::showRequested);
+        QSignalSpy updateInstalled(&first, &SingleInstance::updateInstalled);
         QVERIFY(first.claim(SingleInstance::showWindow));
 
+        // How long it takes is a figure (the start-up benchmark and the end-to-end test
+        // give it), not something a loaded machine can be asked to keep.
         const auto [exitCode, took] = secondStart(path, request);
+        qInfo("a second start handed over in %lld ms", qlonglong(took));
         QCOMPARE(exitCode, 0);
-        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
         QTRY_COMPARE(showRequested.size(), shows);
+        QTRY_COMPARE(updateInstalled.size(), updates);
     }
 
     // A crashed run leaves its socket file, with nobody listening: the next start takes over.
