@@ -499,6 +499,10 @@ If you do not have a key, contact your administrator or visit the website to buy
         <source>Перезапустить</source>
         <translation>Restart</translation>
     </message>
+    <message>
+        <source>Сервер %1 недоступен — подключено к %2</source>
+        <translation>Server %1 is unreachable — connected to %2</translation>
+    </message>
 </context>
 <context>
     <name>ProgressRing</name>
@@ -918,6 +922,14 @@ Not working: %2
     <message>
         <source>Ошибка при выходе: </source>
         <translation>Could not sign out: </translation>
+    </message>
+    <message>
+        <source>Переключаться на рабочий сервер</source>
+        <translation>Switch to a working server</translation>
+    </message>
+    <message>
+        <source>Если сервер перестал отвечать, подключиться к самому быстрому рабочему</source>
+        <translation>When the server stops responding, connect to the fastest working one</translation>
     </message>
 </context>
 <context>

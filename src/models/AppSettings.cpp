@@ -24,6 +24,7 @@ AppSettings AppSettings::fromJson(const Json &object)
     s._autoConnect = JsonFields::boolean(object, "auto_connect", false);
     s._dnsServer = JsonFields::string(object, "dns_server", QStringLiteral("1.1.1.1"));
     s._showStatistics = JsonFields::boolean(object, "show_statistics", true);
+    s._switchToWorkingServer = JsonFields::boolean(object, "switch_to_working_server", true);
     s._theme = JsonFields::string(object, "theme", QStringLiteral("system"));
     return s;
 }
@@ -49,6 +50,7 @@ Json AppSettings::toJson() const
     object["auto_connect"] = _autoConnect;
     object["dns_server"] = JsonFields::toStd(_dnsServer);
     object["show_statistics"] = _showStatistics;
+    object["switch_to_working_server"] = _switchToWorkingServer;
     object["theme"] = JsonFields::toStd(_theme);
     return object;
 }
@@ -72,6 +74,7 @@ AppSettings AppSettings::copyWith(const Changes &changes) const
         s._lastConnectedServerId = changes.lastConnectedServerId;
     s._notifications = changes.notifications.value_or(_notifications);
     s._showStatistics = changes.showStatistics.value_or(_showStatistics);
+    s._switchToWorkingServer = changes.switchToWorkingServer.value_or(_switchToWorkingServer);
     s._splitMode = changes.splitMode.value_or(_splitMode);
     s._splitTunneling = changes.splitTunneling.value_or(_splitTunneling);
     s._theme = changes.theme.value_or(_theme);

@@ -26,6 +26,7 @@ public:
         std::optional<bool> showStatistics;
         std::optional<QString> splitMode;
         std::optional<bool> splitTunneling;
+        std::optional<bool> switchToWorkingServer;
         std::optional<QString> theme;
     };
 
@@ -60,6 +61,9 @@ public:
     bool autoConnect() const { return _autoConnect; }
     const QString &dnsServer() const { return _dnsServer; }
     bool showStatistics() const { return _showStatistics; }
+    // A connected server out of reach while the network works is left for the fastest
+    // working one by itself.
+    bool switchToWorkingServer() const { return _switchToWorkingServer; }
 
     QString toString() const;
 
@@ -80,6 +84,7 @@ private:
     bool _autoConnect = false;
     QString _dnsServer = QStringLiteral("1.1.1.1");
     bool _showStatistics = true;
+    bool _switchToWorkingServer = true;
     QString _theme = QStringLiteral("system");
 };
 

@@ -51,6 +51,10 @@ void ConnectionKeeper::onHealthChanged()
     if (_health.state() == TunnelHealth::State::serverUnreachable && _server) {
         Logger::warning(QStringLiteral("Connection: the server is out of reach, the network works"));
         emit serverUnreachable(_server->region());
+        if (_options.switchAllowed && _options.switchAllowed() && !_switching && !_restarting && !_reconnecting) {
+            _switching = true;
+            DetachedTask::start(_switchAway(_generation), QStringLiteral("Switching servers failed"));
+        }
     } else if (_health.state() == TunnelHealth::State::noNetwork) {
         Logger::warning(QStringLiteral("Connection: no network"));
     }
@@ -61,6 +65,7 @@ void ConnectionKeeper::cancel()
     ++_generation;
     _restarting = false;
     _verifying = false;
+    _switching = false;
     setReconnecting(false);
 }
 
@@ -178,6 +183,54 @@ QCoro::Task<> ConnectionKeeper::_verifyAfterEvent(quint64 generation)
     const bool mended = co_await _health.recheck();
     if (self && generation == _generation && mended)
         emit reconnected(server.region());
+}
+
+bool ConnectionKeeper::takeSwitch()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!_switches.empty() && now - _switches.front() >= _options.switchWindow)
+        _switches.pop_front();
+    if (int(_switches.size()) >= _options.switchLimit)
+        return false;
+    _switches.push_back(now);
+    return true;
+}
+
+QCoro::Task<> ConnectionKeeper::_switchAway(quint64 generation)
+{
+    const QPointer<ConnectionKeeper> self(this);
+    // A second check in a row: one failed check is not yet a reason to leave.
+    const bool works = co_await _health.recheck();
+    if (!self || generation != _generation)
+        co_return;
+    if (works || _health.state() != TunnelHealth::State::serverUnreachable || !_connection.isConnected() || !_server) {
+        _switching = false;
+        co_return;
+    }
+    const ServerModel from = *_server;
+    if (!takeSwitch()) {
+        Logger::warning(QStringLiteral("Connection: switched servers too often; staying on ") + from.region());
+        _switching = false;
+        co_return;
+    }
+    const std::optional<ServerModel> to = co_await _servers.findWorkingServer(from.id());
+    if (!self || generation != _generation)
+        co_return;
+    if (!to || !_connection.isConnected() || _health.state() != TunnelHealth::State::serverUnreachable) {
+        if (!to)
+            Logger::warning(QStringLiteral("Connection: no other server works; staying on ") + from.region());
+        _switching = false;
+        co_return;
+    }
+    Logger::info(QStringLiteral("Connection: %1 is out of reach, switching to %2").arg(from.region(), to->region()));
+    // The next start connects to it, as the notice says.
+    _servers.selectServer(*to);
+    const bool switched = co_await _connection.reconnect(*to);
+    if (!self || generation != _generation)
+        co_return;
+    _switching = false;
+    if (switched)
+        emit switchedServer(from.region(), to->region());
 }
 
 std::optional<ServerModel> ConnectionKeeper::fastestOtherServer() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -36,6 +38,11 @@ public:
                                                          std::chrono::milliseconds(5000)};
         int reconnectLimit = 5;
         std::chrono::milliseconds limitWindow{std::chrono::minutes(5)};
+        // Whether a server out of reach is left for the fastest working one by itself (the
+        // user's setting); none: never.
+        std::function<bool()> switchAllowed;
+        int switchLimit = 3; // switches by itself within switchWindow, then it stays
+        std::chrono::milliseconds switchWindow{std::chrono::minutes(10)};
     };
 
     ConnectionKeeper(VpnProvider &connection, ServerProvider &servers, TunnelHealth &health, SystemEvents *events,
@@ -59,6 +66,9 @@ signals:
     void gaveUp(const QString &reason);
     // The health check found the server out of reach while the network works.
     void serverUnreachable(const QString &region);
+    // Out of reach for two checks in a row, the server `from` was left for `to`, the
+    // fastest one measured working, which is now the selected server.
+    void switchedServer(const QString &from, const QString &to);
 
 private:
     void onConnectionChanged();
@@ -73,6 +83,8 @@ private:
     QString notMendedText() const;
     QCoro::Task<> _reconnect(quint64 generation, ServerModel server);
     QCoro::Task<> _verifyAfterEvent(quint64 generation);
+    QCoro::Task<> _switchAway(quint64 generation);
+    bool takeSwitch();
 
     VpnProvider &_connection;
     ServerProvider &_servers;
@@ -80,9 +92,11 @@ private:
     Options _options;
     std::optional<ServerModel> _server; // of the standing connection, kept past its loss
     std::deque<std::chrono::steady_clock::time_point> _attempts; // within the window
+    std::deque<std::chrono::steady_clock::time_point> _switches; // by itself, within switchWindow
     quint64 _generation = 0; // a new one on each cancel
     bool _reconnecting = false;
     bool _restarting = false;
     bool _verifying = false;
+    bool _switching = false;
     int _shownState = 0; // the health state at the last notice
 };

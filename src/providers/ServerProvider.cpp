@@ -259,6 +259,66 @@ QCoro::Task<> ServerProvider::measureRealDelays()
     co_await _realDelay->measure(_servers);
 }
 
+QCoro::Task<> ServerProvider::measureCandidates(QString excludedId)
+{
+    if (!_realDelay)
+        co_return;
+    // The five best by TCP latency not measured lately (those without a figure after, in
+    // the list's order), through the core in a batch of their own, at once (not after a
+    // background measurement).
+    QList<ServerModel> candidates;
+    for (const ServerModel &server : _servers)
+        if (server.id() != excludedId && !realDelay(server.id()))
+            candidates.append(server);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const ServerModel &a, const ServerModel &b) {
+        return a.ping() && (!b.ping() || *a.ping() < *b.ping());
+    });
+    candidates = candidates.mid(0, 5);
+    if (candidates.isEmpty())
+        co_return;
+    // The first candidate that works is the fastest of them (they are measured side by
+    // side): the choice need not wait for the others to time out; their figures still
+    // arrive.
+    QSet<QString> ids;
+    for (const ServerModel &candidate : std::as_const(candidates))
+        ids.insert(candidate.id());
+    auto *answered = new QTimer(this);
+    answered->setSingleShot(true);
+    const QPointer<QTimer> told(answered);
+    connect(_realDelay, &RealDelayService::measured, answered, [answered, ids](const QString &id, const RealDelay &delay) {
+        if (delay.works() && ids.contains(id))
+            answered->start(0);
+    });
+    DetachedTask::start([](RealDelayService *service, QList<ServerModel> chosen, QPointer<QTimer> done) -> QCoro::Task<> {
+        co_await service->measureApart(std::move(chosen));
+        if (done)
+            done->start(0);
+    }(_realDelay, candidates, told), QStringLiteral("Failed to measure the candidates"));
+    co_await SignalWait(answered, &QTimer::timeout);
+    if (told)
+        told->deleteLater();
+}
+
+QCoro::Task<std::optional<ServerModel>> ServerProvider::findWorkingServer(QString excludedId)
+{
+    const QPointer<ServerProvider> self(this);
+    const bool working = std::any_of(_servers.cbegin(), _servers.cend(), [&](const ServerModel &server) {
+        const std::optional<RealDelay> delay = realDelay(server.id());
+        return server.id() != excludedId && delay && delay->works();
+    });
+    if (!working)
+        co_await measureCandidates(excludedId);
+    if (!self)
+        co_return std::nullopt;
+    // Only a server measured working: a guess by TCP latency is no way out.
+    for (const ServerModel &server : _servers) {
+        const std::optional<RealDelay> delay = realDelay(server.id());
+        if (server.id() != excludedId && delay && delay->works())
+            co_return fastestMeasured(excludedId);
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<> ServerProvider::selectFastestServer()
 {
     if (_servers.isEmpty()) {
@@ -275,43 +335,12 @@ QCoro::Task<> ServerProvider::selectFastestServer()
     }
     const bool anyWorking = std::any_of(_realDelays.cbegin(), _realDelays.cend(), [](const RealDelay &d) { return d.works(); });
     if (_realDelay && !anyWorking) {
-        // No real figure yet: the five best by TCP latency are measured through the core
-        // first, in a batch of their own, at once (not after a background measurement).
-        QList<ServerModel> candidates;
-        for (const ServerModel &server : _servers)
-            if (server.ping() && !realDelay(server.id()))
-                candidates.append(server);
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const ServerModel &a, const ServerModel &b) { return *a.ping() < *b.ping(); });
-        candidates = candidates.mid(0, 5);
-        if (!candidates.isEmpty()) {
-            const QPointer<ServerProvider> self(this);
-            setChoosing(true);
-            // The first candidate that works is the fastest of them (they are measured side
-            // by side): the choice need not wait for the others to time out; their figures
-            // still arrive.
-            QSet<QString> ids;
-            for (const ServerModel &candidate : std::as_const(candidates))
-                ids.insert(candidate.id());
-            auto *answered = new QTimer(this);
-            answered->setSingleShot(true);
-            const QPointer<QTimer> told(answered);
-            connect(_realDelay, &RealDelayService::measured, answered, [answered, ids](const QString &id, const RealDelay &delay) {
-                if (delay.works() && ids.contains(id))
-                    answered->start(0);
-            });
-            DetachedTask::start([](RealDelayService *service, QList<ServerModel> chosen, QPointer<QTimer> done) -> QCoro::Task<> {
-                co_await service->measureApart(std::move(chosen));
-                if (done)
-                    done->start(0);
-            }(_realDelay, candidates, told), QStringLiteral("Failed to measure the candidates"));
-            co_await SignalWait(answered, &QTimer::timeout);
-            if (told)
-                told->deleteLater();
-            if (!self)
-                co_return;
-            setChoosing(false);
-        }
+        const QPointer<ServerProvider> self(this);
+        setChoosing(true);
+        co_await measureCandidates(QString());
+        if (!self)
+            co_return;
+        setChoosing(false);
     }
     const std::optional<ServerModel> fastest = fastestMeasured();
     if (!fastest) {

@@ -84,6 +84,10 @@ public:
     QCoro::Task<> measurePingForAllServers();
     // Measures first when no server has a ping.
     QCoro::Task<> selectFastestServer();
+    // The fastest server other than `excludedId` measured working through the core, the
+    // best candidates measured first when none is (at once, in a batch of their own);
+    // none when no other server works.
+    QCoro::Task<std::optional<ServerModel>> findWorkingServer(QString excludedId);
     // Flips the mark of the listed server with the same id and stores the list.
     void toggleFavorite(const ServerModel &server);
     void dispose() { _disposed = true; }
@@ -101,6 +105,7 @@ private:
     void _loadServers(bool measure);
     bool isCurrent(const RealDelay &delay) const;
     void setChoosing(bool on);
+    QCoro::Task<> measureCandidates(QString excludedId);
     void notify();
 
     StorageService &_storage;

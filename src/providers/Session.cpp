@@ -27,6 +27,17 @@ VpnProvider::Options signedInLookups(VpnProvider::Options options)
 }
 } // namespace
 
+namespace {
+// The keeper leaves a server out of reach by itself as the user's setting says (unless the
+// options say otherwise).
+ConnectionKeeper::Options withSwitchSetting(ConnectionKeeper::Options options, SettingsService &settings)
+{
+    if (!options.switchAllowed)
+        options.switchAllowed = [&settings] { return settings.settings().switchToWorkingServer(); };
+    return options;
+}
+} // namespace
+
 Session::Session(Services services, Options options, QObject *parent)
     : QObject(parent)
     , _services(services)
@@ -41,7 +52,8 @@ Session::Session(Services services, Options options, QObject *parent)
     , _servers(std::make_unique<ServerProvider>(services.storage, services.auth, options.ping, false))
     , _connectivity(std::make_unique<ConnectivityCheck>(options.connectivity))
     , _health(std::make_unique<TunnelHealth>(*_connectivity, options.health))
-    , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events, options.keeper))
+    , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events,
+                                                 withSwitchSetting(options.keeper, services.settings)))
 {
     _connection->attachTrafficStats(services.trafficStats);
     if (services.realDelay)

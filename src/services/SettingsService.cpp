@@ -65,6 +65,12 @@ QCoro::Task<> SettingsService::setShowStatistics(bool value)
     Logger::info(QStringLiteral("Show statistics ") + enabledText(value));
 }
 
+QCoro::Task<> SettingsService::setSwitchToWorkingServer(bool value)
+{
+    co_await apply(_settings.copyWith({.switchToWorkingServer = value}), "setSwitchToWorkingServer");
+    Logger::info(QStringLiteral("Switching to a working server ") + enabledText(value));
+}
+
 QCoro::Task<> SettingsService::setAutoConnect(bool value)
 {
     co_await apply(_settings.copyWith({.autoConnect = value}), "setAutoConnect");

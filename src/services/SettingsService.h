@@ -26,6 +26,7 @@ public:
     QCoro::Task<> setSplitMode(SplitMode mode);
     QCoro::Task<> setLastConnectedServer(QString serverId);
     QCoro::Task<> setShowStatistics(bool value);
+    QCoro::Task<> setSwitchToWorkingServer(bool value);
     QCoro::Task<> setAutoConnect(bool value);
     QCoro::Task<> setNotifications(bool value);
     QCoro::Task<> setDnsServer(QString value); // stored as given

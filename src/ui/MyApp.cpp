@@ -60,6 +60,11 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
         showNotice(tr("Соединение восстановлено"), VpnColors::successStrong, 2s);
         notifyFromTray(tr("Соединение восстановлено: ") + region);
     });
+    connect(&keeper, &ConnectionKeeper::switchedServer, this, [this](const QString &from, const QString &to) {
+        const QString text = tr("Сервер %1 недоступен — подключено к %2").arg(from, to);
+        showNotice(text, VpnColors::successStrong, 5s);
+        notifyFromTray(text);
+    });
     connect(&keeper, &ConnectionKeeper::serverUnreachable, this, [this](const QString &region) {
         notifyFromTray(tr("Сервер недоступен: ") + region);
     });

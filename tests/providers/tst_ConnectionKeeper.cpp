@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 
 #include "platform/linux/LinuxSystemEvents.h"
 #include "providers/ConnectionKeeper.h"
@@ -10,6 +11,8 @@
 #include "support/AppLog.h"
 #include "support/FakeLogind.h"
 #include "support/SessionFixture.h"
+#include "support/ServerCore.h"
+#include "services/RealDelayService.h"
 #include "utils/TcpProbe.h"
 
 using namespace std::chrono_literals;
@@ -217,6 +220,59 @@ private slots:
         QCOMPARE(vpn.status(), VpnStatus::disconnected);
         QVERIFY(!coreListening());
         QCOMPARE(env.proxyMode(), "'none'");
+    }
+
+    // The connected server hangs (its core frozen) while the network works: after two
+    // checks in a row the client measures the others and moves to the fastest working one
+    // by itself, which becomes the selected server, and says so. It never switches back on
+    // its own, and past its limit of switches it stays with the warning; with no internet
+    // at all it does not switch.
+    void anUnreachableServerIsLeftForAWorkingOne()
+    {
+        QTemporaryDir elsewhere;
+        ServerCore other(elsewhere.path(), {"d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21"});
+        QVERIFY(other.start());
+        RealDelayService::Options measuring;
+        measuring.url = env.connectivityUrl();
+        measuring.connectTimeout = 1500ms;
+        measuring.totalTimeout = 3000ms;
+        RealDelayService delays(env.control, measuring);
+        Session::Options options = env.options();
+        options.keeper.switchLimit = 1;
+        const QStringList links{env.server->link(0, "A"), other.link(0, "B")};
+        auto c = env.client(false, 0, options, 60s, [&links](SessionEnvironment::Client &client) {
+            client.account.service.setAccount(AccountFixture::activeKey,
+                                              FakeVexloraService::subscription(true, true, "ACTIVE", links));
+            await(client.account.auth->login(AccountFixture::activeKey));
+        }, true, nullptr, &delays);
+        QTRY_COMPARE(c->session->servers().servers().size(), 2);
+        const ServerModel a = *c->session->servers().server(ServerModel::fromVlessLink(links[0]).id());
+        QVERIFY(await(c->session->connection().connect(a)));
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
+        QSignalSpy switched(&c->session->keeper(), &ConnectionKeeper::switchedServer);
+
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(env.server->processId()), SIGSTOP);
+        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 20000);
+        QCOMPARE(switched.first().at(0).toString(), "A");
+        QCOMPARE(switched.first().at(1).toString(), "B");
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
+        qInfo("figure: server frozen -> traffic through the other %lld ms (checks every 300 ms, 1 s deadline)",
+              timer.elapsed());
+        QCOMPARE(c->session->connection().currentServer()->region(), "B");
+        QCOMPARE(c->session->servers().selectedServer()->region(), "B");
+        QCOMPARE(c->settings.settings().lastConnectedServerId(), std::optional<QString>(c->session->connection().currentServer()->id()));
+        ::kill(pid_t(env.server->processId()), SIGCONT);
+
+        // B hangs too: past the limit (one here), it stays with the warning.
+        ::kill(pid_t(other.processId()), SIGSTOP);
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::serverUnreachable, 10000);
+        QTest::qWait(3000);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(c->session->connection().currentServer()->region(), "B");
+        ::kill(pid_t(other.processId()), SIGCONT);
+        QVERIFY(await(c->session->connection().disconnect()));
     }
 };
 

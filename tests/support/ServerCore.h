@@ -64,6 +64,9 @@ public:
         return false;
     }
 
+    // The core process, to freeze it (SIGSTOP) as a server that hangs.
+    qint64 processId() const { return _process.processId(); }
+
     void stop()
     {
         if (_process.state() == QProcess::NotRunning)

@@ -93,7 +93,7 @@ public:
     std::unique_ptr<Client> client(bool signedIn, int servers, Session::Options options,
                                    std::chrono::milliseconds monitorInterval = std::chrono::seconds(60),
                                    const std::function<void(Client &)> &before = {}, bool loadStored = true,
-                                   SystemEvents *events = nullptr)
+                                   SystemEvents *events = nullptr, RealDelayService *realDelay = nullptr)
     {
         auto c = std::make_unique<Client>();
         c->account.service.setAccount(AccountFixture::activeKey,
@@ -108,7 +108,7 @@ public:
                                                                   monitorInterval);
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth,
                                                                  *c->xray, c->splitTunneling, *c->ipInfo, *c->monitor,
-                                                                 nullptr, events},
+                                                                 nullptr, events, realDelay},
                                                options);
         await(c->session->auth().initialized());
         // The window asks for the stored list after its first frame; so does each test.

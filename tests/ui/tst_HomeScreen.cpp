@@ -156,7 +156,10 @@ private slots:
         dead.replace(QStringLiteral(":%1?").arg(env.server->port()), QStringLiteral(":%1?").arg(silent.serverPort()));
         dead.replace(QStringLiteral("#A"), QStringLiteral("#Dead"));
         env.withRealDelay = true;
+        const Session::Options usual = env.sessionOptions;
+        env.sessionOptions.keeper.switchAllowed = [] { return false; }; // the warning stays here
         auto c = env.client(true, {dead, env.link("B")});
+        env.sessionOptions = usual;
         env.withRealDelay = false;
         QTRY_VERIFY_WITH_TIMEOUT(home(*c) && c->settled(), 10000);
         HomeScreen *screen = home(*c);

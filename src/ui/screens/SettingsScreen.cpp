@@ -142,6 +142,10 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
     _statistics->setObjectName(QStringLiteral("statisticsSwitch"));
     Looks::accessibleName(_statistics, tx(QT_TR_NOOP("Показывать статистику")));
     connect(_statistics, &ToggleSwitch::switched, this, &SettingsScreen::setShowStatistics);
+    _switchToWorking = new ToggleSwitch;
+    _switchToWorking->setObjectName(QStringLiteral("switchToWorkingSwitch"));
+    Looks::accessibleName(_switchToWorking, tx(QT_TR_NOOP("Переключаться на рабочий сервер")));
+    connect(_switchToWorking, &ToggleSwitch::switched, this, &SettingsScreen::setSwitchToWorkingServer);
     _notifications = new ToggleSwitch;
     _notifications->setObjectName(QStringLiteral("notificationsSwitch"));
     Looks::accessibleName(_notifications, tx(QT_TR_NOOP("Уведомления")));
@@ -167,6 +171,10 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
         tile(SvgIcons::shield, VpnColors::primary, tx(QT_TR_NOOP("Автоподключение")),
              Widgets::paragraph(tx(QT_TR_NOOP("Подключаться автоматически при запуске")), VpnText::bodySmall), _autoConnect, {},
              QStringLiteral("autoConnectTile")),
+        tile(QStringLiteral("assets/icons/zap.svg"), VpnColors::primary, tx(QT_TR_NOOP("Переключаться на рабочий сервер")),
+             Widgets::paragraph(tx(QT_TR_NOOP("Если сервер перестал отвечать, подключиться к самому быстрому рабочему")),
+                                VpnText::bodySmall),
+             _switchToWorking, {}, QStringLiteral("switchToWorkingTile")),
         tile(SvgIcons::globe, VpnColors::primary, tx(QT_TR_NOOP("DNS сервер")), _dnsSubtitle, nullptr,
              [this] { openDnsDialog(); }, QStringLiteral("dnsTile")),
         tile(SvgIcons::settings, VpnColors::primary, tx(QT_TR_NOOP("Раздельное туннелирование")),
@@ -264,6 +272,7 @@ void SettingsScreen::redraw()
     _autoConnect->setOn(settings.autoConnect());
     _statistics->setOn(settings.showStatistics());
     _notifications->setOn(settings.notifications());
+    _switchToWorking->setOn(settings.switchToWorkingServer());
     if (_startAtLogin)
         _startAtLogin->setOn(_settings.startsAtLogin());
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
@@ -303,6 +312,12 @@ void SettingsScreen::setShowStatistics(bool on)
 {
     Logger::info(QStringLiteral("⚙️ Показывать статистику: %1").arg(on ? "true" : "false"));
     DetachedTask::start(_settings.setShowStatistics(on), QStringLiteral("Показывать статистику"));
+}
+
+void SettingsScreen::setSwitchToWorkingServer(bool on)
+{
+    Logger::info(QStringLiteral("⚙️ Переключаться на рабочий сервер: %1").arg(on ? "true" : "false"));
+    DetachedTask::start(_settings.setSwitchToWorkingServer(on), QStringLiteral("Переключаться на рабочий сервер"));
 }
 
 void SettingsScreen::setStartAtLogin(bool on)

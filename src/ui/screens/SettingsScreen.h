@@ -33,6 +33,7 @@ public:
 
     void setAutoConnect(bool on);
     void setShowStatistics(bool on);
+    void setSwitchToWorkingServer(bool on);
     void setNotifications(bool on);
     void setStartAtLogin(bool on);
     void openDnsDialog();
@@ -64,6 +65,7 @@ private:
     FileManager *_fileManager;
     Pages &_pages;
     ToggleSwitch *_autoConnect = nullptr;
+    ToggleSwitch *_switchToWorking = nullptr;
     ToggleSwitch *_statistics = nullptr;
     ToggleSwitch *_notifications = nullptr;
     ToggleSwitch *_startAtLogin = nullptr; // none where the platform cannot
