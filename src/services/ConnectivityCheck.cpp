@@ -20,25 +20,11 @@ ConnectivityCheck::ConnectivityCheck(Options options) : _options(std::move(optio
 
 ConnectivityCheck::ConnectivityCheck() : ConnectivityCheck(Options()) {}
 
-namespace {
-// A manager goes on a later turn, never at once: a reply it owns may be the one whose
-// finished() is being emitted (its waiter resumed there and let this check go), and a
-// request in flight is aborted first, on that later turn, so that whoever waits for it
-// hears the end instead of waiting for good.
-void retire(std::unique_ptr<QNetworkAccessManager> manager)
-{
-    if (!manager)
-        return;
-    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
-        QMetaObject::invokeMethod(reply, [reply] { if (reply->isRunning()) reply->abort(); }, Qt::QueuedConnection);
-    manager.release()->deleteLater();
-}
-} // namespace
 
 ConnectivityCheck::~ConnectivityCheck()
 {
-    retire(std::move(_tunnel));
-    retire(std::move(_direct));
+    TimedGet::retire(std::move(_tunnel));
+    TimedGet::retire(std::move(_direct));
 }
 
 QNetworkAccessManager &ConnectivityCheck::manager(Route route)

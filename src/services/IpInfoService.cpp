@@ -78,7 +78,12 @@ QCoro::Task<IpInfo> IpInfoService::getIpInfo()
 {
     try {
         Logger::info(QStringLiteral("IpInfoService: Запрос информации о IP адресе..."));
+        // A lookup may outlast the service: its requests then end at once, and nothing of
+        // the service is touched after.
+        const std::shared_ptr<bool> alive = _alive;
         const std::optional<QString> ip = co_await _fetchIpAddress();
+        if (!*alive)
+            co_return IpInfo::error();
         if (!ip) {
             Logger::error(QStringLiteral("IpInfoService: Не удалось получить IP адрес"));
             co_return IpInfo::error();
@@ -100,9 +105,12 @@ QCoro::Task<IpInfo> IpInfoService::getIpInfo()
 
 QCoro::Task<std::optional<QString>> IpInfoService::_fetchIpAddress()
 {
+    const std::shared_ptr<bool> alive = _alive;
     {
         const ProxyHttpClient::Response response =
             co_await _client->get(at(_options.ipifyUrl, QStringLiteral("/"), QStringLiteral("format=json")), _options.requestTimeout);
+        if (!*alive)
+            co_return std::nullopt;
         if (!response.error.isEmpty()) {
             Logger::error(QStringLiteral("IpInfoService: ❌ Ошибка при запросе к ipify: ") + response.error);
         } else {

@@ -20,7 +20,14 @@ ProxyHttpClient::ProxyHttpClient(QString proxyHost, quint16 proxyPort)
 {
 }
 
-ProxyHttpClient::~ProxyHttpClient() = default;
+// What it started ends with it: a request in flight is aborted (its waiter resumes), and
+// the managers go on a later turn.
+ProxyHttpClient::~ProxyHttpClient()
+{
+    *_alive = false;
+    TimedGet::retire(std::move(_proxy));
+    TimedGet::retire(std::move(_direct));
+}
 
 QNetworkAccessManager &ProxyHttpClient::_proxyClient()
 {
@@ -44,7 +51,10 @@ QCoro::Task<bool> ProxyHttpClient::_isProxyAvailable()
 {
     if (_proxyAvailable && _lastProxyCheck.isValid() && _lastProxyCheck.elapsed() < 30'000)
         co_return *_proxyAvailable;
+    const std::shared_ptr<bool> alive = _alive;
     const bool available = co_await TcpProbe::canConnect(_proxyHost, _proxyPort, 500ms);
+    if (!*alive)
+        co_return false;
     _proxyAvailable = available;
     _lastProxyCheck.start();
     co_return available;
@@ -53,7 +63,10 @@ QCoro::Task<bool> ProxyHttpClient::_isProxyAvailable()
 QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
+    const std::shared_ptr<bool> alive = _alive;
     const bool proxied = co_await _isProxyAvailable();
+    if (!*alive)
+        co_return Response{std::nullopt, QByteArray(), QStringLiteral("the client was closed")};
     if (proxied)
         Logger::info(QStringLiteral("ProxyHttpClient: 🔒 Прокси доступен, использую защищенное соединение"));
     else
@@ -63,6 +76,7 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
 
     QNetworkRequest request(url);
     QPointer<QNetworkReply> reply = client.get(request);
+    const qint64 maxBytes = _maxBytes;
     bool tooLarge = false;
     AnswerLimit::watch(reply, _maxBytes, &tooLarge);
     bool timedOut = false;
@@ -73,7 +87,7 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
     co_await reply.data();
     limit.stop();
     Response response;
-    if (!reply) {
+    if (!reply || !*alive) {
         response.error = QStringLiteral("the client was closed");
         co_return response;
     }
@@ -82,7 +96,7 @@ QCoro::Task<ProxyHttpClient::Response> ProxyHttpClient::get(QUrl url, std::chron
         response.status = status.toInt();
     response.body = tooLarge ? QByteArray() : reply->readAll();
     if (tooLarge)
-        response.error = QStringLiteral("the answer is larger than %1 bytes; refused").arg(_maxBytes);
+        response.error = QStringLiteral("the answer is larger than %1 bytes; refused").arg(maxBytes);
     else if (timedOut)
         response.error = QStringLiteral("timed out after %1 ms").arg(timeout.count());
     else if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)

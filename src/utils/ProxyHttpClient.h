@@ -50,6 +50,7 @@ private:
 
     QString _proxyHost;
     quint16 _proxyPort;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
     std::unique_ptr<QNetworkAccessManager> _proxy;
     std::unique_ptr<QNetworkAccessManager> _direct;
     std::optional<bool> _proxyAvailable;

@@ -42,3 +42,18 @@ bool TimedGet::transportFailed(const QNetworkReply &reply)
     return !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
         || (reply.error() != QNetworkReply::NoError && reply.error() < QNetworkReply::ContentAccessDenied);
 }
+
+void TimedGet::retire(std::unique_ptr<QNetworkAccessManager> manager)
+{
+    if (!manager)
+        return;
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (reply->isRunning())
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
+    manager.release()->deleteLater();
+}

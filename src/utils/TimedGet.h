@@ -33,4 +33,9 @@ public:
     // A status line followed by a body cut off mid-transfer is a network-level error, below
     // the content errors: true when the exchange itself failed.
     static bool transportFailed(const QNetworkReply &reply);
+    // Lets a manager go on a later turn, never at once: a reply it owns may be the one
+    // whose finished() is being emitted (its waiter resumed there and let the manager's
+    // owner go), and a request in flight is aborted first, on that later turn, so that
+    // whoever waits for it hears the end instead of waiting for good.
+    static void retire(std::unique_ptr<QNetworkAccessManager> manager);
 };
