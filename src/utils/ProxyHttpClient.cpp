@@ -114,6 +114,7 @@ void ProxyHttpClient::resetProxyCheck()
 
 void ProxyHttpClient::dispose()
 {
-    _proxy.reset();
-    _direct.reset();
+    // Requests in flight end for their waiters; the managers go on a later turn.
+    TimedGet::retire(std::move(_proxy));
+    TimedGet::retire(std::move(_direct));
 }
