@@ -138,9 +138,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->ipInfo->client().lastRequestProxied() && !c->vpn->isLoadingIpInfo(), 10000);
         QCOMPARE(c->vpn->ipInfo(), IpInfo("203.0.113.7", "Нидерланды", "Амстердам"));
         QVERIFY(c->ipInfo->client().lastRequestProxied());
-        const QByteArray tunnelled = server->accessLog().mid(before.size());
-        QVERIFY2(tunnelled.contains(QStringLiteral("tcp:localhost:%1").arg(lookups.baseUrl().port()).toUtf8()),
-                 tunnelled.constData());
+        // The server core writes its access log on its own time: waited for.
+        QTRY_VERIFY2(server->accessLog().mid(before.size()).contains(QStringLiteral("tcp:localhost:%1").arg(lookups.baseUrl().port()).toUtf8()),
+                     server->accessLog().mid(before.size()).constData());
         QTRY_VERIFY(changes.count() >= 3); // the redraw ticks while connected
 
         QVERIFY(await(c->vpn->disconnect()));

@@ -124,7 +124,7 @@ private slots:
         }
         QCOMPARE(outcome("silent").outcome, RealDelay::Outcome::noAnswer);
         QCOMPARE(outcome("refused").outcome, RealDelay::Outcome::coreRefused);
-        QVERIFY(server->accessLog().contains("accepted tcp:127.0.0.1:" + QByteArray::number(stub.baseUrl().port())));
+        QTRY_VERIFY(server->accessLog().contains("accepted tcp:127.0.0.1:" + QByteArray::number(stub.baseUrl().port())));
         QTRY_COMPARE(measuringCores(), 0);
         QVERIFY(!delays->isRunning());
         QCOMPARE(delays->done(), int(servers.size()));

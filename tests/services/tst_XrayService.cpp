@@ -215,9 +215,8 @@ private slots:
         const auto [status, body] = fetchThroughTunnel();
         QCOMPARE(status, 200);
         QCOMPARE(body, QByteArray("tunnelled"));
-        QFile accessLog(work.filePath("access.log"));
-        QVERIFY(accessLog.open(QIODevice::ReadOnly));
-        QVERIFY(accessLog.readAll().contains(QStringLiteral("accepted tcp:localhost:%1").arg(target.serverPort()).toUtf8()));
+        // The core writes its access log on its own time: waited for, not read at once.
+        QTRY_VERIFY(accessLogText().contains(QStringLiteral("accepted tcp:localhost:%1").arg(target.serverPort())));
 
         // The health inbound's requests go through the server even to an address the
         // routing sends around the tunnel (127.0.0.1 here).
@@ -229,10 +228,11 @@ private slots:
         health.setTunnelPort(xray.healthPort());
         const qsizetype loggedBefore = accessLogText().size();
         QVERIFY(await(health.probe(ConnectivityCheck::Route::tunnel)).ok);
-        QVERIFY(accessLogText().mid(loggedBefore).contains(QStringLiteral("accepted tcp:127.0.0.1:%1").arg(target.serverPort())));
+        QTRY_VERIFY(accessLogText().mid(loggedBefore).contains(QStringLiteral("accepted tcp:127.0.0.1:%1").arg(target.serverPort())));
         // The HTTP inbound's request to the same address goes around the server.
         const qsizetype loggedThen = accessLogText().size();
         await(around.probe(ConnectivityCheck::Route::tunnel));
+        QTest::qWait(200); // a line it would write has had its time
         QVERIFY(!accessLogText().mid(loggedThen).contains(QStringLiteral("127.0.0.1:%1").arg(target.serverPort())));
 
         // Without the server core the tunnel carries nothing, and the health inbound says

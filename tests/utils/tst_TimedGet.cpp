@@ -68,6 +68,49 @@ private slots:
         }
         qDeleteAll(held);
     }
+
+    // An answer past its cap is refused however it comes: a declared length past the cap
+    // (before the body), or a chunked body without a length that grows past it; one within
+    // the cap is read whole. (The client's caps: AnswerLimit::subscription, 32 MiB, for the
+    // subscription; AnswerLimit::small, 64 KiB, for the update check, the lookups and the
+    // connectivity check.)
+    void answersPastTheirCapAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("tooLarge");
+        const QByteArray kilobyte(1024, 'x');
+        QTest::newRow("declared length past the cap")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n" + kilobyte) << true;
+        QByteArray chunked("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (int i = 0; i < 8; ++i)
+            chunked += "400\r\n" + kilobyte + "\r\n";
+        QTest::newRow("chunked, no length, past the cap") << chunked + "0\r\n\r\n" << true;
+        QTest::newRow("chunked within the cap")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(256, 'y') + "\r\n0\r\n\r\n")
+            << false;
+    }
+    void answersPastTheirCapAreRefused()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, tooLarge);
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        connect(&peer, &QTcpServer::newConnection, this, [&peer, answer] {
+            QTcpSocket *socket = peer.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                socket->readAll();
+                socket->write(answer);
+            });
+        });
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        const TimedGet::Result result = await(TimedGet::get(
+            &manager, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(peer.serverPort()))), 5s, 4096));
+        QCOMPARE(result.tooLarge, tooLarge);
+        QVERIFY(!result.timedOut);
+        if (!tooLarge)
+            QCOMPARE(result.reply->readAll(), QByteArray(256, 'y'));
+    }
 };
 
 int main(int argc, char *argv[])
