@@ -243,11 +243,8 @@ void coreDeathToNotice(benchmark::State &state)
                            CredentialStore(QStringLiteral("VexloraBench")));
     SettingsService settings(storage);
     SplitTunnelingService splitTunneling(storage);
-    IpInfoService::Options lookups;
-    lookups.ipifyUrl = lookups.ipEchoUrl = lookups.geolocationUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-    IpInfoService ipInfo(std::make_unique<ProxyHttpClient>(), lookups);
     XrayService xray(*env->proxy, env->control, env->options());
-    VpnProvider holder(xray, settings, splitTunneling, ipInfo, VpnProvider::Options{1000ms, 0ms, 60s});
+    VpnProvider holder(xray, settings, splitTunneling, VpnProvider::Options{1000ms, 0ms});
     for (auto _ : state) {
         state.PauseTiming();
         if (!await(holder.connect(env->server()))) {
@@ -267,7 +264,6 @@ void coreDeathToNotice(benchmark::State &state)
         QObject::disconnect(connection);
         await(holder.disconnect());
     }
-    ipInfo.dispose();
 }
 BENCHMARK(coreDeathToNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

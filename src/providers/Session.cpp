@@ -20,9 +20,9 @@
 #include "utils/Logger.h"
 
 namespace {
-VpnProvider::Options signedInLookups(VpnProvider::Options options)
+PublicAddressProvider::Options signedInLookups(PublicAddressProvider::Options options)
 {
-    options.lookUpIpAtStart = false;
+    options.lookUpAtStart = false;
     return options;
 }
 } // namespace
@@ -44,7 +44,9 @@ Session::Session(Services services, Options options, QObject *parent)
     , _options(options)
     , _subscription(std::make_unique<SubscriptionProvider>())
     , _connection(std::make_unique<VpnProvider>(services.xray, services.settings, services.splitTunneling,
-                                                services.ipInfo, signedInLookups(options.connection)))
+                                                options.connection))
+    , _address(std::make_unique<PublicAddressProvider>(services.ipInfo, services.settings, *_connection,
+                                                       signedInLookups(options.address)))
     , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
                                            *_subscription))
     // The stored list is read and measured once the signed-in window is up, not before its
@@ -104,6 +106,7 @@ Session::~Session()
     _services.monitor.onSubscriptionExpired = nullptr;
     _servers->dispose();
     _connection->dispose();
+    _address->dispose();
     _health->stop();
     _subscription->dispose();
     _auth->dispose();
@@ -116,8 +119,8 @@ QCoro::Task<> Session::startSignedInPeriod()
     const QPointer<Session> self(this);
     _servers->loadStored();
     // The public address is first looked up for a signed-in user, as the window shows it.
-    if (_connection->ipInfo() == IpInfo::empty() && !_connection->isLoadingIpInfo())
-        DetachedTask::start(_connection->updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
+    if (_address->ipInfo() == IpInfo::empty() && !_address->isLoading())
+        DetachedTask::start(_address->update(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
     if (_servers->hasServers() && !_servers->isPinging())
         DetachedTask::start(_servers->measurePingForAllServers(), QStringLiteral("Failed to measure ping on init"));
     co_await _auth->startMonitoringIfAuthenticated();

@@ -9,6 +9,7 @@
 
 #include "providers/ConnectionKeeper.h"
 #include "providers/TunnelHealth.h"
+#include "providers/PublicAddressProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/ConnectivityCheck.h"
 #include "services/PingService.h"
@@ -66,6 +67,7 @@ public:
         std::chrono::milliseconds heapReleaseDelay{2000};
         PingService ping;
         VpnProvider::Options connection;
+        PublicAddressProvider::Options address;
         ConnectivityCheck::Options connectivity;
         TunnelHealth::Options health;
         ConnectionKeeper::Options keeper;
@@ -78,6 +80,7 @@ public:
     AuthProvider &auth() const { return *_auth; }
     SubscriptionProvider &subscription() const { return *_subscription; }
     VpnProvider &connection() const { return *_connection; }
+    PublicAddressProvider &address() const { return *_address; }
     ServerProvider &servers() const { return *_servers; }
     TunnelHealth &health() const { return *_health; }
     ConnectionKeeper &keeper() const { return *_keeper; }
@@ -102,6 +105,7 @@ private:
     Options _options;
     std::unique_ptr<SubscriptionProvider> _subscription;
     std::unique_ptr<VpnProvider> _connection;
+    std::unique_ptr<PublicAddressProvider> _address;
     std::unique_ptr<AuthProvider> _auth;
     std::unique_ptr<ServerProvider> _servers;
     std::unique_ptr<ConnectivityCheck> _connectivity;

@@ -3,7 +3,6 @@
 #include <QCoroTimer>
 #include <QPointer>
 
-#include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/SplitTunnelingService.h"
 #include "services/TrafficStatsService.h"
@@ -13,12 +12,11 @@
 #include "utils/SignalWait.h"
 
 VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
-                         IpInfoService &ipInfo, Options options, QObject *parent)
+                         Options options, QObject *parent)
     : QObject(parent)
     , _xrayService(xray)
     , _settingsService(settings)
     , _splitTunnelingService(splitTunneling)
-    , _ipInfoService(ipInfo)
     , _options(options)
 {
     _statsTimer.setInterval(_options.redrawInterval);
@@ -26,19 +24,6 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     _shownStatus = _xrayService.status();
     QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
     QObject::connect(&_xrayService, &XrayService::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
-    // The location in the interface's language, asked again when the language changes.
-    _ipInfoService.setLanguage(settings.settings().language());
-    QObject::connect(&settings, &SettingsService::changed, this, [this] {
-        const QString before = _ipInfoService.language();
-        _ipInfoService.setLanguage(_settingsService.settings().language());
-        if (_ipInfoService.language() != before)
-            DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке IP информации"));
-    });
-    // Once the current step of the event loop is over, not inside the constructor.
-    if (_options.lookUpIpAtStart)
-        QTimer::singleShot(0, this, [this] {
-            DetachedTask::start(updateIpInfo(), QStringLiteral("Ошибка при загрузке начальной IP информации"));
-        });
 }
 
 VpnStatus VpnProvider::status() const
@@ -93,8 +78,7 @@ void VpnProvider::onStatusChanged()
     // Only the supervisor moves a standing connection to error by itself: every
     // disconnect of ours passes through disconnecting first.
     if (previous == VpnStatus::connected && now == VpnStatus::error && !_isDisposed) {
-        _ipInfoService.resetProxyCheck();
-        ipStateChanged(std::chrono::milliseconds(0));
+        emit routeChanged(false);
         const QString reason = lostReason(_xrayService.lastFailure());
         Logger::warning(QStringLiteral("VPN: the connection ended by itself"));
         emit connectionLost(reason);
@@ -162,10 +146,10 @@ QCoro::Task<bool> VpnProvider::_connect(ServerModel server, bool requestedByUser
                 else
                     Logger::warning(QStringLiteral("⚠️ [VpnProvider] Не удалось применить правила Split Tunneling"));
             }
-            _ipInfoService.resetProxyCheck();
+
             if (_stats)
                 _stats->start();
-            ipStateChanged(_options.ipRefreshDelay);
+            emit routeChanged(true);
             Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
             if (requestedByUser && _xrayService.systemProxyFailed())
                 emit failed(ConnectFailure{ConnectFailure::Kind::proxyFailed, {}});
@@ -195,10 +179,8 @@ QCoro::Task<bool> VpnProvider::_disconnectSteps()
         if (!removed)
             Logger::warning(QStringLiteral("VPN: Не удалось удалить правила Split Tunneling"));
     }
-    Logger::info(QStringLiteral("VPN: Сброс кэша прокси после отключения"));
-    _ipInfoService.resetProxyCheck();
     if (result)
-        ipStateChanged(std::chrono::milliseconds(0));
+        emit routeChanged(false);
     co_return result;
 }
 
@@ -243,66 +225,6 @@ QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
     co_return co_await disconnect();
 }
 
-QCoro::Task<> VpnProvider::updateIpInfo()
-{
-    const QPointer<VpnProvider> self(this);
-    if (_isLoadingIpInfo) {
-        Logger::debug(QStringLiteral("VpnProvider: updateIpInfo уже выполняется"));
-        _ipFollowUp = true;
-        // Waits for the running lookup (which then looks up once more for this caller) to
-        // end, or for the holder to go.
-        while (self && _isLoadingIpInfo)
-            co_await SignalWait(this, &VpnProvider::ipLookupFinished);
-        co_return;
-    }
-    _isLoadingIpInfo = true;
-    notify();
-    bool again = true;
-    while (again) {
-        _ipFollowUp = false;
-        _ipLookupPending = false; // the lookup for the state of now begins
-        const quint64 state = _ipState;
-        IpInfo info = IpInfo::error();
-        try {
-            Logger::info(QStringLiteral("🌍 [VpnProvider] Получение информации об IP..."));
-            info = co_await _ipInfoService.getIpInfoWithRetry();
-            Logger::info(QStringLiteral("✅ [VpnProvider] IP информация обновлена: %1 (%2)").arg(info.ip(), info.fullLocation()));
-        } catch (const std::exception &e) {
-            Logger::error(QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации: ") + QString::fromUtf8(e.what()));
-            Logger::error(QStringLiteral("StackTrace: (not available)"));
-            info = IpInfo::error();
-        }
-        if (!self)
-            co_return;
-        // Looked up for a state that has passed: not the address of this one.
-        const bool current = state == _ipState;
-        if (current)
-            _ipInfo = info;
-        else
-            Logger::debug(QStringLiteral("VpnProvider: IP lookup of an earlier connection state dropped"));
-        again = !current || _ipFollowUp;
-    }
-    _isLoadingIpInfo = false;
-    notify();
-    emit ipLookupFinished();
-}
-
-void VpnProvider::ipStateChanged(std::chrono::milliseconds lookupAfter)
-{
-    if (_isDisposed)
-        return;
-    ++_ipState;
-    _ipInfo = IpInfo::empty();
-    _ipLookupPending = true;
-    notify();
-    // A timer of the holder's own: it goes with the holder, and runs even if a
-    // disconnect comes first (the lookup is then for that state).
-    QTimer::singleShot(lookupAfter, this, [this] {
-        if (!_isDisposed)
-            DetachedTask::start(updateIpInfo(), QStringLiteral("❌ [VpnProvider] Ошибка при получении IP информации"));
-    });
-}
-
 QCoro::Task<bool> VpnProvider::restart()
 {
     const std::optional<ServerModel> server = _xrayService.currentServer();
@@ -335,7 +257,6 @@ void VpnProvider::dispose()
     _statsTimer.stop();
     _isDisposed = true;
     _xrayService.dispose();
-    _ipInfoService.dispose();
 }
 
 int VpnProvider::clearCache()

@@ -8,12 +8,10 @@
 #include <QTimer>
 
 #include "models/ConnectFailure.h"
-#include "models/IpInfo.h"
 #include "models/ServerModel.h"
 #include "models/VpnStatus.h"
 #include "providers/ConnectionHolder.h"
 
-class IpInfoService;
 class SettingsService;
 class SplitTunnelingService;
 class TrafficStatsService;
@@ -22,8 +20,8 @@ class XrayService;
 // The observable connection holder every screen connects, disconnects and watches
 // through. One connect or disconnect runs at a time: a second request from a screen is
 // refused, not queued; sign-out, expiry and exit wait for it (disconnectWhenIdle). Reads
-// the routing settings when connecting, records the last server and keeps the public IP
-// (looked up again 3 s after a connect). Every change of the supervisor's status is
+// the routing settings when connecting and records the last server; routeChanged() tells
+// the public address's holder (PublicAddressProvider) when to look again. Every change of the supervisor's status is
 // announced at once; while connected, changed() also comes once a second so that
 // durations advance. When the connection ends without being asked to (the core died),
 // connectionLost() says why. changed() is the listener list; after dispose() nobody is
@@ -37,15 +35,13 @@ public:
     {
         std::chrono::milliseconds redrawInterval{1000}; // while connected: durations advance
         std::chrono::milliseconds switchPause{1000};     // between the old server's stop and the new start
-        std::chrono::milliseconds ipRefreshDelay{3000};  // after a connect
-        bool lookUpIpAtStart = true; // else the first lookup waits for updateIpInfo()
     };
 
+    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling, Options options,
+                QObject *parent = nullptr);
     VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
-                IpInfoService &ipInfo, Options options, QObject *parent = nullptr);
-    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
-                IpInfoService &ipInfo, QObject *parent = nullptr)
-        : VpnProvider(xray, settings, splitTunneling, ipInfo, Options(), parent)
+                QObject *parent = nullptr)
+        : VpnProvider(xray, settings, splitTunneling, Options(), parent)
     {
     }
 
@@ -58,10 +54,6 @@ public:
     // Why the last connect failed or the connection ended, as a code with its detail.
     std::optional<ConnectFailure> failure() const;
     std::optional<std::chrono::milliseconds> connectionDuration() const;
-    // The public address of the current state (connected or not); empty while the lookup
-    // for a new state is awaited.
-    const IpInfo &ipInfo() const { return _ipInfo; }
-    bool isLoadingIpInfo() const { return _isLoadingIpInfo || _ipLookupPending; }
 
     // True when connected. Refused (false) while another connect or disconnect runs.
     QCoro::Task<bool> connect(ServerModel server);
@@ -76,10 +68,6 @@ public:
     QCoro::Task<bool> restart();
     // Stops the connection the client mended, when mending gives up.
     QCoro::Task<bool> disconnectUnrequested();
-    // Looks the public address up; with a lookup under way, one more follows it and this
-    // resolves when that is done. A result that belongs to an earlier state (a connect or
-    // disconnect came meanwhile) is dropped and looked up again.
-    QCoro::Task<> updateIpInfo();
     void dispose();
     // The settings screen's "clear cache": the core's leftover temporary folders.
     int clearCache();
@@ -101,8 +89,9 @@ signals:
     // Someone asked for a connect or a disconnect (a user, a sign-out, the exit): whatever
     // the client meant to mend by itself is off. Also on dispose().
     void requested();
-    // A lookup of the public address, with those that followed it, is over.
-    void ipLookupFinished();
+    // The route of the user's traffic changed: a connect (`connected`), a disconnect or
+    // the loss of the connection. The public address is looked up again after it.
+    void routeChanged(bool connected);
     // The user's own proxy settings could not be put back (they will be at the next try).
     void proxyNotRestored();
 
@@ -114,21 +103,13 @@ private:
     void notify();
     void onStatusChanged();
     bool beginAction(const QString &refusal);
-    // The connection state changed: the address shown belongs to the old one.
-    void ipStateChanged(std::chrono::milliseconds lookupAfter);
     void finishAction();
 
     XrayService &_xrayService;
     SettingsService &_settingsService;
     SplitTunnelingService &_splitTunnelingService;
-    IpInfoService &_ipInfoService;
     Options _options;
     bool _isActionInProgress = false;
-    IpInfo _ipInfo = IpInfo::empty();
-    bool _isLoadingIpInfo = false;
-    bool _ipLookupPending = false; // a state changed, its lookup not yet begun
-    bool _ipFollowUp = false;      // asked for while one ran
-    quint64 _ipState = 0;          // a new one on each connect and disconnect
     QTimer _statsTimer;
     VpnStatus _shownStatus = VpnStatus::disconnected;
     bool _isDisposed = false;

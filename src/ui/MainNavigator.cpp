@@ -57,10 +57,13 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     _tabFactories = {
         [this] {
             return new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _session.keeper(),
-                                  _session.auth(), _pages);
+                                  _session.auth(), _session.address(), _pages);
         },
         [this] { return new ServersScreen(_session.servers(), _session.connection(), _session.auth(), _pages); },
-        [this] { return new StatusScreen(_session.auth(), _session.connection(), _session.servers(), _session.health()); },
+        [this] {
+            return new StatusScreen(_session.auth(), _session.connection(), _session.servers(), _session.health(),
+                                    _session.address());
+        },
         [this, fileManager] {
             return new SettingsScreen(_session.auth(), _session.connection(), _session.settings(), fileManager, _pages);
         },

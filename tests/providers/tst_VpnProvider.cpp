@@ -7,6 +7,7 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
+#include "providers/PublicAddressProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
@@ -43,6 +44,7 @@ class TestVpnProvider : public QObject
         std::unique_ptr<XrayService> xray;
         std::unique_ptr<IpInfoService> ipInfo;
         std::unique_ptr<VpnProvider> vpn;
+        std::unique_ptr<PublicAddressProvider> address;
     };
 
     std::unique_ptr<Client> client()
@@ -60,11 +62,12 @@ class TestVpnProvider : public QObject
         ipOptions.requestTimeout = 3s;
         ipOptions.retryDelay = 10ms;
         c->ipInfo = std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(), ipOptions);
-        c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, c->splitTunneling, *c->ipInfo,
-                                               VpnProvider::Options{100ms, 200ms, 300ms});
+        c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, c->splitTunneling, VpnProvider::Options{100ms, 200ms});
+        c->address = std::make_unique<PublicAddressProvider>(*c->ipInfo, c->settings, *c->vpn,
+                                                             PublicAddressProvider::Options{300ms, true});
         // The first lookup, scheduled by the constructor, goes direct.
         [[maybe_unused]] const bool looked =
-            QTest::qWaitFor([&] { return !c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(); }, 10000);
+            QTest::qWaitFor([&] { return !c->address->isLoading() && c->address->ipInfo() != IpInfo::empty(); }, 10000);
         return c;
     }
 
@@ -135,8 +138,8 @@ private slots:
         const QByteArray before = server->accessLog();
         QSignalSpy changes(c->vpn.get(), &VpnProvider::changed);
         // The refresh scheduled by the connect is the first to go through the proxy.
-        QTRY_VERIFY_WITH_TIMEOUT(c->ipInfo->client().lastRequestProxied() && !c->vpn->isLoadingIpInfo(), 10000);
-        QCOMPARE(c->vpn->ipInfo(), IpInfo("203.0.113.7", "Нидерланды", "Амстердам"));
+        QTRY_VERIFY_WITH_TIMEOUT(c->ipInfo->client().lastRequestProxied() && !c->address->isLoading(), 10000);
+        QCOMPARE(c->address->ipInfo(), IpInfo("203.0.113.7", "Нидерланды", "Амстердам"));
         QVERIFY(c->ipInfo->client().lastRequestProxied());
         // The server core writes its access log on its own time: waited for.
         QTRY_VERIFY2(server->accessLog().mid(before.size()).contains(QStringLiteral("tcp:localhost:%1").arg(lookups.baseUrl().port()).toUtf8()),
@@ -144,9 +147,9 @@ private slots:
         QTRY_VERIFY(changes.count() >= 3); // the redraw ticks while connected
 
         QVERIFY(await(c->vpn->disconnect()));
-        await(c->vpn->updateIpInfo());
+        await(c->address->update());
         QVERIFY(!c->ipInfo->client().lastRequestProxied());
-        QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
+        QCOMPARE(c->address->ipInfo().ip(), "203.0.113.7");
     }
 
     // The location is asked in the interface's language, and asked again when it changes.
@@ -157,7 +160,7 @@ private slots:
         const qsizetype before = lookups.requests().size();
         await(c->settings.setLanguage("en"));
         QTRY_VERIFY(lookups.requests().size() > before && lookups.requests().last().path.endsWith("lang=en"));
-        QTRY_VERIFY(!c->vpn->isLoadingIpInfo());
+        QTRY_VERIFY(!c->address->isLoading());
         const qsizetype after = lookups.requests().size();
         await(c->settings.setShowStatistics(false)); // another setting: nothing asked again
         QTest::qWait(200);
@@ -170,20 +173,20 @@ private slots:
     {
         auto c = client();
         lookups.setIpJsonAnswer({200, R"({"ip":"198.51.100.9"})", "application/json", 1500ms, false});
-        auto direct = c->vpn->updateIpInfo();
-        QVERIFY(c->vpn->isLoadingIpInfo());
+        auto direct = c->address->update();
+        QVERIFY(c->address->isLoading());
         QVERIFY(await(c->vpn->connect(ServerModel::fromVlessLink(server->link(0, "A")))));
-        QCOMPARE(c->vpn->ipInfo(), IpInfo::empty()); // not the address of the old state
+        QCOMPARE(c->address->ipInfo(), IpInfo::empty()); // not the address of the old state
         lookups.setIpJsonAnswer({200, R"({"ip":"203.0.113.7"})", "application/json", 0ms, false});
         await(std::move(direct));
-        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo(), 10000);
-        QCOMPARE(c->vpn->ipInfo().ip(), "203.0.113.7");
+        QTRY_VERIFY_WITH_TIMEOUT(!c->address->isLoading(), 10000);
+        QCOMPARE(c->address->ipInfo().ip(), "203.0.113.7");
         QVERIFY(c->ipInfo->client().lastRequestProxied());
 
         // A disconnect looks the address up again, directly.
         QVERIFY(await(c->vpn->disconnect()));
-        QCOMPARE(c->vpn->ipInfo(), IpInfo::empty());
-        QTRY_VERIFY_WITH_TIMEOUT(!c->vpn->isLoadingIpInfo() && c->vpn->ipInfo() != IpInfo::empty(), 10000);
+        QCOMPARE(c->address->ipInfo(), IpInfo::empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->address->isLoading() && c->address->ipInfo() != IpInfo::empty(), 10000);
         QVERIFY(!c->ipInfo->client().lastRequestProxied());
     }
 
@@ -198,7 +201,7 @@ private slots:
         QVERIFY(appLog().contains("VPN: Удаление правил Split Tunneling..."));
         c->vpn->dispose();
         QSignalSpy changes(c->vpn.get(), &VpnProvider::changed);
-        await(c->vpn->updateIpInfo());
+        await(c->address->update());
         QCOMPARE(changes.count(), 0);
     }
 };

@@ -108,7 +108,8 @@ public:
         {
             // The lookups and the connection finish before the services they run on go.
             if (VpnProvider *vpn = session ? &session->connection() : nullptr) {
-                [[maybe_unused]] const bool idle = QTest::qWaitFor([vpn] { return !vpn->isLoadingIpInfo(); }, 20000);
+                PublicAddressProvider *address = &session->address();
+                [[maybe_unused]] const bool idle = QTest::qWaitFor([address] { return !address->isLoading(); }, 20000);
                 await(vpn->disconnectWhenIdle());
             }
             app.reset();

@@ -77,7 +77,7 @@ private slots:
         QTRY_VERIFY(c->app->navigator());
         MainNavigator *navigator = c->app->navigator();
         QTRY_VERIFY_WITH_TIMEOUT(c->settled() && c->session->servers().selectedServer(), 20000);
-        QTRY_VERIFY(!c->session->connection().isLoadingIpInfo());
+        QTRY_VERIFY(!c->session->address().isLoading());
         shot(c->window, "home-disconnected");
         if (c->window.devicePixelRatioF() > 1)
             return; // at scale 2 only the home screen
@@ -93,7 +93,7 @@ private slots:
         shot(c->window, "status-connecting");
         QVERIFY(await(std::move(connecting)));
         QTest::qWait(1200); // a tick of the timer
-        QTRY_VERIFY(!vpn.isLoadingIpInfo());
+        QTRY_VERIFY(!c->session->address().isLoading());
         navigator->setCurrentTab(0);
         shot(c->window, "home-connected");
         // The lower half: the current connection's address and its place.

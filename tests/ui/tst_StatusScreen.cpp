@@ -76,11 +76,11 @@ private slots:
             QCOMPARE(heading(status), "Проверка соединения...");
         QTRY_COMPARE(heading(status), "VPN подключён");
         QCOMPARE(detail(status), "Сервер: A");
-        QTRY_VERIFY(!vpn.isLoadingIpInfo());
+        QTRY_VERIFY(!c->session->address().isLoading());
         const QStringList values = cardValues(status);
         QCOMPARE(values.size(), 5);
         QCOMPARE(values[0], "Сервер=A");
-        QCOMPARE(values[1], "IP адрес=" + vpn.ipInfo().ip()); // the public address, not the server's host
+        QCOMPARE(values[1], "IP адрес=" + c->session->address().ipInfo().ip()); // the public address, not the server's host
         QVERIFY(values[2] == "Пинг=—" || QRegularExpression("^Пинг=\\d+ms$").match(values[2]).hasMatch());
         QCOMPARE(values[3], "Использованный трафик=" + TrafficText::of(c->session->auth().user()->trafficUsed()));
         QVERIFY(values[4].startsWith("Длительность сессии=00:00:0"));

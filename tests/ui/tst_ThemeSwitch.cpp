@@ -111,7 +111,7 @@ private slots:
         QTest::keyClicks(page->valueField(), "example.org");
         // A language change asks for the location again; the texts compared are those of a
         // settled lookup.
-        QTRY_VERIFY_WITH_TIMEOUT(!c->session->connection().isLoadingIpInfo() && c->session->connection().ipInfo() != IpInfo::empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->session->address().isLoading() && c->session->address().ipInfo() != IpInfo::empty(), 10000);
         const QStringList before = shownTexts(&c->window);
         QVERIFY(before.contains("Пользовательские правила"));
         QVERIFY(before.contains("Главная")); // the navigator's tabs behind the page
@@ -121,7 +121,7 @@ private slots:
         QStringList english = shownTexts(&c->window);
         // The location is the geolocation service's own text (the fake one answers in Russian
         // whatever it is asked).
-        english.removeAll(c->session->connection().ipInfo().fullLocation());
+        english.removeAll(c->session->address().ipInfo().fullLocation());
         QVERIFY2(russian(english).isEmpty(), qPrintable(russian(english).join(" | ")));
         QVERIFY(english.contains("Custom rules"));
         QVERIFY(english.contains("Add rule"));
@@ -140,7 +140,7 @@ private slots:
         QTRY_VERIFY(page->isVisible());
         QTest::keyClicks(page->valueField(), "example.org");
         QTRY_VERIFY(page->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!c->session->connection().isLoadingIpInfo() && c->session->connection().ipInfo() != IpInfo::empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->session->address().isLoading() && c->session->address().ipInfo() != IpInfo::empty(), 10000);
         const QStringList again = shownTexts(&c->window);
         for (const QString &text : before)
             QVERIFY2(again.contains(text), qPrintable(text));

@@ -6,6 +6,7 @@
 
 #include "providers/AuthProvider.h"
 #include "providers/ConnectionKeeper.h"
+#include "providers/PublicAddressProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
@@ -38,13 +39,15 @@ constexpr auto tx = translatedBy<HomeScreen>;
 } // namespace
 
 HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings,
-                       ConnectionKeeper &keeper, AuthProvider &auth, Pages &pages, QWidget *parent)
+                       ConnectionKeeper &keeper, AuthProvider &auth, PublicAddressProvider &address, Pages &pages,
+                       QWidget *parent)
     : QWidget(parent)
     , _vpn(connection)
     , _servers(servers)
     , _settings(settings)
     , _keeper(keeper)
     , _auth(auth)
+    , _address(address)
     , _pages(pages)
 {
     setObjectName(QStringLiteral("HomeScreen"));
@@ -91,6 +94,7 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     connect(&_settings, &SettingsService::changed, this, &HomeScreen::redraw);
     connect(&_keeper.health(), &TunnelHealth::changed, this, &HomeScreen::redraw);
     connect(&_auth, &AuthProvider::changed, this, &HomeScreen::redraw);
+    connect(&_address, &PublicAddressProvider::changed, this, &HomeScreen::redraw);
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &HomeScreen::tick);
     _ticker.start();
@@ -150,7 +154,7 @@ QWidget *HomeScreen::buildHeader()
 
 void HomeScreen::redraw()
 {
-    const HomeState state = HomeState::of(_vpn, _servers, _keeper, _auth, _settings.settings().showStatistics(),
+    const HomeState state = HomeState::of(_vpn, _servers, _keeper, _auth, _address, _settings.settings().showStatistics(),
                                           formatSpeed(_speed));
     const bool first = !_shown;
     const HomeState was = _shown.value_or(HomeState());
@@ -209,16 +213,16 @@ void HomeScreen::onConnectPressed()
 QCoro::Task<> HomeScreen::_refreshIp(QPointer<HomeScreen> self)
 {
     Logger::info(QStringLiteral("🔄 [HomeScreen] Нажата кнопка обновления IP"));
-    VpnProvider *vpn = &self->_vpn;
-    co_await vpn->updateIpInfo();
+    PublicAddressProvider *address = &self->_address;
+    co_await address->update();
     if (!self || !self->_pages.isPageShown(self))
         co_return;
-    const QString ip = vpn->ipInfo().ip();
+    const QString ip = address->ipInfo().ip();
     if (ip == IpInfo::error().ip()) {
         self->_pages.showNotice(tr("Не удалось обновить IP адрес. Проверьте подключение к интернету."),
-                                VpnColors::dangerStrong, 3s, QString(), tr("Повторить"), [vpn = QPointer(vpn)] {
-                                    if (vpn)
-                                        DetachedTask::start(vpn->updateIpInfo(), QStringLiteral("IP"));
+                                VpnColors::dangerStrong, 3s, QString(), tr("Повторить"), [address = QPointer(address)] {
+                                    if (address)
+                                        DetachedTask::start(address->update(), QStringLiteral("IP"));
                                 });
     } else {
         self->_pages.showNotice(tr("IP адрес обновлен: ") + ip, VpnColors::successStrong, 2s);

@@ -16,6 +16,7 @@ class ConnectButton;
 class ConnectionCard;
 class ConnectionKeeper;
 class Pages;
+class PublicAddressProvider;
 class ServerCard;
 class ServerProvider;
 class SettingsService;
@@ -35,7 +36,7 @@ class HomeScreen : public QWidget
 
 public:
     HomeScreen(VpnProvider &connection, ServerProvider &servers, SettingsService &settings, ConnectionKeeper &keeper,
-               AuthProvider &auth, Pages &pages, QWidget *parent = nullptr);
+               AuthProvider &auth, PublicAddressProvider &address, Pages &pages, QWidget *parent = nullptr);
 
     // Bytes per second as "{n} КБ/с", or "{x.y} МБ/с" from 1,000 КБ/с (in the interface's language).
     static QString formatSpeed(qint64 bytesPerSecond);
@@ -58,6 +59,7 @@ private:
     SettingsService &_settings;
     ConnectionKeeper &_keeper;
     AuthProvider &_auth;
+    PublicAddressProvider &_address;
     Pages &_pages;
     QTimer _ticker;
     qint64 _speed = 0; // the download speed at the last tick, bytes per second

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "providers/AuthProvider.h"
+#include "providers/PublicAddressProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
@@ -48,12 +49,13 @@ struct Look
 } // namespace
 
 StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers,
-                           TunnelHealth &health, QWidget *parent)
+                           TunnelHealth &health, PublicAddressProvider &address, QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
     , _vpn(connection)
     , _servers(servers)
     , _health(health)
+    , _address(address)
     , _card(new QFrame)
     , _cardIcon(new QLabel)
     , _heading(Widgets::paragraph(QString(), VpnText::headlineSmall))
@@ -112,6 +114,7 @@ StatusScreen::StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerPr
     connect(&_auth, &AuthProvider::changed, this, &StatusScreen::redraw);
     connect(&_servers, &ServerProvider::changed, this, &StatusScreen::redraw);
     connect(&_health, &TunnelHealth::changed, this, &StatusScreen::redraw);
+    connect(&_address, &PublicAddressProvider::changed, this, &StatusScreen::redraw);
     // The status card's key holds its colours; the info cards are built again.
     Looks::follow(this, [this] {
         _shownCards.clear();
@@ -203,7 +206,7 @@ void StatusScreen::redraw()
         const QString traffic = TrafficText::of(user && !user->trafficUsed().isEmpty() ? user->trafficUsed() : QStringLiteral("0 B"));
         cards.append({tr("Сервер"), SvgIcons::server, VpnColors::primary(),
                       server ? server->region() : tr("Не выбран"), QString()});
-        cards.append({tr("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), IpInfo::shown(vpn.ipInfo().ip()),
+        cards.append({tr("IP адрес"), SvgIcons::globe, VpnColors::textPrimary(), IpInfo::shown(_address.ipInfo().ip()),
                       tr("Ваш текущий IP адрес")});
         // The latest measurement of the server, which the list holds.
         std::optional<ServerModel> measured = server;

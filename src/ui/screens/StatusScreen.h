@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class AuthProvider;
+class PublicAddressProvider;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -29,7 +30,7 @@ class StatusScreen : public QWidget
 
 public:
     StatusScreen(AuthProvider &auth, VpnProvider &connection, ServerProvider &servers, TunnelHealth &health,
-                 QWidget *parent = nullptr);
+                 PublicAddressProvider &address, QWidget *parent = nullptr);
 
     // The current server's measured latency, "—" when none is measured.
     static QString pingText(const std::optional<ServerModel> &server);
@@ -53,6 +54,7 @@ private:
     VpnProvider &_vpn;
     ServerProvider &_servers;
     TunnelHealth &_health;
+    PublicAddressProvider &_address;
     QFrame *_card;
     QLabel *_cardIcon;
     QLabel *_heading;

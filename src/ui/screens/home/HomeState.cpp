@@ -3,12 +3,14 @@
 #include "models/IpInfo.h"
 #include "providers/AuthProvider.h"
 #include "providers/ConnectionKeeper.h"
+#include "providers/PublicAddressProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
 #include "providers/VpnProvider.h"
 
 HomeState HomeState::of(const VpnProvider &connection, const ServerProvider &servers, const ConnectionKeeper &keeper,
-                        const AuthProvider &auth, bool showStatistics, const QString &speed)
+                        const AuthProvider &auth, const PublicAddressProvider &address, bool showStatistics,
+                        const QString &speed)
 {
     using Look = Status::Look;
     HomeState state;
@@ -68,8 +70,8 @@ HomeState HomeState::of(const VpnProvider &connection, const ServerProvider &ser
         state.statistics.time = std::chrono::duration_cast<std::chrono::seconds>(*duration);
     state.statistics.speed = speed;
 
-    state.address.loading = connection.isLoadingIpInfo();
-    state.address.ip = connection.ipInfo().ip();
-    state.address.location = connection.ipInfo().fullLocation();
+    state.address.loading = address.isLoading();
+    state.address.ip = address.ipInfo().ip();
+    state.address.location = address.ipInfo().fullLocation();
     return state;
 }

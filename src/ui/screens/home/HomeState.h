@@ -6,6 +6,7 @@
 #include <QString>
 
 class AuthProvider;
+class PublicAddressProvider;
 class ConnectionKeeper;
 class ServerProvider;
 class VpnProvider;
@@ -79,5 +80,6 @@ struct HomeState
     // `speed` is the download speed as shown; statistics are shown while connected when
     // `showStatistics`.
     static HomeState of(const VpnProvider &connection, const ServerProvider &servers, const ConnectionKeeper &keeper,
-                        const AuthProvider &auth, bool showStatistics, const QString &speed);
+                        const AuthProvider &auth, const PublicAddressProvider &address, bool showStatistics,
+                        const QString &speed);
 };
