@@ -251,6 +251,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
         QSignalSpy switched(&c->session->keeper(), &ConnectionKeeper::switchedServer);
 
+        // No internet at all: not a server's fault, no switch.
+        env.stopConnectivity();
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::noNetwork, 10000);
+        QTest::qWait(2000);
+        QCOMPARE(switched.count(), 0);
+        QVERIFY(env.startConnectivity());
+        QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 10000);
+
         QElapsedTimer timer;
         timer.start();
         ::kill(pid_t(env.server->processId()), SIGSTOP);
