@@ -262,7 +262,15 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         ::kill(pid_t(env.server->processId()), SIGSTOP);
-        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 20000);
+        // Meanwhile the system proxy never points at a port where no core listens.
+        bool strandedProxy = false;
+        const bool done = QTest::qWaitFor([&] {
+            if (env.proxyMode() == u"'manual'" && !coreListening())
+                strandedProxy = true;
+            return switched.count() == 1;
+        }, 20000);
+        QVERIFY(done);
+        QVERIFY(!strandedProxy);
         QCOMPARE(switched.first().at(0).toString(), "A");
         QCOMPARE(switched.first().at(1).toString(), "B");
         QTRY_COMPARE_WITH_TIMEOUT(c->session->health().state(), TunnelHealth::State::healthy, 5000);
