@@ -1,5 +1,7 @@
 #include "models/ServerModel.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -47,6 +49,55 @@ std::optional<QString> tokenValue(const UriParser::Form &query, QStringView name
     return query.value(name);
 }
 
+// The optional texts of a record and their keys in its JSON form (the same names).
+const std::vector<std::pair<const char *, std::optional<QString> ServerModel::Fields::*>> &textFields()
+{
+    using F = ServerModel::Fields;
+    static const std::vector<std::pair<const char *, std::optional<QString> F::*>> fields = {
+        {"encryption", &F::encryption},
+        {"spider_x", &F::spider_x},
+        {"mldsa65_verify", &F::mldsa65_verify},
+        {"ech_config_list", &F::ech_config_list},
+        {"pinned_peer_cert_sha256", &F::pinned_peer_cert_sha256},
+        {"verify_peer_cert_by_name", &F::verify_peer_cert_by_name},
+        {"service_name", &F::service_name},
+        {"authority", &F::authority},
+        {"header_type", &F::header_type},
+    };
+    return fields;
+}
+
+const std::vector<std::pair<const char *, std::optional<Json> ServerModel::Fields::*>> &objectFields()
+{
+    using F = ServerModel::Fields;
+    static const std::vector<std::pair<const char *, std::optional<Json> F::*>> fields = {
+        {"xhttp_extra", &F::xhttp_extra},
+        {"finalmask", &F::finalmask},
+    };
+    return fields;
+}
+
+// A link's JSON parameter: an object, else nothing (a malformed one is logged, and the
+// link is read without it).
+std::optional<Json> jsonParameter(const UriParser::Form &query, QStringView name)
+{
+    const std::optional<QString> text = query.value(name);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    try {
+        Json value = JsonFields::parse(text->toUtf8());
+        if (value.is_object())
+            return value;
+    } catch (const FormatError &) {
+    }
+    qCWarning(lcServerModel).noquote() << "ignoring the link's" << name << "parameter: not a JSON object";
+    return std::nullopt;
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> value)
+{
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
 } // namespace
 
 ServerModel ServerModel::fromJson(const Json &object)
@@ -88,6 +139,11 @@ ServerModel ServerModel::fromJson(const Json &object)
             headers.append({JsonFields::fromStd(name), JsonFields::textForm(value)});
         f.xhttp_headers = std::move(headers);
     }
+    for (const auto &[key, field] : textFields())
+        f.*field = JsonFields::optionalString(object, key);
+    for (const auto &[key, field] : objectFields())
+        if (const auto it = object.find(key); it != object.end() && it->is_object())
+            f.*field = *it;
     f.ping = JsonFields::optionalInt(object, "ping");
     f.is_favorite = JsonFields::boolean(object, "is_favorite", false);
     return ServerModel(std::move(f));
@@ -130,6 +186,11 @@ Json ServerModel::toJson() const
             headers[JsonFields::toStd(name)] = JsonFields::toStd(value);
         object["xhttp_headers"] = std::move(headers);
     }
+    for (const auto &[key, field] : textFields())
+        putOptional(object, key, d.*field);
+    for (const auto &[key, field] : objectFields())
+        if (d.*field)
+            object[key] = *(d.*field);
     if (d.ping)
         object["ping"] = *d.ping;
     object["is_favorite"] = d.is_favorite;
@@ -173,15 +234,25 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
         const UriParser::Form query(uri.query);
         f.id = _deriveId(f.address, f.port, f.uuid);
         f.type = tokenValue(query, u"type").value_or(QStringLiteral("tcp"));
-        if (f.type == QLatin1String("xhttp")) {
-            f.xhttp_path = query.value(u"path");
-            if (const auto host = query.value(u"host"); host && !host->isEmpty()) {
-                QStringList hosts = host->split(u',');
-                for (QString &piece : hosts)
-                    piece = piece.trimmed();
-                f.xhttp_hosts = std::move(hosts);
-            }
+        const bool xhttp = f.type == QLatin1String("xhttp");
+        // The transport's path and hosts: XHTTP's, WebSocket's, HTTPUpgrade's, TCP's HTTP header's.
+        f.xhttp_path = xhttp ? query.value(u"path") : nonEmpty(query.value(u"path"));
+        if (const auto host = query.value(u"host"); host && !host->isEmpty()) {
+            QStringList hosts = host->split(u',');
+            for (QString &piece : hosts)
+                piece = piece.trimmed();
+            f.xhttp_hosts = std::move(hosts);
+        }
+        if (f.type == QLatin1String("grpc")) {
+            f.xhttp_mode = nonEmpty(tokenValue(query, u"mode"));
+            f.service_name = nonEmpty(query.value(u"serviceName"));
+            f.authority = nonEmpty(query.value(u"authority"));
+        }
+        if (f.type == QLatin1String("tcp") || f.type == QLatin1String("raw"))
+            f.header_type = nonEmpty(tokenValue(query, u"headerType"));
+        if (xhttp) {
             f.xhttp_mode = tokenValue(query, u"mode").value_or(QStringLiteral("stream-up"));
+            f.xhttp_extra = jsonParameter(query, u"extra");
             HeaderList headers = query.withPrefix(u"header_");
             if (!headers.isEmpty())
                 f.xhttp_headers = std::move(headers);
@@ -195,6 +266,14 @@ ServerModel ServerModel::fromVlessLink(const QString &link)
         f.public_key = query.value(u"pbk").value_or(QString());
         f.short_id = query.value(u"sid").value_or(QString());
         f.fingerprint = tokenValue(query, u"fp").value_or(QStringLiteral("chrome"));
+        f.alpn = nonEmpty(query.value(u"alpn"));
+        f.encryption = nonEmpty(tokenValue(query, u"encryption"));
+        f.spider_x = nonEmpty(query.value(u"spx"));
+        f.mldsa65_verify = nonEmpty(query.value(u"pqv"));
+        f.ech_config_list = nonEmpty(query.value(u"ech"));
+        f.pinned_peer_cert_sha256 = nonEmpty(query.value(u"pcs"));
+        f.verify_peer_cert_by_name = nonEmpty(query.value(u"vcn"));
+        f.finalmask = jsonParameter(query, u"fm");
         f.protocol = QStringLiteral("vless");
         f.vless_link = link;
         return ServerModel(std::move(f));

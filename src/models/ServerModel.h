@@ -43,6 +43,21 @@ public:
         std::optional<QStringList> xhttp_hosts;
         std::optional<QString> xhttp_mode;
         std::optional<HeaderList> xhttp_headers;
+        // The link's other parameters, each as given (percent-decoded); none when absent.
+        // The transport's path and hosts (WebSocket, HTTPUpgrade, TCP's HTTP header) are
+        // kept in xhttp_path and xhttp_hosts, gRPC's mode in xhttp_mode, under the names
+        // stored records already use.
+        std::optional<QString> encryption;               // "encryption": VLESS Encryption
+        std::optional<QString> spider_x;                 // "spx": REALITY's spiderX
+        std::optional<QString> mldsa65_verify;           // "pqv": REALITY's mldsa65Verify
+        std::optional<QString> ech_config_list;          // "ech"
+        std::optional<QString> pinned_peer_cert_sha256;  // "pcs"
+        std::optional<QString> verify_peer_cert_by_name; // "vcn"
+        std::optional<QString> service_name;             // "serviceName": gRPC
+        std::optional<QString> authority;                // "authority": gRPC
+        std::optional<QString> header_type;              // "headerType": TCP's, "http" or "none"
+        std::optional<Json> xhttp_extra;                 // "extra": XHTTP's, a JSON object
+        std::optional<Json> finalmask;                   // "fm": streamSettings.finalmask, a JSON object
         std::optional<int> ping;
         bool is_favorite = false;
     };

@@ -2,9 +2,12 @@
 
 VlessConfig VlessConfig::fromServer(const ServerModel &s)
 {
+    const ServerModel::Fields &f = s.fields();
     return {s.uuid(), s.address(), s.port(), s.security(), s.flow(), s.sni(), s.public_key(), s.short_id(),
             s.fingerprint(), s.type(), s.password(), s.protocol(), s.xhttp_path(), s.xhttp_hosts(), s.xhttp_mode(),
-            s.xhttp_headers()};
+            s.xhttp_headers(), s.alpn(), f.encryption, f.spider_x, f.mldsa65_verify, f.ech_config_list,
+            f.pinned_peer_cert_sha256, f.verify_peer_cert_by_name, f.service_name, f.authority, f.header_type,
+            f.xhttp_extra, f.finalmask};
 }
 
 QString VlessConfig::toString() const

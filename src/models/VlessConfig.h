@@ -27,6 +27,18 @@ struct VlessConfig
     std::optional<QStringList> hosts;
     std::optional<QString> mode;
     std::optional<ServerModel::HeaderList> headers;
+    std::optional<QString> alpn; // a comma list
+    std::optional<QString> encryption;
+    std::optional<QString> spiderX;
+    std::optional<QString> mldsa65Verify;
+    std::optional<QString> echConfigList;
+    std::optional<QString> pinnedPeerCertSha256;
+    std::optional<QString> verifyPeerCertByName;
+    std::optional<QString> serviceName;
+    std::optional<QString> authority;
+    std::optional<QString> headerType;
+    std::optional<Json> xhttpExtra;
+    std::optional<Json> finalmask;
 
     static VlessConfig fromServer(const ServerModel &server);
 

@@ -119,8 +119,9 @@ Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules
         }
     } else if (splitMode == SplitMode::russianDirect) {
         rules.push_back(rule("domain",
+                             // The names the core sniffs are in punycode: .рф is xn--p1ai.
                              Json::array({"geosite:category-ru", "geosite:yandex", "geosite:vk", "geosite:mailru",
-                                          "regexp:.*\\.ru$", "regexp:.*\\.рф$"}),
+                                          "regexp:.*\\.ru$", "regexp:.*\\.рф$", "domain:xn--p1ai"}),
                              "direct"));
         rules.push_back(rule("ip", Json::array({"geoip:ru", "geoip:private"}), "direct"));
         rules.push_back(rule("domain", Json::array({"geosite:category-ads-all"}), "block"));
@@ -132,13 +133,36 @@ Json XrayConfigGenerator::routingRules(const QList<CustomRouteRule> &customRules
     return rules;
 }
 
+namespace {
+// A comma list as the core's array of strings.
+Json textArray(const QString &list)
+{
+    Json array = Json::array();
+    for (const QString &piece : list.split(u',', Qt::SkipEmptyParts))
+        array.push_back(text(piece.trimmed()));
+    return array;
+}
+
+void putText(Json &object, const char *key, const std::optional<QString> &value)
+{
+    if (value && !value->isEmpty())
+        object[key] = text(*value);
+}
+} // namespace
+
+// The core's TLSObject (Xray's transports/tls): only what the link gives; the server name
+// empty means the address, as the core does itself. No allowInsecure: the core refuses it.
 Json XrayConfigGenerator::tlsObject(const VlessConfig &config)
 {
     Json tls = Json::object();
-    tls["serverName"] = text(config.sni);
-    tls["allowInsecure"] = false;
-    if (config.fingerprint)
-        tls["fingerprint"] = text(*config.fingerprint);
+    if (!config.sni.isEmpty())
+        tls["serverName"] = text(config.sni);
+    putText(tls, "verifyPeerCertByName", config.verifyPeerCertByName);
+    if (config.alpn && !config.alpn->isEmpty())
+        tls["alpn"] = textArray(*config.alpn);
+    putText(tls, "fingerprint", config.fingerprint);
+    putText(tls, "pinnedPeerCertSha256", config.pinnedPeerCertSha256);
+    putText(tls, "echConfigList", config.echConfigList);
     return tls;
 }
 
@@ -164,7 +188,10 @@ Json XrayConfigGenerator::_generateOutbound(const VlessConfig &config, const QSt
         outbound["streamSettings"] = std::move(stream);
     } else {
         outbound["protocol"] = "vless";
-        Json user = {{"id", text(config.id)}, {"encryption", "none"}, {"flow", text(config.flow)}};
+        // VLESS Encryption as the link gives it ("none" when it gives none).
+        Json user = {{"id", text(config.id)},
+                     {"encryption", text(config.encryption.value_or(QStringLiteral("none")))},
+                     {"flow", text(config.flow)}};
         Json server = {{"address", text(config.address)}, {"port", config.port}, {"users", Json::array({std::move(user)})}};
         outbound["settings"] = {{"vnext", Json::array({std::move(server)})}};
         outbound["streamSettings"] = _generateStreamSettings(config, placeholderHost);
@@ -185,17 +212,55 @@ Json XrayConfigGenerator::_generateStreamSettings(const VlessConfig &config, con
         reality["serverName"] = text(config.sni);
         reality["publicKey"] = text(config.publicKey);
         reality["shortId"] = text(config.shortId);
-        reality["spiderX"] = "";
+        putText(reality, "spiderX", config.spiderX);
+        putText(reality, "mldsa65Verify", config.mldsa65Verify);
         stream["realitySettings"] = std::move(reality);
     }
-    if (config.security == u"tls" && network != u"tcp")
+    // TLS over every transport, TCP included: without its settings the core would take
+    // the address as the server name, and lose the fingerprint.
+    if (config.security == u"tls")
         stream["tlsSettings"] = tlsObject(config);
-    if (network == u"tcp")
-        stream["tcpSettings"] = {{"header", {{"type", "none"}}}};
+    const QString firstHost = config.hosts && !config.hosts->isEmpty() ? config.hosts->first() : QString();
+    if (network == u"tcp" || network == u"raw") {
+        // TCP's HTTP header disguise (Xray's transports/raw: header.request.path and
+        // header.request.headers.Host are arrays).
+        if (config.headerType == u"http") {
+            Json request = Json::object();
+            request["path"] = textArray(config.path.value_or(QStringLiteral("/")));
+            if (config.hosts && !config.hosts->isEmpty()) {
+                Json hosts = Json::array();
+                for (const QString &host : *config.hosts)
+                    hosts.push_back(text(host));
+                request["headers"] = {{"Host", std::move(hosts)}};
+            }
+            stream["tcpSettings"] = {{"header", {{"type", "http"}, {"request", std::move(request)}}}};
+        } else {
+            stream["tcpSettings"] = {{"header", {{"type", "none"}}}};
+        }
+    }
+    if (network == u"ws" || network == u"httpupgrade") {
+        // Xray's transports/websocket and httpupgrade: path and host.
+        Json settings = Json::object();
+        putText(settings, "path", config.path);
+        if (!firstHost.isEmpty())
+            settings["host"] = text(firstHost);
+        if (!settings.empty())
+            stream[network == u"ws" ? "wsSettings" : "httpupgradeSettings"] = std::move(settings);
+    }
+    if (network == u"grpc") {
+        // Xray's transports/grpc: serviceName, multiMode ("mode=multi"), authority.
+        Json grpc = Json::object();
+        putText(grpc, "serviceName", config.serviceName);
+        if (config.mode == u"multi")
+            grpc["multiMode"] = true;
+        putText(grpc, "authority", config.authority);
+        if (!grpc.empty())
+            stream["grpcSettings"] = std::move(grpc);
+    }
     if (network == u"xhttp") {
         Json xhttp = Json::object();
         xhttp["path"] = text(config.path.value_or(QStringLiteral("/download")));
-        xhttp["host"] = text(config.hosts && !config.hosts->isEmpty() ? config.hosts->first() : placeholderHost);
+        xhttp["host"] = text(!firstHost.isEmpty() ? firstHost : placeholderHost);
         xhttp["mode"] = text(config.mode.value_or(QStringLiteral("stream-up")));
         if (config.headers && !config.headers->isEmpty()) {
             Json headers = Json::object();
@@ -203,7 +268,13 @@ Json XrayConfigGenerator::_generateStreamSettings(const VlessConfig &config, con
                 headers[text(name)] = text(value);
             xhttp["headers"] = std::move(headers);
         }
+        // The link's "extra" (xmux, xPaddingBytes, downloadSettings...), as given.
+        if (config.xhttpExtra)
+            xhttp["extra"] = *config.xhttpExtra;
         stream["xhttpSettings"] = std::move(xhttp);
     }
+    // The link's "fm" (Xray's streamSettings.finalmask), as given.
+    if (config.finalmask)
+        stream["finalmask"] = *config.finalmask;
     return stream;
 }

@@ -1,6 +1,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "models/VlessConfig.h"
+
 #include "models/ServerModel.h"
 #include "utils/FormatError.h"
 #include "utils/JsonFields.h"
@@ -136,11 +138,15 @@ private slots:
         QCOMPARE(fromLink("vless://u@host.example:1?sni=a+b%20c").sni(), "a b c");
     }
 
-    void xhttpParametersOnlyForXhttp()
+    // Path and hosts are any transport's (TCP's HTTP header, WebSocket, HTTPUpgrade); the
+    // mode and the headers XHTTP's.
+    void transportParameters()
     {
         const ServerModel tcp = fromLink("vless://uuid-1@host.example:443?path=/p&host=a.example&mode=auto&header_X=1");
         QCOMPARE(tcp.type(), "tcp");
-        QVERIFY(!tcp.xhttp_path() && !tcp.xhttp_hosts() && !tcp.xhttp_mode() && !tcp.xhttp_headers());
+        QCOMPARE(tcp.xhttp_path(), "/p");
+        QCOMPARE(tcp.xhttp_hosts(), QStringList{"a.example"});
+        QVERIFY(!tcp.xhttp_mode() && !tcp.xhttp_headers());
 
         const ServerModel bare = fromLink("vless://uuid-1@host.example:443?type=xhttp");
         QCOMPARE(bare.xhttp_mode(), "stream-up");
@@ -295,6 +301,13 @@ private slots:
         QTest::newRow("xhttp") << "vless://uuid-1@[::1]:443?type=xhttp&host=a,b&path=/p&header_X=1#Name";
         QTest::newRow("no name") << "vless://u@h:1";
         QTest::newRow("escaped byte order marks") << "vless://u@h:1?sni=%EF%BB%BFs&path=%EF%BB%BF#%EF%BB%BFName";
+        // The newer parameters: kept in the record, and back from its stored form.
+        QTest::newRow("tls, encryption, certificate checks")
+            << "vless://u@h:1?security=tls&encryption=mlkem768x25519plus.x&alpn=h2,http/1.1&ech=E&pcs=P&vcn=a,b#T";
+        QTest::newRow("reality extras and finalmask") << "vless://u@h:1?spx=%2Fs&pqv=Q&fm=%7B%22udp%22%3A%5B%5D%7D#R";
+        QTest::newRow("grpc") << "vless://u@h:1?type=grpc&serviceName=svc&mode=multi&authority=a#G";
+        QTest::newRow("tcp http header") << "vless://u@h:1?type=tcp&headerType=http&path=/a&host=x#H";
+        QTest::newRow("xhttp extra") << "vless://u@h:1?type=xhttp&extra=%7B%22xmux%22%3A%7B%7D%7D#X";
     }
 
     void linkToJsonToRecordRoundTrip()
@@ -307,6 +320,7 @@ private slots:
         QCOMPARE(back.ping(), 42);
         QVERIFY(back.is_favorite());
         QVERIFY(back.toJson() == original.toJson());
+        QVERIFY(VlessConfig::fromServer(back).encryption == VlessConfig::fromServer(original).encryption);
     }
 
     void manyHeadersKeepFirstPositionAndLastValue()

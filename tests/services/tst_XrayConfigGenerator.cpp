@@ -61,7 +61,7 @@ private slots:
 
         VlessConfig tlsTcp = reality();
         tlsTcp.security = QStringLiteral("tls");
-        QTest::newRow("tls over tcp has no tls settings") << tlsTcp << "vpn_only" << "/outbounds/0/streamSettings" << "stream_tls_tcp.json";
+        QTest::newRow("tls over tcp has its tls settings") << tlsTcp << "vpn_only" << "/outbounds/0/streamSettings" << "stream_tls_tcp.json";
 
         VlessConfig tlsXhttp = tlsTcp;
         tlsXhttp.network = QStringLiteral("xhttp");
@@ -114,6 +114,90 @@ private slots:
         const Json document = XrayConfigGenerator::generateConfig(config, customRules(), QStringLiteral("1.1.1.1"), splitModeFromText(mode), placeholder);
         const Json part = document.at(Json::json_pointer(pointer.toStdString()));
         QCOMPARE(JsonFields::toCompactText(part), ::fixture(fixture));
+    }
+
+    // Every parameter of a share link reaches the core where its configuration reads it
+    // (field names from Xray's configuration documentation: transports/tls, reality, raw,
+    // websocket, httpupgrade, grpc, xhttp, transport's finalmask, outbounds/vless);
+    // absent ones write nothing.
+    void linksReachTheCore_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QByteArray>("expected");
+        const QString u = QStringLiteral("vless://6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f@203.0.113.9:443?");
+        const QString stream = QStringLiteral("/outbounds/0/streamSettings");
+        // outbounds/vless: users[].encryption, "none" when absent
+        QTest::newRow("encryption") << u + "security=tls&encryption=mlkem768x25519plus.native.0rtt.abc"
+                                    << "/outbounds/0/settings/vnext/0/users/0/encryption"
+                                    << QByteArray(R"("mlkem768x25519plus.native.0rtt.abc")");
+        QTest::newRow("no encryption") << u + "security=tls" << "/outbounds/0/settings/vnext/0/users/0/encryption"
+                                       << QByteArray(R"("none")");
+        // transports/tls over TCP: serverName, verifyPeerCertByName, alpn (array), fingerprint,
+        // pinnedPeerCertSha256, echConfigList; no allowInsecure
+        QTest::newRow("tls over tcp, every field")
+            << u + "security=tls&sni=cdn.example.net&fp=firefox&alpn=h2%2Chttp%2F1.1&vcn=a.example%2Cb.example"
+                   "&pcs=ab12cd&ech=AEX%2B%2Fw%3D%3D"
+            << stream + "/tlsSettings"
+            << QByteArray(R"({"serverName":"cdn.example.net","verifyPeerCertByName":"a.example,b.example","alpn":["h2","http/1.1"],)"
+                          R"("fingerprint":"firefox","pinnedPeerCertSha256":"ab12cd","echConfigList":"AEX+/w=="})");
+        QTest::newRow("tls, address only") << u + "security=tls&fp=chrome" << stream + "/tlsSettings"
+                                           << QByteArray(R"({"fingerprint":"chrome"})");
+        // reality: spiderX and mldsa65Verify only when given
+        QTest::newRow("reality, spiderX and mldsa65Verify")
+            << u + "security=reality&sni=www.example.com&pbk=PBK&sid=ab&spx=%2Fpath%3Fq&pqv=MLDSA" << stream + "/realitySettings"
+            << QByteArray(R"({"show":false,"fingerprint":"chrome","serverName":"www.example.com","publicKey":"PBK","shortId":"ab",)"
+                          R"("spiderX":"/path?q","mldsa65Verify":"MLDSA"})");
+        // transports/raw: header type "http", request.path and request.headers.Host arrays
+        QTest::newRow("tcp http header") << u + "security=none&type=tcp&headerType=http&path=%2Fa&host=h1.example%2Ch2.example"
+                                         << stream + "/tcpSettings"
+                                         << QByteArray(R"({"header":{"type":"http","request":{"path":["/a"],"headers":{"Host":["h1.example","h2.example"]}}}})");
+        QTest::newRow("tcp without header") << u + "security=none&type=tcp" << stream + "/tcpSettings"
+                                            << QByteArray(R"({"header":{"type":"none"}})");
+        // transports/websocket and httpupgrade: path, host
+        QTest::newRow("ws") << u + "security=tls&type=ws&path=%2Fws%3Fed%3D2048&host=ws.example" << stream + "/wsSettings"
+                            << QByteArray(R"({"path":"/ws?ed=2048","host":"ws.example"})");
+        QTest::newRow("httpupgrade") << u + "security=tls&type=httpupgrade&path=%2Fup&host=up.example" << stream + "/httpupgradeSettings"
+                                     << QByteArray(R"({"path":"/up","host":"up.example"})");
+        // transports/grpc: serviceName, multiMode, authority
+        QTest::newRow("grpc") << u + "security=tls&type=grpc&serviceName=svc&mode=multi&authority=auth.example"
+                              << stream + "/grpcSettings"
+                              << QByteArray(R"({"serviceName":"svc","multiMode":true,"authority":"auth.example"})");
+        // transports/xhttp: extra, an object as given; a malformed one left out
+        QTest::newRow("xhttp extra") << u + "security=tls&type=xhttp&path=%2Fx&extra=%7B%22xmux%22%3A%7B%22maxConcurrency%22%3A%2216-32%22%7D%7D"
+                                     << stream + "/xhttpSettings/extra"
+                                     << QByteArray(R"({"xmux":{"maxConcurrency":"16-32"}})");
+        QTest::newRow("xhttp, malformed extra") << u + "security=tls&type=xhttp&path=%2Fx&extra=%7Bbroken"
+                                                << stream + "/xhttpSettings"
+                                                << QByteArray(R"({"path":"/x","host":"placeholder.example","mode":"stream-up"})");
+        // transport: finalmask, an object as given
+        QTest::newRow("finalmask") << u + "security=tls&fm=%7B%22udp%22%3A%5B%5D%7D" << stream + "/finalmask"
+                                   << QByteArray(R"({"udp":[]})");
+    }
+    void linksReachTheCore()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, pointer);
+        QFETCH(QByteArray, expected);
+        const VlessConfig config = VlessConfig::fromServer(ServerModel::fromVlessLink(link));
+        const Json document = XrayConfigGenerator::generateConfig(config, {}, QStringLiteral("1.1.1.1"), SplitMode::vpnOnly,
+                                                                  placeholder);
+        const Json::json_pointer at(pointer.toStdString());
+        QVERIFY2(document.contains(at), qPrintable(pointer));
+        QCOMPARE(JsonFields::toCompactText(document.at(at)), expected);
+    }
+
+    // What a link leaves out is not written.
+    void absentParametersWriteNothing()
+    {
+        const VlessConfig config = VlessConfig::fromServer(ServerModel::fromVlessLink(
+            QStringLiteral("vless://6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f@203.0.113.9:443?security=reality&pbk=P&sid=s&sni=a.example")));
+        const Json stream = XrayConfigGenerator::generateConfig(config, {}, QStringLiteral("1.1.1.1"), SplitMode::vpnOnly, placeholder)
+                                .at(Json::json_pointer("/outbounds/0/streamSettings"));
+        for (const char *key : {"tlsSettings", "finalmask", "wsSettings", "grpcSettings"})
+            QVERIFY2(!stream.contains(key), key);
+        for (const char *key : {"spiderX", "mldsa65Verify"})
+            QVERIFY2(!stream.at("realitySettings").contains(key), key);
     }
 
     void dnsListAlwaysEndsWithCloudflare()

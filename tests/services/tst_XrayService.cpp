@@ -16,6 +16,8 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "services/ConnectivityCheck.h"
 #include "services/XrayService.h"
+#include "models/VlessConfig.h"
+#include "services/XrayConfigGenerator.h"
 #include "support/Await.h"
 #include "support/FreePort.h"
 #include "support/HttpTarget.h"
@@ -525,6 +527,34 @@ private slots:
         alive.waitForFinished();
         QDir(temporary.filePath(ofAlive)).removeRecursively();
     }
+
+    // What the client writes for the transports the test core knows passes the core's own
+    // check (v2ray 4.34 here; Xray reads the same fields).
+    void generatedConfigurationsPassTheCoresCheck_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("tcp") << "security=none&type=tcp";
+        QTest::newRow("tls over tcp") << "security=tls&sni=a.example&fp=chrome&alpn=h2,http/1.1";
+        QTest::newRow("websocket over tls") << "security=tls&type=ws&path=/ws&host=ws.example&sni=ws.example";
+        QTest::newRow("tcp with the http header") << "security=none&type=tcp&headerType=http&path=/a&host=h.example";
+    }
+    void generatedConfigurationsPassTheCoresCheck()
+    {
+        QFETCH(QString, query);
+        const VlessConfig config = VlessConfig::fromServer(
+            ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:443?%2#T").arg(userId, query)));
+        const QString path = XrayService::saveConfig(
+            XrayConfigGenerator::generateConfig(config, {}, QStringLiteral("1.1.1.1"), SplitMode::vpnOnly, QStringLiteral("p.example")),
+            QStringLiteral("xray_check_XXXXXX"));
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start("v2ray", {"-test", "-config", path});
+        QVERIFY(check.waitForFinished(20000));
+        const QByteArray said = check.readAll();
+        QDir(QFileInfo(path).path()).removeRecursively();
+        QVERIFY2(check.exitCode() == 0, said.constData());
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestXrayService)
