@@ -503,6 +503,10 @@ If you do not have a key, contact your administrator or visit the website to buy
         <source>Сервер %1 недоступен — подключено к %2</source>
         <translation>Server %1 is unreachable — connected to %2</translation>
     </message>
+    <message>
+        <source>Ядро Xray устарело (%1): нужна версия %2 или новее</source>
+        <translation>The Xray core is outdated (%1): version %2 or newer is needed</translation>
+    </message>
 </context>
 <context>
     <name>ProgressRing</name>
@@ -1162,6 +1166,14 @@ Not working: %2
     <message>
         <source>Проверка соединения...</source>
         <translation>Checking the connection...</translation>
+    </message>
+    <message>
+        <source>Ядро</source>
+        <translation>Core</translation>
+    </message>
+    <message>
+        <source>Программа, которая ведёт соединение</source>
+        <translation>The program that carries the connection</translation>
     </message>
 </context>
 <context>

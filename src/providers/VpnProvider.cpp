@@ -24,6 +24,12 @@ VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunn
     _shownStatus = _xrayService.status();
     QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
     QObject::connect(&_xrayService, &XrayService::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
+    QObject::connect(&_xrayService, &XrayService::coreOutdated, this, &VpnProvider::coreOutdated);
+}
+
+std::optional<CoreVersion> VpnProvider::coreVersion() const
+{
+    return _xrayService.knownCoreVersion();
 }
 
 VpnStatus VpnProvider::status() const

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "models/ConnectFailure.h"
+#include "models/CoreVersion.h"
 #include "models/ServerModel.h"
 #include "models/VpnStatus.h"
 #include "providers/ConnectionHolder.h"
@@ -54,6 +55,8 @@ public:
     // Why the last connect failed or the connection ended, as a code with its detail.
     std::optional<ConnectFailure> failure() const;
     std::optional<std::chrono::milliseconds> connectionDuration() const;
+    // The core's name and version, once a connect has asked it.
+    std::optional<CoreVersion> coreVersion() const;
 
     // True when connected. Refused (false) while another connect or disconnect runs.
     QCoro::Task<bool> connect(ServerModel server);
@@ -94,6 +97,9 @@ signals:
     void routeChanged(bool connected);
     // The user's own proxy settings could not be put back (they will be at the next try).
     void proxyNotRestored();
+    // A connect to a REALITY server with an Xray older than such servers accept (the
+    // connection is still tried).
+    void coreOutdated(const CoreVersion &version);
 
 private:
     // The supervisor's disconnect and what follows it; its result.

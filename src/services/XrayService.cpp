@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -114,6 +116,16 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
     _failureLine.reset();
     _proxyFailed = false;
     _setStatus(VpnStatus::connecting);
+    // The core is known (the status tab names it); one too old for the server is said
+    // rather than left to fail silently.
+    const QPointer<XrayService> alive(this);
+    const std::optional<CoreVersion> core = co_await coreVersion();
+    if (!alive)
+        co_return false;
+    if (core && core->isXray() && core->isOlderThan(CoreVersion::realityMinimum()) && server.security() == u"reality") {
+        Logger::warning(QStringLiteral("Core: %1 is older than REALITY servers accept").arg(core->text()));
+        emit coreOutdated(*core);
+    }
     std::optional<QString> failure;
     try {
         // The health check's own inbound, on a free port: its requests go to the server
@@ -579,6 +591,45 @@ std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
     if (!_connectedAt)
         return std::nullopt;
     return std::chrono::milliseconds(_connectedAt->msecsTo(QDateTime::currentDateTime()));
+}
+
+QCoro::Task<std::optional<CoreVersion>> XrayService::coreVersion()
+{
+    const std::optional<QString> executable = findExecutable(_options.executableCandidates);
+    if (!executable)
+        co_return std::nullopt;
+    const QFileInfo file(*executable);
+    const QString key = file.canonicalFilePath() + u'|' + QString::number(file.lastModified().toMSecsSinceEpoch());
+    if (key == _coreVersionOf)
+        co_return _coreVersion;
+    const QPointer<XrayService> self(this);
+    std::optional<CoreVersion> found;
+    // "-version" first: V2Ray knows only the flag (a word would start it); Xray knows both.
+    for (const QString &argument : {QStringLiteral("-version"), QStringLiteral("version")}) {
+        QProcess asked;
+        asked.setProgram(*executable);
+        asked.setArguments({argument});
+        asked.setProcessChannelMode(QProcess::MergedChannels);
+        asked.start();
+        const bool ended = asked.state() != QProcess::NotRunning
+            && co_await SignalWait(&asked, &QProcess::finished, std::chrono::seconds(5));
+        if (!ended && asked.state() != QProcess::NotRunning) {
+            asked.kill();
+            asked.waitForFinished(1000);
+        }
+        if (!self)
+            co_return std::nullopt;
+        found = CoreVersion::fromOutput(QString::fromUtf8(asked.readAll()));
+        if (found)
+            break;
+    }
+    _coreVersionOf = key;
+    _coreVersion = found;
+    if (found)
+        qCInfo(lcXray).noquote() << "the core is" << found->text();
+    else
+        Logger::warning(QStringLiteral("Core: its version could not be told"));
+    co_return found;
 }
 
 QCoro::Task<> XrayService::settleSystemProxy()

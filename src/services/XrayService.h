@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "models/ConnectFailure.h"
+#include "models/CoreVersion.h"
 #include "models/ServerModel.h"
 #include "models/VpnStatus.h"
 #include "models/routing/CustomRouteRule.h"
@@ -103,6 +104,11 @@ public:
     quint16 healthPort() const { return _healthPort; }
     // Connected, but the system proxy could not be switched on (the local proxy works).
     bool systemProxyFailed() const { return _proxyFailed; }
+    // The core this client runs and its version: asked of the core itself once per
+    // program file (kept by its path and modification time); none when it cannot be told.
+    QCoro::Task<std::optional<CoreVersion>> coreVersion();
+    // The last version known, without asking.
+    const std::optional<CoreVersion> &knownCoreVersion() const { return _coreVersion; }
     // The folder of the running core's configuration, if any.
     std::optional<QString> configPath() const { return _configPath; }
 
@@ -127,6 +133,9 @@ signals:
     // The start-up recovery gave up forcing the user's saved proxy settings back (they
     // could not be confirmed for ProxySwitch::restoreStarts starts).
     void proxyRestoreAbandoned();
+    // A connect to a REALITY server with an Xray older than such servers accept (the
+    // connection is still tried).
+    void coreOutdated(const CoreVersion &version);
     // A connect chose the port of its health inbound (the HTTP inbound's when none could
     // be had), before the core starts.
     void healthPortChanged(quint16 port);
@@ -155,6 +164,8 @@ private:
     CoreRecord _record;
     ProxySwitch _proxySwitch;
     bool _proxyRestoreAbandoned = false;
+    std::optional<CoreVersion> _coreVersion;
+    QString _coreVersionOf; // the program file and its modification time it was asked of
 
     VpnStatus _status = VpnStatus::disconnected;
     std::optional<ServerModel> _currentServer;

@@ -55,6 +55,10 @@ MyApp::MyApp(Session &session, FileManager *fileManager, MainWindow &window, Tra
         showNotice(text, VpnColors::dangerStrong, 6s);
         notifyFromTray(text);
     });
+    connect(&_session.connection(), &VpnProvider::coreOutdated, this, [this](const CoreVersion &core) {
+        showNotice(tr("Ядро Xray устарело (%1): нужна версия %2 или новее").arg(core.number(), CoreVersion::realityMinimum().number()),
+                   VpnColors::warningStrong, 8s);
+    });
     const ConnectionKeeper &keeper = _session.keeper();
     connect(&keeper, &ConnectionKeeper::reconnected, this, [this](const QString &region) {
         showNotice(tr("Соединение восстановлено"), VpnColors::successStrong, 2s);

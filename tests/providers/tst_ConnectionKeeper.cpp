@@ -264,8 +264,12 @@ private slots:
         ::kill(pid_t(env.server->processId()), SIGSTOP);
         // Meanwhile the system proxy never points at a port where no core listens.
         bool strandedProxy = false;
+        // (The core is asked before and after the proxy is read: a proxy that points at the
+        // core is switched back before that core stops, and on only once the next listens.)
         const bool done = QTest::qWaitFor([&] {
-            if (env.proxyMode() == u"'manual'" && !coreListening())
+            const bool before = coreListening();
+            const bool manual = env.proxyMode() == u"'manual'";
+            if (manual && !before && !coreListening())
                 strandedProxy = true;
             return switched.count() == 1;
         }, 20000);

@@ -204,6 +204,54 @@ private slots:
         await(c->address->update());
         QCOMPARE(changes.count(), 0);
     }
+
+    void coreVersionsAreRead_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("v2ray") << "V2Ray 4.34.0 (user) 20230518-074445 (go1.19.8 linux/amd64)\nA unified platform" << "V2Ray 4.34.0";
+        QTest::newRow("xray") << "Xray 26.3.27 (Xray, Penetrates Everything.) abc (go1.24 linux/amd64)" << "Xray 26.3.27";
+        QTest::newRow("older xray") << "Xray 1.8.24 (Xray, Penetrates Everything.) Custom" << "Xray 1.8.24";
+        QTest::newRow("not a core") << "usage: something" << "";
+    }
+    void coreVersionsAreRead()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        const std::optional<CoreVersion> version = CoreVersion::fromOutput(output);
+        QCOMPARE(version ? version->text() : QString(), text);
+    }
+
+    // An Xray older than REALITY servers accept (a stand-in printing an old version line):
+    // a connect to such a server says so, and is still tried.
+    void anOldXrayIsSaidForARealityServer()
+    {
+        QTemporaryDir bin;
+        const QString oldXray = bin.filePath("xray");
+        {
+            QFile script(oldXray);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho 'Xray 25.1.30 (Xray, Penetrates Everything.) old (go1.23 linux/amd64)'\nexit 0\n");
+        }
+        QFile::setPermissions(oldXray, QFile::permissions(oldXray) | QFileDevice::ExeOwner);
+        XrayService::Options options;
+        options.coreRecordPath = work.filePath("record/old-core.json");
+        options.proxyBackupPath = work.filePath("record/old-proxy.json");
+        options.executableCandidates = {oldXray};
+        XrayService xray(*proxy, control, options);
+        TempSettings files;
+        StorageService storage{files.open(), CredentialStore(QStringLiteral("VexloraTest"))};
+        SettingsService settings{storage};
+        SplitTunnelingService splitTunneling{storage};
+        VpnProvider vpn(xray, settings, splitTunneling);
+        QSignalSpy outdated(&vpn, &VpnProvider::coreOutdated);
+        await(vpn.connect(ServerModel::fromVlessLink(
+            QStringLiteral("vless://%1@127.0.0.1:9?security=reality&pbk=P&sid=s&sni=a.example#R").arg(QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f")))));
+        QCOMPARE(outdated.count(), 1);
+        QCOMPARE(outdated.first().first().value<CoreVersion>().text(), "Xray 25.1.30");
+        QCOMPARE(vpn.coreVersion()->text(), "Xray 25.1.30");
+        await(vpn.disconnectWhenIdle());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVpnProvider)

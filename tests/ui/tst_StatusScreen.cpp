@@ -78,14 +78,15 @@ private slots:
         QCOMPARE(detail(status), "Сервер: A");
         QTRY_VERIFY(!c->session->address().isLoading());
         const QStringList values = cardValues(status);
-        QCOMPARE(values.size(), 5);
+        QCOMPARE(values.size(), 6);
         QCOMPARE(values[0], "Сервер=A");
         QCOMPARE(values[1], "IP адрес=" + c->session->address().ipInfo().ip()); // the public address, not the server's host
         QVERIFY(values[2] == "Пинг=—" || QRegularExpression("^Пинг=\\d+ms$").match(values[2]).hasMatch());
         QCOMPARE(values[3], "Использованный трафик=" + TrafficText::of(c->session->auth().user()->trafficUsed()));
-        QVERIFY(values[4].startsWith("Длительность сессии=00:00:0"));
+        QCOMPARE(values[4], "Ядро=V2Ray 4.34.0"); // the test's core, as what it is
+        QVERIFY(values[5].startsWith("Длительность сессии=00:00:0"));
         // The session time counts on in the card it has (nothing is rebuilt each second).
-        const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(4);
+        const QPointer<QLabel> duration = status->findChildren<QLabel *>("infoValue").value(5);
         const QString started = duration->text();
         QTRY_VERIFY_WITH_TIMEOUT(!duration || duration->text() != started, 5000);
         QVERIFY(duration);

@@ -223,6 +223,9 @@ void StatusScreen::redraw()
                       tr("Задержка до сервера")});
         cards.append({tr("Использованный трафик"), QStringLiteral("assets/icons/database.svg"), VpnColors::primary(),
                       traffic, tr("Общий использованный трафик")});
+        if (const std::optional<CoreVersion> core = vpn.coreVersion())
+            cards.append({tr("Ядро"), QStringLiteral("assets/icons/server.svg"), VpnColors::textPrimary(), core->text(),
+                          tr("Программа, которая ведёт соединение")});
         if (const auto duration = vpn.connectionDuration())
             cards.append({tr("Длительность сессии"), QStringLiteral("assets/icons/clock.svg"),
                           VpnColors::textPrimary(), DurationText::clock(*duration), tr("Время с момента подключения")});
