@@ -605,6 +605,10 @@ If you do not have a key, contact your administrator or visit the website to buy
         <source>Не работает</source>
         <translation>Unavailable</translation>
     </message>
+    <message>
+        <source>Не поддерживается этим ядром</source>
+        <translation>Not supported by this core</translation>
+    </message>
 </context>
 <context>
     <name>ServerListModel</name>
@@ -701,6 +705,10 @@ Not working: %2
     <message>
         <source>Выбрать сервер</source>
         <translation>Choose server</translation>
+    </message>
+    <message>
+        <source>Не поддерживается этим ядром</source>
+        <translation>Not supported by this core</translation>
     </message>
 </context>
 <context>

@@ -144,6 +144,8 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         const auto delay = _delays.constFind(server.id());
         return delay != _delays.constEnd() ? QVariant(delay->works()) : QVariant();
     }
+    case UnsupportedRole:
+        return !_servers.isSupported(server);
     case RealDelayReasonRole: {
         const auto delay = _delays.constFind(server.id());
         return delay != _delays.constEnd() && !delay->works() ? delay->reason : QString();
@@ -192,6 +194,7 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
                   {StoredOrderRole, "storedOrder"},
                   {RealDelayRole, "realDelay"},
                   {WorksRole, "works"},
-                  {RealDelayReasonRole, "realDelayReason"}});
+                  {RealDelayReasonRole, "realDelayReason"},
+                  {UnsupportedRole, "unsupported"}});
     return names;
 }

@@ -37,6 +37,7 @@ public:
         RealDelayRole,   // int milliseconds through the tunnel, invalid unless measured working
         WorksRole,       // bool: false when the tunnel was measured failing; invalid unless measured
         RealDelayReasonRole, // QString: why the tunnel failed, empty otherwise
+        UnsupportedRole, // bool: the core the client runs cannot carry this server
     };
 
     explicit ServerListModel(ServerProvider &servers, VpnProvider *connection = nullptr, QObject *parent = nullptr);

@@ -223,6 +223,17 @@ bool ServerProvider::isCurrent(const RealDelay &delay) const
         && (!_networkChangedAt.isValid() || delay.measuredAt >= _networkChangedAt);
 }
 
+void ServerProvider::setCore(std::optional<CoreVersion> core)
+{
+    _core = std::move(core);
+    notify();
+}
+
+bool ServerProvider::isSupported(const ServerModel &server) const
+{
+    return !_core || server.protocol() != u"vless" || _core->supports(server.type().value_or(QStringLiteral("tcp")), server.security());
+}
+
 void ServerProvider::setChoosing(bool on)
 {
     if (_isChoosing == on)
@@ -256,7 +267,12 @@ QCoro::Task<> ServerProvider::measureRealDelays()
 {
     if (!_realDelay || _servers.isEmpty())
         co_return;
-    co_await _realDelay->measure(_servers);
+    QList<ServerModel> carried;
+    for (const ServerModel &server : _servers)
+        if (isSupported(server))
+            carried.append(server);
+    if (!carried.isEmpty())
+        co_await _realDelay->measure(std::move(carried));
 }
 
 QCoro::Task<> ServerProvider::measureCandidates(QString excludedId)
@@ -268,7 +284,7 @@ QCoro::Task<> ServerProvider::measureCandidates(QString excludedId)
     // background measurement).
     QList<ServerModel> candidates;
     for (const ServerModel &server : _servers)
-        if (server.id() != excludedId && !realDelay(server.id()))
+        if (server.id() != excludedId && !realDelay(server.id()) && isSupported(server))
             candidates.append(server);
     std::stable_sort(candidates.begin(), candidates.end(), [](const ServerModel &a, const ServerModel &b) {
         return a.ping() && (!b.ping() || *a.ping() < *b.ping());
@@ -359,7 +375,7 @@ std::optional<ServerModel> ServerProvider::fastestMeasured(const QString &exclud
     const ServerModel *best = nullptr;
     int bestDelay = 0;
     for (const ServerModel &server : _servers) {
-        if (server.id() == excludedId)
+        if (server.id() == excludedId || !isSupported(server))
             continue;
         const std::optional<RealDelay> delay = realDelay(server.id());
         if (delay && delay->works() && (!best || delay->milliseconds < bestDelay)) {
@@ -374,7 +390,7 @@ std::optional<ServerModel> ServerProvider::fastestMeasured(const QString &exclud
     QList<ServerModel> candidates;
     for (const ServerModel &server : _servers) {
         const std::optional<RealDelay> delay = realDelay(server.id());
-        if (!delay || delay->works())
+        if ((!delay || delay->works()) && isSupported(server))
             candidates.append(server);
     }
     return PingService::findFastestServer(candidates, excludedId);

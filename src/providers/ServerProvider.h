@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 
+#include "models/CoreVersion.h"
 #include "models/RealDelay.h"
 #include "models/ServerModel.h"
 #include "services/PingService.h"
@@ -55,6 +56,10 @@ public:
     // reads as not measured (and is a choice again).
     std::optional<RealDelay> realDelay(const QString &id) const;
     static constexpr std::chrono::minutes failureLifetime{10};
+    // The core the client runs: a server whose transport or security it does not know is
+    // listed as such, never measured nor chosen. Unknown: every server is taken as carried.
+    void setCore(std::optional<CoreVersion> core);
+    bool isSupported(const ServerModel &server) const;
     // The network changed or the machine resumed: failures measured before no longer
     // count, and the servers are measured again in the background (lists of at most
     // autoMeasureLimit).
@@ -116,6 +121,7 @@ private:
     QHash<QString, int> _measuredPings; // this run's, by server id
     QHash<QString, RealDelay> _realDelays; // this run's, by server id
     QDateTime _networkChangedAt;           // the last network change or resume
+    std::optional<CoreVersion> _core;
     RealDelayService *_realDelay = nullptr;
     bool _realDelayWanted = false; // a background measurement after the next TCP pass
     bool _isLoading = false;

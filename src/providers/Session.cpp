@@ -118,6 +118,11 @@ QCoro::Task<> Session::startSignedInPeriod()
         co_return;
     const QPointer<Session> self(this);
     _servers->loadStored();
+    // Which servers the core the client runs can carry.
+    const std::optional<CoreVersion> core = co_await _services.xray.coreVersion();
+    if (!self)
+        co_return;
+    _servers->setCore(core);
     // The public address is first looked up for a signed-in user, as the window shows it.
     if (_address->ipInfo() == IpInfo::empty() && !_address->isLoading())
         DetachedTask::start(_address->update(), QStringLiteral("Ошибка при загрузке начальной IP информации"));

@@ -361,7 +361,7 @@ private slots:
         QVERIFY(!has(list, "A", ServerListModel::ConnectedRole));
         // Connected: rows react, and a word says what picking one does.
         QTRY_VERIFY(list->isClickable());
-        QVERIFY(servers->findChild<QLabel *>("switchHint")->isVisibleTo(servers));
+        QTRY_VERIFY(servers->findChild<QLabel *>("switchHint")->isVisibleTo(servers)); // once a refresh under way is over
         QCOMPARE(servers->findChild<QLabel *>("switchHint")->text(), "Выберите сервер, чтобы переключиться на него");
         // The connection speaks every second; the rows are not rebuilt for it.
         QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
@@ -381,6 +381,20 @@ private slots:
         QVERIFY(!list->serverDelegate()->isDimmed());
         QVERIFY(!has(list, "A", ServerListModel::ConnectedRole));
         QVERIFY(!servers->findChild<QLabel *>("switchHint")->isVisibleTo(servers));
+    }
+
+    // A link whose transport the core the client runs does not know (XHTTP under the
+    // test's v2ray) is listed as such, and never measured nor chosen.
+    void linksTheCoreCannotCarrySaySo()
+    {
+        const QString xhttp = QStringLiteral("vless://5e6f7a8b-1c2d-4e3f-9a4b-5c6d7e8f9a0b@127.0.0.1:9?security=none&type=xhttp#X");
+        auto c = env.client(true, {env.link("A"), xhttp});
+        QTRY_VERIFY_WITH_TIMEOUT(c->app->navigator() && c->settled(), 20000);
+        ServersScreen *servers = tab(*c);
+        QTRY_VERIFY(accessibleRows(servers->list()).contains("X, Не поддерживается этим ядром"));
+        const ServerModel x = ServerModel::fromVlessLink(xhttp);
+        QVERIFY(!c->session->servers().isSupported(x));
+        QCOMPARE(c->session->servers().fastestMeasured(ServerModel::fromVlessLink(env.link("A")).id()), std::nullopt);
     }
 };
 

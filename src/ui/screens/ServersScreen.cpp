@@ -154,6 +154,8 @@ void ServersScreen::redraw()
     _refresh->setEnabled(!_servers.isLoading());
     _switchHint->setVisible(false);
     _keyNotice->setVisible(_auth.isKeyRejected());
+    // Only while a connect or disconnect runs do rows not react (whatever the body shows).
+    _list->setClickable(!_vpn.isActionInProgress());
     if (_servers.isLoading()) {
         _body->setCurrentIndex(int(Body::loading));
         return;
@@ -163,7 +165,5 @@ void ServersScreen::redraw()
         return;
     }
     _body->setCurrentIndex(int(Body::list));
-    // Only while a connect or disconnect runs do rows not react.
-    _list->setClickable(!_vpn.isActionInProgress());
     _switchHint->setVisible(_vpn.status() == VpnStatus::connected);
 }

@@ -147,17 +147,20 @@ void ServerItemDelegate::paintTabRow(QPainter &painter, QRect area, const QModel
                                           badgeSize));
         area.setRight(area.right() - badgeSize - inner);
     }
-    // The figure through the tunnel, once measured, at the row's end.
+    // The figure through the tunnel, once measured, at the row's end; a server the core
+    // cannot carry says so instead.
     const QVariant works = index.data(ServerListModel::WorksRole);
-    if (works.isValid()) {
+    const bool unsupported = index.data(ServerListModel::UnsupportedRole).toBool();
+    if (works.isValid() || unsupported) {
         const QFont small = VpnText::font(VpnText::bodySmall);
-        const QString figure = works.toBool()
-            ? LatencyText::of(index.data(ServerListModel::RealDelayRole).toInt())
-            : tr("Не работает");
+        const QString figure = unsupported     ? tr("Не поддерживается этим ядром")
+                               : works.toBool() ? LatencyText::of(index.data(ServerListModel::RealDelayRole).toInt())
+                                                : tr("Не работает");
         const int width = QFontMetrics(small).horizontalAdvance(figure);
         painter.setFont(small);
-        painter.setPen(works.toBool() ? VpnColors::latencyColor(index.data(ServerListModel::RealDelayRole).toInt())
-                                      : VpnColors::dangerText());
+        painter.setPen(!unsupported && works.toBool()
+                           ? VpnColors::latencyColor(index.data(ServerListModel::RealDelayRole).toInt())
+                           : VpnColors::dangerText());
         painter.drawText(QRect(area.right() + 1 - width, area.top(), width, area.height()), Qt::AlignRight | Qt::AlignVCenter,
                          figure);
         area.setRight(area.right() - width - inner);
@@ -213,13 +216,16 @@ void ServerItemDelegate::paintPageRow(QPainter &painter, QRect area, const QRect
     const QString hostShown = smallMetrics.elidedText(host, Qt::ElideRight, second.width() / 2);
     painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter, hostShown);
     x += smallMetrics.horizontalAdvance(hostShown) + 6;
-    if (works.isValid() && !works.toBool()) {
+    const bool unsupported = index.data(ServerListModel::UnsupportedRole).toBool();
+    if (unsupported || (works.isValid() && !works.toBool())) {
         painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("•"));
         x += smallMetrics.horizontalAdvance(QStringLiteral("•")) + 6;
         painter.setPen(VpnColors::dangerText());
-        painter.drawText(QRect(x, second.top(), qMax(0, second.right() - x), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         tr("Не работает"));
+        const QRect rest(x, second.top(), qMax(0, second.right() - x), second.height());
+        painter.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
+                         smallMetrics.elidedText(unsupported ? tr("Не поддерживается этим ядром") : tr("Не работает"),
+                                                 Qt::ElideRight, rest.width()));
     } else if (latency.isValid()) {
         const QColor color = VpnColors::latencyColor(latency.toInt());
         painter.drawText(QRect(x, second.top(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,

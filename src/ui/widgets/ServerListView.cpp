@@ -274,7 +274,9 @@ QString ServerListView::rowName(int row) const
     const QVariant realDelay = index.data(ServerListModel::RealDelayRole);
     const QVariant latency = index.data(ServerListModel::LatencyRole);
     QString figure = QStringLiteral("—");
-    if (works.isValid() && !works.toBool())
+    if (index.data(ServerListModel::UnsupportedRole).toBool())
+        figure = QCoreApplication::translate("ServerListView", "Не поддерживается этим ядром");
+    else if (works.isValid() && !works.toBool())
         figure = QCoreApplication::translate("ServerListView", "Не работает");
     else if (realDelay.isValid())
         figure = LatencyText::of(realDelay.toInt());
