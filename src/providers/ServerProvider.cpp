@@ -116,8 +116,13 @@ void ServerProvider::acceptServers(QList<ServerModel> fresh)
     // The same servers in another order are the same servers (an id stands for a server's
     // connection parameters): a service that reorders its list measures nothing again.
     bool newServers = fresh.size() != _servers.size();
-    for (qsizetype i = 0; !newServers && i < fresh.size(); ++i)
-        newServers = !heldAt.contains(fresh[i].id());
+    for (qsizetype i = 0; !newServers && i < fresh.size(); ++i) {
+        const auto at = heldAt.constFind(fresh[i].id());
+        // Another server, or the same one with other connection parameters (its link,
+        // its display name aside).
+        newServers = at == heldAt.constEnd()
+            || _servers[*at].vless_link().section(u'#', 0, 0) != fresh[i].vless_link().section(u'#', 0, 0);
+    }
     _servers = std::move(fresh);
     _loaded = true;
     // Other servers: a measurement of the old list ends, and the new one is measured after
