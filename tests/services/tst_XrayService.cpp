@@ -555,6 +555,95 @@ private slots:
         QVERIFY2(check.exitCode() == 0, said.constData());
     }
 
+
+    // WebSocket over TLS, by name (the link's sni and host, the certificate's own name):
+    // the link's TLS and WebSocket settings reach the core, and traffic flows. The test's
+    // certificate authority is the core's trust store for this run (Go reads SSL_CERT_FILE).
+    void webSocketOverTlsCarriesTraffic()
+    {
+        const QString key = work.filePath("ws-key.pem");
+        const QString certificate = work.filePath("ws-cert.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                                  "-days", "1", "-subj", "/CN=ws.test", "-addext", "subjectAltName=DNS:ws.test",
+                                  "-addext", "basicConstraints=critical,CA:TRUE"});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        const quint16 port = unusedLocalPort();
+        const Json tls = {{"certificates", Json::array({{{"certificateFile", certificate.toStdString()},
+                                                        {"keyFile", key.toStdString()}}})}};
+        const Json config = {
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", port}, {"protocol", "vless"},
+                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
+                                                     {"decryption", "none"}}},
+                                       {"streamSettings", {{"network", "ws"}, {"security", "tls"}, {"tlsSettings", tls},
+                                                           {"wsSettings", {{"path", "/ws"}}}}}}})},
+            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+        };
+        QFile file(work.filePath("server-ws-tls.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(JsonFields::toIndentedText(config));
+        file.close();
+        QProcess wsServer;
+        wsServer.start("v2ray", {"-c", file.fileName()});
+        QVERIFY(wsServer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(portOpen(port), 5000);
+        qputenv("SSL_CERT_FILE", certificate.toUtf8());
+        XrayService xray(*proxy, control, options());
+        const bool connected = await(xray.connect(
+            ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=tls&type=ws&path=/ws&host=ws.test&sni=ws.test#W")
+                                           .arg(userId)
+                                           .arg(port)),
+            {}, "1.1.1.1", SplitMode::vpnOnly));
+        const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
+        await(xray.disconnect());
+        qunsetenv("SSL_CERT_FILE");
+        wsServer.terminate();
+        wsServer.waitForFinished();
+        QVERIFY(connected);
+        QCOMPARE(status, 200);
+        QCOMPARE(body, QByteArray("tunnelled"));
+    }
+
+    // A server whose TCP carries the HTTP header disguise: the link's header reaches the
+    // core, and traffic flows.
+    void theTcpHttpHeaderCarriesTraffic()
+    {
+        const quint16 port = unusedLocalPort();
+        const Json header = {{"type", "http"},
+                             {"request", {{"path", Json::array({"/a"})}, {"headers", {{"Host", Json::array({"h.example"})}}}}}};
+        const Json config = {
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", port}, {"protocol", "vless"},
+                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
+                                                     {"decryption", "none"}}},
+                                       {"streamSettings", {{"network", "tcp"}, {"security", "none"},
+                                                           {"tcpSettings", {{"header", header}}}}}}})},
+            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+        };
+        QFile file(work.filePath("server-http-header.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(JsonFields::toIndentedText(config));
+        file.close();
+        QProcess headerServer;
+        headerServer.start("v2ray", {"-c", file.fileName()});
+        QVERIFY(headerServer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(portOpen(port), 5000);
+        XrayService xray(*proxy, control, options());
+        const bool connected = await(xray.connect(
+            ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp&headerType=http&path=/a&host=h.example#H")
+                                           .arg(userId)
+                                           .arg(port)),
+            {}, "1.1.1.1", SplitMode::vpnOnly));
+        const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
+        await(xray.disconnect());
+        headerServer.terminate();
+        headerServer.waitForFinished();
+        QVERIFY(connected);
+        QCOMPARE(status, 200);
+        QCOMPARE(body, QByteArray("tunnelled"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXrayService)
