@@ -600,8 +600,9 @@ QCoro::Task<std::optional<CoreVersion>> XrayService::coreVersion()
         co_return std::nullopt;
     const QFileInfo file(*executable);
     const QString key = file.canonicalFilePath() + u'|' + QString::number(file.lastModified().toMSecsSinceEpoch());
+    // A copy: QCoro's co_return moves from whatever lvalue it is given, a member too.
     if (key == _coreVersionOf)
-        co_return _coreVersion;
+        co_return std::optional<CoreVersion>(_coreVersion);
     const QPointer<XrayService> self(this);
     std::optional<CoreVersion> found;
     // "-version" first: V2Ray knows only the flag (a word would start it); Xray knows both.
