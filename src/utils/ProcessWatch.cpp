@@ -1,6 +1,7 @@
 #include "utils/ProcessWatch.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 
 #include "utils/SignalWait.h"
 
@@ -12,16 +13,18 @@ ProcessWatch::ProcessWatch(QProcess &process)
 QCoro::Task<bool> ProcessWatch::whileIn(QProcess::ProcessState state, std::chrono::milliseconds timeout, bool orRunning)
 {
     const QDeadlineTimer deadline(timeout);
+    // The process may go while it is waited for (its owner went): then the wait ends.
+    const QPointer<QProcess> process(&_process);
     const auto waiting = [&] {
-        return _process.state() == state || (orRunning && _process.state() == QProcess::Running);
+        return process && (process->state() == state || (orRunning && process->state() == QProcess::Running));
     };
     while (waiting()) {
-        const bool changed = co_await SignalWait(&_process, &QProcess::stateChanged,
+        const bool changed = co_await SignalWait(process.data(), &QProcess::stateChanged,
                                                  std::chrono::milliseconds(deadline.remainingTime()));
-        if (!changed)
+        if (!changed || !process)
             co_return false;
     }
-    co_return true;
+    co_return bool(process);
 }
 
 QCoro::Task<bool> ProcessWatch::untilStarted(std::chrono::milliseconds timeout)

@@ -1,5 +1,4 @@
-#include <QDBusInterface>
-#include <QDBusObjectPath>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,12 +227,13 @@ private slots:
     // kept only in memory. Last: the keyring stays locked for this run.
     void aRefusedKeyringIsSaid()
     {
-        QDBusInterface secrets(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                               QStringLiteral("org.freedesktop.Secret.Service"));
-        const QDBusMessage locked = secrets.call(
-            QStringLiteral("Lock"),
-            QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))}));
-        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+        // Locked by the desktop's own tool (the test's process keeps no bus of its own).
+        QProcess lock;
+        lock.start(QStringLiteral("dbus-send"),
+                   {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+                    "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/aliases/default"});
+        QVERIFY(lock.waitForFinished(10000));
+        QVERIFY2(lock.exitCode() == 0, lock.readAllStandardError().constData());
         const AuthState state = await(f->auth->login(AccountFixture::activeKey));
         QCOMPARE(state.status, AuthStatus::unauthenticated);
         QVERIFY(state.failure);

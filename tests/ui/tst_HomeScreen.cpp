@@ -167,9 +167,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->session->servers().realDelay(deadId).has_value(), 10000);
         auto *region = screen->findChild<QLabel *>("statusRegion");
         bool saidConnected = false;
+        QObject watching; // goes before what the watch reads: no call after the case
         const auto watch = [&] { saidConnected = saidConnected || region->isVisibleTo(screen); };
-        connect(&c->session->connection(), &VpnProvider::changed, screen, watch);
-        connect(&c->session->health(), &TunnelHealth::changed, screen, watch);
+        connect(&c->session->connection(), &VpnProvider::changed, &watching, watch);
+        connect(&c->session->health(), &TunnelHealth::changed, &watching, watch);
 
         // Measured as not working: home says so before the user connects.
         c->session->servers().selectServer(*c->session->servers().server(deadId));

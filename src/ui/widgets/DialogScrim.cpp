@@ -12,7 +12,7 @@ void DialogScrim::attach(QDialog *dialog)
         new DialogScrim(dialog, parent->window());
 }
 
-DialogScrim::DialogScrim(QDialog *dialog, QWidget *window) : QWidget(window), _dialog(dialog)
+DialogScrim::DialogScrim(QDialog *dialog, QWidget *window) : QWidget(window), _dialog(dialog), _watched(dialog)
 {
     setObjectName(QStringLiteral("dialogScrim"));
     // Only a picture: clicks and the accessibility tree pass it by (the dialog is modal).
@@ -26,7 +26,9 @@ DialogScrim::DialogScrim(QDialog *dialog, QWidget *window) : QWidget(window), _d
 
 bool DialogScrim::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _dialog) {
+    if (watched == _watched) {
+        if (_dialog.isNull())
+            return false;
         if (event->type() == QEvent::Show) {
             setGeometry(parentWidget()->rect());
             raise();
@@ -47,7 +49,7 @@ bool DialogScrim::eventFilter(QObject *watched, QEvent *event)
 
 void DialogScrim::centreDialog()
 {
-    if (!_dialog)
+    if (_dialog.isNull())
         return;
     const QWidget *window = parentWidget();
     const QPoint centre = window->mapToGlobal(window->rect().center());

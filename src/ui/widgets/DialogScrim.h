@@ -24,4 +24,5 @@ private:
     void centreDialog();
 
     QPointer<QDialog> _dialog;
+    const QObject *_watched; // the dialog, compared as an object: it may be half destroyed
 };
