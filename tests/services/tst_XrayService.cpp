@@ -4,6 +4,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <memory>
+#include <tuple>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -145,6 +147,42 @@ class TestXrayService : public QObject
         const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
         reply->deleteLater();
         return {status, body};
+    }
+
+    // A server core of v2ray on a free loopback port with these stream settings, started
+    // and listening; stopped with the returned process.
+    std::unique_ptr<QProcess> startServer(const Json &streamSettings, quint16 &port, const QString &name)
+    {
+        port = unusedLocalPort();
+        const Json config = {
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", port}, {"protocol", "vless"},
+                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
+                                                     {"decryption", "none"}}},
+                                       {"streamSettings", streamSettings}}})},
+            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+        };
+        QFile file(work.filePath(name + ".json"));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(JsonFields::toIndentedText(config));
+        file.close();
+        auto server = std::make_unique<QProcess>();
+        server->start("v2ray", {"-c", file.fileName()});
+        if (!server->waitForStarted() || !QTest::qWaitFor([port] { return portOpen(port); }, 5000))
+            return nullptr;
+        return server;
+    }
+
+    // Connects to `link`, fetches through the tunnel and disconnects: whether it connected,
+    // and what came back.
+    std::tuple<bool, int, QByteArray> carry(const QString &link)
+    {
+        XrayService xray(*proxy, control, options());
+        const bool connected = await(xray.connect(ServerModel::fromVlessLink(link), {}, "1.1.1.1", SplitMode::vpnOnly));
+        const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
+        await(xray.disconnect());
+        return {connected, status, body};
     }
 
     void startServerCore()
@@ -569,38 +607,17 @@ private slots:
                                   "-addext", "basicConstraints=critical,CA:TRUE"});
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
-        const quint16 port = unusedLocalPort();
         const Json tls = {{"certificates", Json::array({{{"certificateFile", certificate.toStdString()},
                                                         {"keyFile", key.toStdString()}}})}};
-        const Json config = {
-            {"log", {{"loglevel", "warning"}}},
-            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", port}, {"protocol", "vless"},
-                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
-                                                     {"decryption", "none"}}},
-                                       {"streamSettings", {{"network", "ws"}, {"security", "tls"}, {"tlsSettings", tls},
-                                                           {"wsSettings", {{"path", "/ws"}}}}}}})},
-            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
-        };
-        QFile file(work.filePath("server-ws-tls.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(JsonFields::toIndentedText(config));
-        file.close();
-        QProcess wsServer;
-        wsServer.start("v2ray", {"-c", file.fileName()});
-        QVERIFY(wsServer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(portOpen(port), 5000);
+        quint16 port = 0;
+        const auto server = startServer({{"network", "ws"}, {"security", "tls"}, {"tlsSettings", tls},
+                                         {"wsSettings", {{"path", "/ws"}}}},
+                                        port, "server-ws-tls");
+        QVERIFY(server);
         qputenv("SSL_CERT_FILE", certificate.toUtf8());
-        XrayService xray(*proxy, control, options());
-        const bool connected = await(xray.connect(
-            ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=tls&type=ws&path=/ws&host=ws.test&sni=ws.test#W")
-                                           .arg(userId)
-                                           .arg(port)),
-            {}, "1.1.1.1", SplitMode::vpnOnly));
-        const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
-        await(xray.disconnect());
+        const auto [connected, status, body] = carry(
+            QStringLiteral("vless://%1@127.0.0.1:%2?security=tls&type=ws&path=/ws&host=ws.test&sni=ws.test#W").arg(userId).arg(port));
         qunsetenv("SSL_CERT_FILE");
-        wsServer.terminate();
-        wsServer.waitForFinished();
         QVERIFY(connected);
         QCOMPARE(status, 200);
         QCOMPARE(body, QByteArray("tunnelled"));
@@ -610,36 +627,14 @@ private slots:
     // core, and traffic flows.
     void theTcpHttpHeaderCarriesTraffic()
     {
-        const quint16 port = unusedLocalPort();
         const Json header = {{"type", "http"},
                              {"request", {{"path", Json::array({"/a"})}, {"headers", {{"Host", Json::array({"h.example"})}}}}}};
-        const Json config = {
-            {"log", {{"loglevel", "warning"}}},
-            {"inbounds", Json::array({{{"listen", "127.0.0.1"}, {"port", port}, {"protocol", "vless"},
-                                       {"settings", {{"clients", Json::array({{{"id", userId.toStdString()}}})},
-                                                     {"decryption", "none"}}},
-                                       {"streamSettings", {{"network", "tcp"}, {"security", "none"},
-                                                           {"tcpSettings", {{"header", header}}}}}}})},
-            {"outbounds", Json::array({{{"protocol", "freedom"}}})},
-        };
-        QFile file(work.filePath("server-http-header.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(JsonFields::toIndentedText(config));
-        file.close();
-        QProcess headerServer;
-        headerServer.start("v2ray", {"-c", file.fileName()});
-        QVERIFY(headerServer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(portOpen(port), 5000);
-        XrayService xray(*proxy, control, options());
-        const bool connected = await(xray.connect(
-            ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp&headerType=http&path=/a&host=h.example#H")
-                                           .arg(userId)
-                                           .arg(port)),
-            {}, "1.1.1.1", SplitMode::vpnOnly));
-        const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
-        await(xray.disconnect());
-        headerServer.terminate();
-        headerServer.waitForFinished();
+        quint16 port = 0;
+        const auto server = startServer({{"network", "tcp"}, {"security", "none"}, {"tcpSettings", {{"header", header}}}},
+                                        port, "server-http-header");
+        QVERIFY(server);
+        const auto [connected, status, body] = carry(
+            QStringLiteral("vless://%1@127.0.0.1:%2?security=none&type=tcp&headerType=http&path=/a&host=h.example#H").arg(userId).arg(port));
         QVERIFY(connected);
         QCOMPARE(status, 200);
         QCOMPARE(body, QByteArray("tunnelled"));

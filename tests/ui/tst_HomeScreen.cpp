@@ -214,7 +214,7 @@ private slots:
         QVERIFY(appLog().contains("Subscription: the service no longer accepts the access key"));
         auto *servers = c->app->navigator()->tab(1);
         QVERIFY(servers->findChild<QWidget *>("keyNotice")->isVisibleTo(servers));
-        again->click();
+        QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!c->session->auth().isAuthenticated(), 5000);
         QVERIFY(!c->session->auth().isKeyRejected());
     }

@@ -72,6 +72,13 @@ private slots:
         QTRY_VERIFY(!c->settings.settings().notifications());
         QVERIFY(!c->account.storage.getSettings().notifications());
 
+        // Switching to a working server by itself: on by default, off by a click.
+        auto *switchToWorking = settings->findChild<ToggleSwitch *>("switchToWorkingSwitch");
+        QVERIFY(switchToWorking->isChecked());
+        QCOMPARE(switchToWorking->accessibleName(), "Переключаться на рабочий сервер");
+        QTest::mouseClick(switchToWorking, Qt::LeftButton, {}, switchToWorking->rect().center());
+        QTRY_VERIFY(!c->settings.settings().switchToWorkingServer());
+
         // A change made elsewhere shows here too.
         await(c->settings.setAutoConnect(true));
         QTRY_VERIFY(autoConnect->isChecked());
