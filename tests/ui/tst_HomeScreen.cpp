@@ -210,6 +210,9 @@ private slots:
         QTRY_COMPARE(textOf(screen, "troubleText"), "Ключ доступа больше не действует");
         auto *again = screen->findChild<QPushButton *>("signInAgainButton");
         QVERIFY(again->isVisibleTo(screen));
+        QCOMPARE(screen->findChild<ConnectButton *>()->label(), "Подключиться"); // not connected: the button says so
+        QTest::qWait(800); // the cards' entrance is over
+        c->window.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshot-home-key-rejected.png"));
         QCOMPARE(c->session->servers().servers().size(), 1); // what was stored stays
         QVERIFY(appLog().contains("Subscription: the service no longer accepts the access key"));
         auto *servers = c->app->navigator()->tab(1);

@@ -176,10 +176,13 @@ void HomeScreen::redraw()
 
     using Look = HomeState::Status::Look;
     const Look look = state.status.look;
+    // The button follows the connection itself (a key no longer accepted is said over an
+    // idle connection as well as over a standing one).
+    const VpnStatus status = _vpn.status();
     _connect->setLook(look == Look::connecting      ? ConnectButton::Look::connecting
                       : look == Look::disconnecting ? ConnectButton::Look::disconnecting
-                      : look == Look::idle          ? ConnectButton::Look::connect
-                                                    : ConnectButton::Look::connected);
+                      : status == VpnStatus::connected ? ConnectButton::Look::connected
+                                                       : ConnectButton::Look::connect);
 }
 
 void HomeScreen::onConnectPressed()
