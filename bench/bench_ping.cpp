@@ -22,7 +22,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "services/PingService.h"
 #include "services/TrafficStatsService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "utils/FrameworkErrorHook.h"
 
 using namespace std::chrono_literals;
@@ -101,10 +101,10 @@ void statsQuery(benchmark::State &state)
     ProcessCommandRunner runner;
     LinuxProxyService proxy(runner, "GNOME", true, QString());
     LinuxCoreProcess control;
-    XrayService::Options options;
+    ProxiedCore::Options options;
     options.coreRecordPath = work.filePath("core.json");
     options.proxyBackupPath = work.filePath("proxy.json");
-    XrayService xray(proxy, control, options);
+    ProxiedCore xray(proxy, control, options);
     // No server is needed: the statistics answer whether or not traffic can flow.
     if (!await(xray.connect(ServerModel::fromVlessLink("vless://d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21@127.0.0.1:9?security=none"),
                             {}, "1.1.1.1", SplitMode::vpnOnly))) {

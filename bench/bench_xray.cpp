@@ -36,11 +36,11 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
-#include "services/ProxySwitch.h"
+#include "services/diversion/ProxySwitch.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
 #include "services/StorageService.h"
-#include "services/XrayService.h"
+#include "services/core/xray/XrayConfigGenerator.h"
+#include "support/ProxiedCore.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
 
@@ -91,9 +91,9 @@ struct Environment
         serverCore.waitForFinished();
     }
 
-    XrayService::Options options() const
+    ProxiedCore::Options options() const
     {
-        XrayService::Options o;
+        ProxiedCore::Options o;
         o.coreRecordPath = work.filePath("record.json");
         o.proxyBackupPath = work.filePath("backup.json");
         return o;
@@ -109,7 +109,7 @@ Environment *env = nullptr;
 
 void connectUntilConnected(benchmark::State &state)
 {
-    XrayService xray(*env->proxy, env->control, env->options());
+    ProxiedCore xray(*env->proxy, env->control, env->options());
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -123,7 +123,7 @@ BENCHMARK(connectUntilConnected)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void disconnect(benchmark::State &state)
 {
-    XrayService xray(*env->proxy, env->control, env->options());
+    ProxiedCore xray(*env->proxy, env->control, env->options());
     for (auto _ : state) {
         await(xray.connect(env->server(), {}, "1.1.1.1", SplitMode::vpnOnly));
         QElapsedTimer timer;
@@ -242,9 +242,8 @@ void coreDeathToNotice(benchmark::State &state)
     StorageService storage(std::make_unique<QSettings>(env->work.filePath("store/Vexlora.conf"), QSettings::IniFormat),
                            CredentialStore(QStringLiteral("VexloraBench")));
     SettingsService settings(storage);
-    SplitTunnelingService splitTunneling(storage);
-    XrayService xray(*env->proxy, env->control, env->options());
-    VpnProvider holder(xray, settings, splitTunneling, VpnProvider::Options{1000ms, 0ms});
+    ProxiedCore xray(*env->proxy, env->control, env->options());
+    VpnProvider holder(xray, settings, VpnProvider::Options{1000ms, 0ms});
     for (auto _ : state) {
         state.PauseTiming();
         if (!await(holder.connect(env->server()))) {

@@ -19,14 +19,16 @@
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
 #include "services/SingleInstance.h"
-#include "services/SplitTunnelingService.h"
 #include "services/StartupSequence.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
 #include "services/TrafficStatsService.h"
 #include "services/UpdateService.h"
 #include "services/RealDelayService.h"
-#include "services/XrayService.h"
+#include "services/core/DivertedCore.h"
+#include "services/core/xray/XrayCore.h"
+#include "services/diversion/PerAppRouting.h"
+#include "services/diversion/SystemProxyDiversion.h"
 #include "ui/ForceUpdateApp.h"
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
@@ -49,7 +51,11 @@ struct Services
     ProcessCommandRunner commandRunner;
     SystemProxyImpl systemProxy{commandRunner};
     CoreProcessImpl coreProcess;
-    XrayService xray{systemProxy, coreProcess};
+    XrayCore xray{coreProcess};
+    SystemProxyDiversion proxyDiversion{systemProxy, coreProcess};
+    // The one core of the process as everything above it knows it: the core and the way
+    // traffic reaches it.
+    DivertedCore core{xray, proxyDiversion};
     RealDelayService realDelay{coreProcess};
     std::unique_ptr<QSettings> deviceStore = StorageService::openKeyValueStore();
     HwidProvider hwid{*deviceStore};
@@ -57,7 +63,7 @@ struct Services
     std::unique_ptr<SettingsService> settings;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<AuthService> auth;
-    std::unique_ptr<SplitTunnelingService> splitTunneling;
+    std::unique_ptr<PerAppRouting> perAppRouting;
     IpInfoService ipInfo{std::make_unique<ProxyHttpClient>()};
     std::unique_ptr<SubscriptionMonitorService> monitor;
     TrafficStatsService trafficStats;
@@ -80,7 +86,7 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
                                     bool toTray)
 {
     StartupSequence::Steps steps;
-    steps.cleanupOrphanedCore = [&services] { return services.xray.cleanupOrphanedCore(); };
+    steps.cleanupOrphanedCore = [&services] { return services.core.recoverAfterCrash(); };
     steps.initDeviceId = [&services] { return services.hwid.init(); };
     steps.showWindow = [&window, toTray] {
         // A small progress indicator while the update check runs.
@@ -105,14 +111,15 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         services.settings->setAutoStart(&services.autoStart);
         services.api = std::make_unique<ApiService>([&hwid = services.hwid] { return hwid.hwid(); });
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
-        services.splitTunneling = std::make_unique<SplitTunnelingService>(*services.storage);
+        services.perAppRouting = std::make_unique<PerAppRouting>(*services.storage);
+        services.core.setPerAppRouting(services.perAppRouting.get());
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
         services.systemEvents.install();
         Session::Options options;
         // A restart after an update, made while connected, connects again.
         options.connectAtStart = QCoreApplication::arguments().contains(QLatin1String(SingleInstance::reconnectArgument));
         services.session = std::make_unique<Session>(Session::Services{
-            *services.storage, *services.settings, *services.auth, services.xray, *services.splitTunneling,
+            *services.storage, *services.settings, *services.auth, services.core,
             services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay},
             options);
     };
@@ -126,14 +133,14 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
 
 // Leaves no core running and no system proxy pointing at one: through the connection
 // holder once it exists (it waits for a connect under way), else the supervisor.
-QCoro::Task<> shutDown(XrayService *xray, VpnProvider *vpn, QEventLoop *loop, bool *done)
+QCoro::Task<> shutDown(DivertedCore *core, VpnProvider *vpn, QEventLoop *loop, bool *done)
 {
     if (vpn)
         co_await vpn->disconnectWhenIdle();
     else
-        co_await xray->disconnect();
+        co_await core->disconnect();
     // A start-up recovery of the user's proxy may still be writing it.
-    co_await xray->settleSystemProxy();
+    co_await core->settle();
     *done = true;
     loop->quit();
 }
@@ -211,7 +218,7 @@ int main(int argc, char *argv[])
     // Where the system ends the process without waiting for the way out below.
     termination.setSessionEndWork([&services] {
         Logger::info(QStringLiteral("Завершение работы по запросу системы: конец сеанса"));
-        services.xray.endSessionNow();
+        services.core.endSessionNow();
     });
     MainWindow window;
     TrayService tray(window);
@@ -255,11 +262,11 @@ int main(int argc, char *argv[])
     {
         QEventLoop loop;
         bool done = false;
-        auto stopping = shutDown(&services.xray, services.session ? &services.session->connection() : nullptr, &loop, &done);
+        auto stopping = shutDown(&services.core, services.session ? &services.session->connection() : nullptr, &loop, &done);
         if (!done)
             loop.exec();
     }
-    services.xray.restoreProxyNow();
+    services.core.restoreNow();
     tray.dispose();
     delete root;
     services.session.reset();

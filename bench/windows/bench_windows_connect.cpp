@@ -22,8 +22,8 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/windows/WinInetProxy.h"
 #include "platform/windows/WindowsCoreProcess.h"
-#include "services/XrayConfigGenerator.h"
-#include "services/XrayService.h"
+#include "services/core/xray/XrayConfigGenerator.h"
+#include "support/ProxiedCore.h"
 #include "utils/JsonFields.h"
 #include "utils/TcpProbe.h"
 
@@ -54,11 +54,11 @@ int main(int argc, char *argv[])
     WinInetProxy proxy(runner);
     const std::optional<Json> original = await(proxy.saveState());
     WindowsCoreProcess control;
-    XrayService::Options options;
+    ProxiedCore::Options options;
     options.executableCandidates = {core};
     options.coreRecordPath = work.filePath("record.json");
     options.proxyBackupPath = work.filePath("backup.json");
-    XrayService xray(proxy, control, options);
+    ProxiedCore xray(proxy, control, options);
 
     std::vector<double> connects, disconnects, bare;
     for (int i = 0; i < 11; ++i) {

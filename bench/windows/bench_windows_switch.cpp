@@ -28,10 +28,9 @@
 #include "services/AuthService.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
 #include "services/StorageService.h"
 #include "services/SubscriptionMonitorService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "ui/MainNavigator.h"
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
@@ -149,18 +148,17 @@ int main(int argc, char *argv[])
     ProcessCommandRunner runner;
     SystemProxyImpl proxy(runner);
     CoreProcessImpl control;
-    XrayService::Options xrayOptions;
+    ProxiedCore::Options xrayOptions;
     xrayOptions.executableCandidates = {work.filePath("no-core.exe")};
     xrayOptions.coreRecordPath = work.filePath("record.json");
     xrayOptions.proxyBackupPath = work.filePath("backup.json");
-    XrayService xray(proxy, control, xrayOptions);
+    ProxiedCore xray(proxy, control, xrayOptions);
     SettingsService settings(storage);
     ApiService api([] { return std::optional<QString>(QStringLiteral("bench-device")); });
     AuthService auth(api, storage);
-    SplitTunnelingService splitTunneling(storage);
     IpInfoService ipInfo(std::make_unique<ProxyHttpClient>());
     SubscriptionMonitorService monitor(auth);
-    Session session(Session::Services{storage, settings, auth, xray, splitTunneling, ipInfo, monitor});
+    Session session(Session::Services{storage, settings, auth, xray, ipInfo, monitor});
     MainWindow window;
     TrayService tray(window);
     auto *root = new MyApp(session, nullptr, window, tray);

@@ -14,7 +14,7 @@
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/SubscriptionMonitorService.h"
-#include "services/XrayService.h"
+#include "services/core/ProxyCore.h"
 #include "utils/DetachedTask.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
@@ -43,8 +43,7 @@ Session::Session(Services services, Options options, QObject *parent)
     , _services(services)
     , _options(options)
     , _subscription(std::make_unique<SubscriptionProvider>())
-    , _connection(std::make_unique<VpnProvider>(services.xray, services.settings, services.splitTunneling,
-                                                options.connection))
+    , _connection(std::make_unique<VpnProvider>(services.core, services.settings, options.connection))
     , _address(std::make_unique<PublicAddressProvider>(services.ipInfo, services.settings, *_connection,
                                                        signedInLookups(options.address)))
     , _auth(std::make_unique<AuthProvider>(services.auth, services.storage, services.monitor, *_connection,
@@ -61,15 +60,15 @@ Session::Session(Services services, Options options, QObject *parent)
     if (services.realDelay)
         _servers->attachRealDelay(services.realDelay);
     // The health check asks through the connection's own health inbound.
-    connect(&services.xray, &XrayService::healthPortChanged, this,
+    connect(&services.core, &ProxyCore::healthPortChanged, this,
             [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
     // The user's proxy settings could not be confirmed back for several starts: said once.
     const auto abandoned = [this] {
         emit alert(tr("Не удалось вернуть настройки прокси — проверьте их в настройках системы"));
     };
-    connect(&services.xray, &XrayService::proxyRestoreAbandoned, this, abandoned);
-    if (services.xray.isProxyRestoreAbandoned())
+    connect(&services.core, &ProxyCore::proxyRestoreAbandoned, this, abandoned);
+    if (services.core.isProxyRestoreAbandoned())
         QTimer::singleShot(0, this, abandoned); // once the window listens
     // What the measurements found ages with the network.
     if (services.events) {
@@ -119,7 +118,7 @@ QCoro::Task<> Session::startSignedInPeriod()
     const QPointer<Session> self(this);
     _servers->loadStored();
     // Which servers the core the client runs can carry.
-    const std::optional<CoreVersion> core = co_await _services.xray.coreVersion();
+    const std::optional<CoreVersion> core = co_await _services.core.coreVersion();
     if (!self)
         co_return;
     _servers->setCore(core);

@@ -20,13 +20,12 @@ class AuthService;
 class IpInfoService;
 class ServerProvider;
 class SettingsService;
-class SplitTunnelingService;
 class StorageService;
 class SubscriptionMonitorService;
 class SubscriptionProvider;
 class SystemEvents;
 class TrafficStatsService;
-class XrayService;
+class ProxyCore;
 
 // One signed-in client's state: owns the holders, wires them to the services and to each
 // other at construction, and runs the sequences that span several of them. Who tells
@@ -49,8 +48,7 @@ public:
         StorageService &storage;
         SettingsService &settings;
         AuthService &auth;
-        XrayService &xray;
-        SplitTunnelingService &splitTunneling;
+        ProxyCore &core;
         IpInfoService &ipInfo;
         SubscriptionMonitorService &monitor;
         TrafficStatsService *trafficStats = nullptr;
@@ -85,7 +83,6 @@ public:
     TunnelHealth &health() const { return *_health; }
     ConnectionKeeper &keeper() const { return *_keeper; }
     SettingsService &settings() const { return _services.settings; }
-    SplitTunnelingService &splitTunneling() const { return _services.splitTunneling; }
 
     // The work at the start of a signed-in period, once its window has painted its first
     // frame: reading the stored server list, the first look-up of the public address,

@@ -4,57 +4,54 @@
 #include <QPointer>
 
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
 #include "services/TrafficStatsService.h"
-#include "services/XrayService.h"
+#include "services/core/ProxyCore.h"
 #include "utils/DetachedTask.h"
 #include "utils/Logger.h"
 #include "utils/SignalWait.h"
 
-VpnProvider::VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
-                         Options options, QObject *parent)
+VpnProvider::VpnProvider(ProxyCore &core, SettingsService &settings, Options options, QObject *parent)
     : QObject(parent)
-    , _xrayService(xray)
+    , _core(core)
     , _settingsService(settings)
-    , _splitTunnelingService(splitTunneling)
     , _options(options)
 {
     _statsTimer.setInterval(_options.redrawInterval);
     QObject::connect(&_statsTimer, &QTimer::timeout, this, &VpnProvider::notify);
-    _shownStatus = _xrayService.status();
-    QObject::connect(&_xrayService, &XrayService::statusChanged, this, &VpnProvider::onStatusChanged);
-    QObject::connect(&_xrayService, &XrayService::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
-    QObject::connect(&_xrayService, &XrayService::coreOutdated, this, &VpnProvider::coreOutdated);
+    _shownStatus = _core.status();
+    QObject::connect(&_core, &ProxyCore::statusChanged, this, &VpnProvider::onStatusChanged);
+    QObject::connect(&_core, &ProxyCore::proxyNotRestored, this, &VpnProvider::proxyNotRestored);
+    QObject::connect(&_core, &ProxyCore::coreOutdated, this, &VpnProvider::coreOutdated);
 }
 
 std::optional<CoreVersion> VpnProvider::coreVersion() const
 {
-    return _xrayService.knownCoreVersion();
+    return _core.knownCoreVersion();
 }
 
 VpnStatus VpnProvider::status() const
 {
-    return _xrayService.status();
+    return _core.status();
 }
 
 std::optional<ServerModel> VpnProvider::currentServer() const
 {
-    return _xrayService.currentServer();
+    return _core.currentServer();
 }
 
 std::optional<QString> VpnProvider::errorMessage() const
 {
-    return _xrayService.lastError();
+    return _core.lastError();
 }
 
 std::optional<ConnectFailure> VpnProvider::failure() const
 {
-    return _xrayService.lastFailure();
+    return _core.lastFailure();
 }
 
 std::optional<std::chrono::milliseconds> VpnProvider::connectionDuration() const
 {
-    return _xrayService.connectionDuration();
+    return _core.connectionDuration();
 }
 
 void VpnProvider::notify()
@@ -71,7 +68,7 @@ QString VpnProvider::lostReason(const std::optional<ConnectFailure> &failure)
 void VpnProvider::onStatusChanged()
 {
     const VpnStatus previous = _shownStatus;
-    const VpnStatus now = _xrayService.status();
+    const VpnStatus now = _core.status();
     _shownStatus = now;
     if (now == VpnStatus::connected) {
         _statsTimer.start();
@@ -85,7 +82,7 @@ void VpnProvider::onStatusChanged()
     // disconnect of ours passes through disconnecting first.
     if (previous == VpnStatus::connected && now == VpnStatus::error && !_isDisposed) {
         emit routeChanged(false);
-        const QString reason = lostReason(_xrayService.lastFailure());
+        const QString reason = lostReason(_core.lastFailure());
         Logger::warning(QStringLiteral("VPN: the connection ended by itself"));
         emit connectionLost(reason);
     }
@@ -130,39 +127,33 @@ QCoro::Task<bool> VpnProvider::_connect(ServerModel server, bool requestedByUser
     const QPointer<VpnProvider> self(this);
     bool result = false;
     try {
-        if (_xrayService.status() == VpnStatus::connected && _xrayService.currentServer()
-            && _xrayService.currentServer()->id() != server.id()) {
+        if (_core.status() == VpnStatus::connected && _core.currentServer()
+            && _core.currentServer()->id() != server.id()) {
             Logger::info(QStringLiteral("🔄 [VpnProvider] Переключение с %1 на %2")
-                             .arg(_xrayService.currentServer()->region(), server.region()));
+                             .arg(_core.currentServer()->region(), server.region()));
             co_await _disconnectSteps();
             co_await QCoro::sleepFor(_options.switchPause);
         }
         const AppSettings settings = _settingsService.settings();
         Logger::debug(QStringLiteral("🟢 [VpnProvider] Настройки получены. SplitMode: %1, DNS: %2")
                           .arg(settings.splitMode(), settings.dnsServer()));
-        result = co_await _xrayService.connect(server, settings.customRules(), settings.dnsServer(), settings.splitModeValue());
+        RoutingPlan plan{settings.splitModeValue(), settings.customRules(), settings.dnsServer(), settings.splitTunneling()};
+        result = co_await _core.connect(server, std::move(plan));
         Logger::info(QStringLiteral("🟢 [VpnProvider] _xrayService.connect() вернул: ") + (result ? "true" : "false"));
         if (result) {
             Logger::info(QStringLiteral("✅ [VpnProvider] Подключение успешно, сохраняем ID сервера"));
             co_await _settingsService.setLastConnectedServer(server.id());
-            if (_settingsService.settings().splitTunneling()) {
-                const bool applied = co_await _splitTunnelingService.applyRules();
-                if (applied)
-                    Logger::info(QStringLiteral("✅ [VpnProvider] Split Tunneling применен"));
-                else
-                    Logger::warning(QStringLiteral("⚠️ [VpnProvider] Не удалось применить правила Split Tunneling"));
-            }
 
             if (_stats)
                 _stats->start();
             emit routeChanged(true);
             Logger::info(QStringLiteral("✅ [VpnProvider] connect() ЗАВЕРШЕНО УСПЕШНО"));
-            if (requestedByUser && _xrayService.systemProxyFailed())
+            if (requestedByUser && _core.systemProxyFailed())
                 emit failed(ConnectFailure{ConnectFailure::Kind::proxyFailed, {}});
         } else {
             Logger::error(QStringLiteral("❌ [VpnProvider] connect() ЗАВЕРШЕНО С ОШИБКОЙ"));
-            if (requestedByUser && _xrayService.lastFailure())
-                emit failed(*_xrayService.lastFailure());
+            if (requestedByUser && _core.lastFailure())
+                emit failed(*_core.lastFailure());
         }
     } catch (const std::exception &e) {
         Logger::error(QStringLiteral("❌ [VpnProvider] Исключение в connect(): ") + QString::fromUtf8(e.what()));
@@ -178,13 +169,7 @@ QCoro::Task<bool> VpnProvider::_disconnectSteps()
 {
     if (_stats)
         _stats->stop();
-    const bool result = co_await _xrayService.disconnect();
-    if (_settingsService.settings().splitTunneling()) {
-        Logger::info(QStringLiteral("VPN: Удаление правил Split Tunneling..."));
-        const bool removed = co_await _splitTunnelingService.removeRules();
-        if (!removed)
-            Logger::warning(QStringLiteral("VPN: Не удалось удалить правила Split Tunneling"));
-    }
+    const bool result = co_await _core.disconnect();
     if (result)
         emit routeChanged(false);
     co_return result;
@@ -233,8 +218,8 @@ QCoro::Task<bool> VpnProvider::disconnectWhenIdle()
 
 QCoro::Task<bool> VpnProvider::restart()
 {
-    const std::optional<ServerModel> server = _xrayService.currentServer();
-    if (_xrayService.status() != VpnStatus::connected || !server)
+    const std::optional<ServerModel> server = _core.currentServer();
+    if (_core.status() != VpnStatus::connected || !server)
         co_return false;
     if (!beginAction(QStringLiteral("VpnProvider: restart() ignored — action already in progress")))
         co_return false;
@@ -262,10 +247,10 @@ void VpnProvider::dispose()
         emit requested();
     _statsTimer.stop();
     _isDisposed = true;
-    _xrayService.dispose();
+    _core.dispose();
 }
 
 int VpnProvider::clearCache()
 {
-    return _xrayService.removeLeftoverConfigFolders();
+    return _core.removeLeftoverConfigFolders();
 }

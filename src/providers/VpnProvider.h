@@ -14,9 +14,8 @@
 #include "providers/ConnectionHolder.h"
 
 class SettingsService;
-class SplitTunnelingService;
 class TrafficStatsService;
-class XrayService;
+class ProxyCore;
 
 // The observable connection holder every screen connects, disconnects and watches
 // through. One connect or disconnect runs at a time: a second request from a screen is
@@ -38,11 +37,9 @@ public:
         std::chrono::milliseconds switchPause{1000};     // between the old server's stop and the new start
     };
 
-    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling, Options options,
-                QObject *parent = nullptr);
-    VpnProvider(XrayService &xray, SettingsService &settings, SplitTunnelingService &splitTunneling,
-                QObject *parent = nullptr)
-        : VpnProvider(xray, settings, splitTunneling, Options(), parent)
+    VpnProvider(ProxyCore &core, SettingsService &settings, Options options, QObject *parent = nullptr);
+    VpnProvider(ProxyCore &core, SettingsService &settings, QObject *parent = nullptr)
+        : VpnProvider(core, settings, Options(), parent)
     {
     }
 
@@ -111,9 +108,8 @@ private:
     bool beginAction(const QString &refusal);
     void finishAction();
 
-    XrayService &_xrayService;
+    ProxyCore &_core;
     SettingsService &_settingsService;
-    SplitTunnelingService &_splitTunnelingService;
     Options _options;
     bool _isActionInProgress = false;
     QTimer _statsTimer;

@@ -8,18 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
 #include "models/VlessConfig.h"
 #include "platform/CoreProcessControl.h"
 #include "services/ConnectivityCheck.h"
-#include "services/XrayConfigGenerator.h"
-#include "services/XrayService.h"
+#include "services/core/CoreProcess.h"
+#include "services/core/xray/XrayConfigGenerator.h"
+#include "services/core/xray/XrayCore.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
-#include "utils/ProcessWatch.h"
 #include "utils/SignalWait.h"
 #include "utils/TcpProbe.h"
 
@@ -59,7 +58,7 @@ RealDelayService::RealDelayService(CoreProcessControl &control, Options options,
     , _options(std::move(options))
 {
     if (_options.executableCandidates.isEmpty())
-        _options.executableCandidates = XrayService::executableCandidates(_control);
+        _options.executableCandidates = XrayCore::executableCandidates(_control);
     _options.batchSize = std::max(1, _options.batchSize);
     _options.parallel = std::max(1, _options.parallel);
 }
@@ -72,7 +71,7 @@ RealDelayService::~RealDelayService()
 void RealDelayService::cancel()
 {
     ++_generation;
-    for (const QPointer<QProcess> &core : std::exchange(_cores, {})) {
+    for (const QPointer<CoreProcess> &core : std::exchange(_cores, {})) {
         if (core)
             core->kill();
     }
@@ -152,7 +151,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         _done += int(servers.size());
         emit progressChanged();
     };
-    const QString executable = XrayService::findExecutable(_options.executableCandidates).value_or(QString());
+    const QString executable = XrayCore::findExecutable(_options.executableCandidates).value_or(QString());
     if (executable.isEmpty()) {
         coreFailed(_control.executableName() + QStringLiteral(" not found"));
         co_return;
@@ -180,10 +179,10 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
         }
         // In a folder named like the connection's ("xray_"), so that one left by a crash
         // goes with the connection's leftovers, and with this process's id: the next start
-        // removes the folders whose process is gone (XrayService::removeLeftoverProbeFolders).
+        // removes the folders whose process is gone (XrayCore::removeLeftoverProbeFolders).
         QString configPath;
         try {
-            configPath = XrayService::saveConfig(
+            configPath = XrayCore::saveConfig(
                 XrayConfigGenerator::generateProbeConfig(entries),
                 QStringLiteral("xray_probe_%1_XXXXXX").arg(QCoreApplication::applicationPid()));
         } catch (const std::exception &e) {
@@ -192,66 +191,51 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
             co_return;
         }
 
-        auto *core = new QProcess(this);
-        core->setProgram(executable);
-        core->setArguments({QStringLiteral("-c"), configPath});
-        core->setWorkingDirectory(QFileInfo(executable).absolutePath());
         // Its words are never logged (they may quote the configuration); only the last of
         // them are kept, to tell a port taken from a configuration refused.
-        core->setProcessChannelMode(QProcess::MergedChannels);
-        auto said = std::make_shared<QByteArray>();
-        connect(core, &QProcess::readyRead, core, [core, said] {
-            said->append(core->readAll());
-            if (said->size() > 8192)
-                said->remove(0, said->size() - 8192);
-        });
-        _control.prepare(*core);
+        auto *core = new CoreProcess(_control, this);
         _cores.append(core);
-        const QPointer<QProcess> guard(core);
+        const QPointer<CoreProcess> guard(core);
         const auto endCore = [this, guard, configPath] {
             removeConfig(configPath);
             if (!guard)
                 return;
             _cores.removeAll(guard);
             guard->kill();
-            guard->waitForFinished(2000);
             guard->deleteLater();
         };
-        ProcessWatch watch(*core);
-        core->start();
-        co_await watch.untilStarted(30s);
+        bool started = true;
+        try {
+            co_await core->start(executable, configPath);
+        } catch (const CoreProcess::StartError &) {
+            started = false;
+        }
         if (!self || !guard) {
             removeConfig(configPath);
             co_return;
         }
-        if (core->state() != QProcess::Running) {
+        if (!started || !core->isRunning()) {
             endCore();
             coreFailed(QStringLiteral("the core did not start"));
             co_return;
         }
-        _control.started(*core);
 
         // Every inbound listening, or the core gone (it refused the configuration).
         QElapsedTimer starting;
         starting.start();
-        bool listening = false;
-        while (!listening && guard && guard->state() == QProcess::Running
-               && std::chrono::milliseconds(starting.elapsed()) < budget) {
-            listening = co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), ports.last(), 200ms);
-            if (!listening)
-                co_await SignalWait(guard.data(), &QProcess::finished, 20ms);
-        }
+        const CoreProcess::Readiness readiness =
+            co_await core->waitForPort(ports.last(), {20ms, 20ms, budget, 200ms});
+        const bool listening = readiness == CoreProcess::Readiness::listening;
         removeConfig(configPath); // read by now, or never to be read
         if (!self || generation != _generation) {
             endCore();
             co_return;
         }
         if (!listening) {
-            const bool exited = !guard || guard->state() != QProcess::Running;
-            if (guard)
-                said->append(guard->readAll());
+            const bool exited = !guard || !guard->isRunning();
+            const QByteArray said = guard ? guard->tail() : QByteArray();
             endCore();
-            if (exited && said->contains("address already in use") && portRetries-- > 0) {
+            if (exited && said.contains("address already in use") && portRetries-- > 0) {
                 Logger::info(QStringLiteral("Real delay: a port was taken before the core bound it, new ports"));
                 continue;
             }

@@ -15,7 +15,7 @@
 #include "models/ServerModel.h"
 
 class CoreProcessControl;
-class QProcess;
+class CoreProcess;
 
 // Measures servers through the real core, apart from the connection: one core of its own
 // per batch (at most `batchSize` servers), with each server's outbound behind a loopback
@@ -92,5 +92,5 @@ private:
     qint64 _lastCoreStartMs = 0;
     QString _coreFailure;
     quint64 _generation = 0; // a cancel starts a new one: what an older one finds is dropped
-    QList<QPointer<QProcess>> _cores;
+    QList<QPointer<CoreProcess>> _cores;
 };

@@ -11,9 +11,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "services/CoreRecord.h"
+#include "services/core/CoreRecord.h"
 #include "services/RealDelayService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/Await.h"
 #include "support/WinInetLan.h"
 
@@ -23,9 +23,9 @@ namespace {
 const LanOptions usersOwn{PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY | PROXY_TYPE_AUTO_PROXY_URL,
                           "proxy.corp.example:8080", "*.corp.example;<local>", "http://wpad.corp.example/proxy.pac"};
 
-XrayService::Options optionsIn(const QString &folder)
+ProxiedCore::Options optionsIn(const QString &folder)
 {
-    XrayService::Options options;
+    ProxiedCore::Options options;
     options.executableCandidates = {VEXLORA_STAND_IN_CORE};
     options.startBudget = std::chrono::milliseconds(30000); // Wine on a busy machine
     options.coreRecordPath = folder + "/xray_core.json";
@@ -43,7 +43,7 @@ int runClient(const QString &folder)
 {
     WinInetProxy proxy;
     WindowsCoreProcess control;
-    XrayService xray(proxy, control, optionsIn(folder));
+    ProxiedCore xray(proxy, control, optionsIn(folder));
     if (!await(xray.connect(server(), {}, "1.1.1.1", SplitMode::vpnOnly)))
         return 2;
     std::printf("core %lld\n", CoreRecord(optionsIn(folder).coreRecordPath).read().value_or(CoreRecord::Entry{}).pid);
@@ -123,8 +123,8 @@ private slots:
 
         WinInetProxy proxy;
         WindowsCoreProcess control;
-        XrayService nextStart(proxy, control, optionsIn(work.path()));
-        await(nextStart.cleanupOrphanedCore());
+        ProxiedCore nextStart(proxy, control, optionsIn(work.path()));
+        await(nextStart.recoverAfterCrash());
         QCOMPARE(readLan(), before);
         QVERIFY(!QFile::exists(optionsIn(work.path()).proxyBackupPath));
     }

@@ -9,8 +9,8 @@
 #include "platform/windows/WindowsCoreProcess.h"
 #include "platform/windows/WindowsSystemEvents.h"
 #include "platform/windows/WindowsTerminationEvents.h"
-#include "services/CoreRecord.h"
-#include "services/XrayService.h"
+#include "services/core/CoreRecord.h"
+#include "support/ProxiedCore.h"
 #include "support/Await.h"
 #include "support/WinInetLan.h"
 
@@ -38,7 +38,7 @@ class TestWindowsSessionEnd : public QObject
     QTemporaryDir work;
     WinInetProxy proxy;
     WindowsCoreProcess control;
-    std::unique_ptr<XrayService> xray;
+    std::unique_ptr<ProxiedCore> xray;
     WindowsTerminationEvents termination;
     QWindow window;
     HWND hwnd = nullptr;
@@ -57,9 +57,9 @@ class TestWindowsSessionEnd : public QObject
         return nullptr;
     }
 
-    XrayService::Options options() const
+    ProxiedCore::Options options() const
     {
-        XrayService::Options o;
+        ProxiedCore::Options o;
         o.executableCandidates = {VEXLORA_STAND_IN_CORE};
         o.stopTimeout = std::chrono::milliseconds(500); // the stand-in gets no Ctrl+Break under Wine
         // Wine on a busy machine: a killed core's port can take seconds to be let go.
@@ -91,7 +91,7 @@ private slots:
             return;
         QVERIFY(writeLan(usersOwn));
         usersState = readLan(); // as this system keeps it
-        xray = std::make_unique<XrayService>(proxy, control, options());
+        xray = std::make_unique<ProxiedCore>(proxy, control, options());
         const ServerModel server =
             ServerModel::fromVlessLink("vless://6f1c2a4e-8d3b-4c7a-9e21-5b0d7f3a8c19@127.0.0.1:443?security=none#Stand-in");
         QVERIFY(await(xray->connect(server, {}, "1.1.1.1", SplitMode::vpnOnly)));

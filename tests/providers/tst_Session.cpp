@@ -10,7 +10,6 @@
 #include "providers/Session.h"
 #include "providers/SubscriptionProvider.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
 #include "services/SubscriptionMonitorService.h"
 #include "support/AccountFixture.h"
 #include "support/AppLog.h"

@@ -11,9 +11,9 @@
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
+#include "services/diversion/PerAppRouting.h"
 #include "services/StorageService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/AppLog.h"
 #include "support/ServerCore.h"
 #include "support/TempSettings.h"
@@ -40,8 +40,8 @@ class TestVpnProvider : public QObject
         TempSettings files;
         StorageService storage{files.open(), CredentialStore(QStringLiteral("VexloraTest"))};
         SettingsService settings{storage};
-        SplitTunnelingService splitTunneling{storage};
-        std::unique_ptr<XrayService> xray;
+        PerAppRouting perAppRouting{storage};
+        std::unique_ptr<ProxiedCore> xray;
         std::unique_ptr<IpInfoService> ipInfo;
         std::unique_ptr<VpnProvider> vpn;
         std::unique_ptr<PublicAddressProvider> address;
@@ -50,10 +50,11 @@ class TestVpnProvider : public QObject
     std::unique_ptr<Client> client()
     {
         auto c = std::make_unique<Client>();
-        XrayService::Options xrayOptions;
+        ProxiedCore::Options xrayOptions;
         xrayOptions.coreRecordPath = work.filePath("record/core.json");
         xrayOptions.proxyBackupPath = work.filePath("record/proxy.json");
-        c->xray = std::make_unique<XrayService>(*proxy, control, xrayOptions);
+        c->xray = std::make_unique<ProxiedCore>(*proxy, control, xrayOptions);
+        c->xray->setPerAppRouting(&c->perAppRouting);
         IpInfoService::Options ipOptions;
         const QUrl byName(QStringLiteral("http://localhost:%1").arg(lookups.baseUrl().port()));
         ipOptions.ipifyUrl = byName;
@@ -62,7 +63,7 @@ class TestVpnProvider : public QObject
         ipOptions.requestTimeout = 3s;
         ipOptions.retryDelay = 10ms;
         c->ipInfo = std::make_unique<IpInfoService>(std::make_unique<ProxyHttpClient>(), ipOptions);
-        c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, c->splitTunneling, VpnProvider::Options{100ms, 200ms});
+        c->vpn = std::make_unique<VpnProvider>(*c->xray, c->settings, VpnProvider::Options{100ms, 200ms});
         c->address = std::make_unique<PublicAddressProvider>(*c->ipInfo, c->settings, *c->vpn,
                                                              PublicAddressProvider::Options{300ms, true});
         // The first lookup, scheduled by the constructor, goes direct.
@@ -234,16 +235,15 @@ private slots:
             script.write("#!/bin/sh\necho 'Xray 25.1.30 (Xray, Penetrates Everything.) old (go1.23 linux/amd64)'\nexit 0\n");
         }
         QFile::setPermissions(oldXray, QFile::permissions(oldXray) | QFileDevice::ExeOwner);
-        XrayService::Options options;
+        ProxiedCore::Options options;
         options.coreRecordPath = work.filePath("record/old-core.json");
         options.proxyBackupPath = work.filePath("record/old-proxy.json");
         options.executableCandidates = {oldXray};
-        XrayService xray(*proxy, control, options);
+        ProxiedCore xray(*proxy, control, options);
         TempSettings files;
         StorageService storage{files.open(), CredentialStore(QStringLiteral("VexloraTest"))};
         SettingsService settings{storage};
-        SplitTunnelingService splitTunneling{storage};
-        VpnProvider vpn(xray, settings, splitTunneling);
+        VpnProvider vpn(xray, settings);
         QSignalSpy outdated(&vpn, &VpnProvider::coreOutdated);
         await(vpn.connect(ServerModel::fromVlessLink(
             QStringLiteral("vless://%1@127.0.0.1:9?security=reality&pbk=P&sid=s&sni=a.example#R").arg(QStringLiteral("6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f")))));

@@ -8,7 +8,7 @@
 
 #include "PlatformImpl.h"
 #include "platform/ProcessCommandRunner.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/Await.h"
 
 int main(int argc, char *argv[])
@@ -24,11 +24,11 @@ int main(int argc, char *argv[])
     ProcessCommandRunner runner;
     LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
     CoreProcessImpl control;
-    XrayService::Options options;
+    ProxiedCore::Options options;
     options.coreRecordPath = QString::fromLocal8Bit(argv[2]);
     options.proxyBackupPath = QString::fromLocal8Bit(argv[3]);
-    XrayService xray(proxy, control, options);
-    await(xray.cleanupOrphanedCore());
+    ProxiedCore xray(proxy, control, options);
+    await(xray.recoverAfterCrash());
     const bool connected = await(xray.connect(ServerModel::fromVlessLink(QString::fromLocal8Bit(argv[1])), {},
                                               QStringLiteral("1.1.1.1"), SplitMode::vpnOnly));
     if (!connected) {

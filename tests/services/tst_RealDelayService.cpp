@@ -10,7 +10,7 @@
 #include "fake_service/FakeVexloraService.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/linux/LinuxProxyService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "platform/linux/LinuxCoreProcess.h"
 #include "models/LocalPorts.h"
 #include "services/RealDelayService.h"
@@ -214,10 +214,10 @@ private slots:
     {
         ProcessCommandRunner runner;
         LinuxProxyService proxy(runner, QStringLiteral("GNOME"), true, QString());
-        XrayService::Options options;
+        ProxiedCore::Options options;
         options.coreRecordPath = work.filePath("record/core.json");
         options.proxyBackupPath = work.filePath("record/proxy.json");
-        XrayService xray(proxy, control, options);
+        ProxiedCore xray(proxy, control, options);
         QVERIFY(await(xray.connect(serverAt("connection", goodId, server->port()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         const auto settings = [&runner] {
             return await(runner.run("gsettings", {"list-recursively", "org.gnome.system.proxy"})).standardOutput;

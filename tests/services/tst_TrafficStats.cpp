@@ -11,7 +11,7 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "services/TrafficStatsService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/HttpTarget.h"
 #include "support/ServerCore.h"
 #include "utils/GrpcStats.h"
@@ -70,10 +70,10 @@ private slots:
 
     void totalsFollowTheTrafficThroughTheTunnel()
     {
-        XrayService::Options options;
+        ProxiedCore::Options options;
         options.coreRecordPath = work.filePath("record/core.json");
         options.proxyBackupPath = work.filePath("record/proxy.json");
-        XrayService xray(*proxy, control, options);
+        ProxiedCore xray(*proxy, control, options);
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(server->link(0, "A")), {}, "1.1.1.1", SplitMode::vpnOnly)));
         TrafficStatsService stats(TrafficStatsService::Options{QStringLiteral("127.0.0.1"), 10085, 200ms, 900ms});
         const auto before = await(stats.query());
@@ -105,10 +105,10 @@ private slots:
     // next query finds the new one over a new connection.
     void aNewCoreIsReachedOverANewConnection()
     {
-        XrayService::Options options;
+        ProxiedCore::Options options;
         options.coreRecordPath = work.filePath("record/core.json");
         options.proxyBackupPath = work.filePath("record/proxy.json");
-        XrayService xray(*proxy, control, options);
+        ProxiedCore xray(*proxy, control, options);
         const ServerModel a = ServerModel::fromVlessLink(server->link(0, "A"));
         TrafficStatsService stats;
         QVERIFY(await(xray.connect(a, {}, "1.1.1.1", SplitMode::vpnOnly)));

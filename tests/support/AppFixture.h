@@ -21,9 +21,9 @@
 #include "providers/VpnProvider.h"
 #include "services/IpInfoService.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
+#include "services/diversion/PerAppRouting.h"
 #include "services/SubscriptionMonitorService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/AccountFixture.h"
 #include "support/CoreEnvironment.h"
 #include "support/SessionFixture.h"
@@ -83,8 +83,8 @@ public:
     {
         AccountFixture account;
         SettingsService settings{account.storage};
-        SplitTunnelingService splitTunneling{account.storage};
-        std::unique_ptr<XrayService> xray;
+        PerAppRouting perAppRouting{account.storage};
+        std::unique_ptr<ProxiedCore> xray;
         std::unique_ptr<IpInfoService> ipInfo;
         SubscriptionMonitorService monitor{*account.auth, std::chrono::seconds(5), std::chrono::seconds(60)};
         RecordingFileManager files;
@@ -131,6 +131,7 @@ public:
         if (before)
             before(*c);
         c->xray = supervisor();
+        c->xray->setPerAppRouting(&c->perAppRouting);
         c->ipInfo = ipInfo(c->account.service.baseUrl());
         c->window.show();
         if (withRealDelay) {
@@ -141,7 +142,7 @@ public:
             c->realDelay = std::make_unique<RealDelayService>(control, delays);
         }
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
-                                                                 c->splitTunneling, *c->ipInfo, c->monitor, nullptr, nullptr,
+                                                                 *c->ipInfo, c->monitor, nullptr, nullptr,
                                                                  c->realDelay.get()},
                                                sessionOptions);
         c->app = std::make_unique<MyApp>(*c->session, &c->files, c->window, c->tray,

@@ -8,7 +8,7 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "services/IpInfoService.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "support/ServerCore.h"
 
 // What a test of a whole client needs around its core: a work folder prepared for a real
@@ -33,12 +33,12 @@ public:
     }
 
     // The supervisor keeps its records in the work folder.
-    std::unique_ptr<XrayService> supervisor()
+    std::unique_ptr<ProxiedCore> supervisor()
     {
-        XrayService::Options options;
+        ProxiedCore::Options options;
         options.coreRecordPath = work.filePath("record/core.json");
         options.proxyBackupPath = work.filePath("record/proxy.json");
-        return std::make_unique<XrayService>(*proxy, control, options);
+        return std::make_unique<ProxiedCore>(*proxy, control, options);
     }
 
     // Every lookup answered by `service`.

@@ -9,7 +9,7 @@
 #include "providers/ServerProvider.h"
 #include "providers/Session.h"
 #include "services/SettingsService.h"
-#include "services/SplitTunnelingService.h"
+#include "services/diversion/PerAppRouting.h"
 #include "services/SubscriptionMonitorService.h"
 #include "support/AccountFixture.h"
 #include "support/CoreEnvironment.h"
@@ -47,8 +47,8 @@ public:
     {
         AccountFixture account;
         SettingsService settings{account.storage};
-        SplitTunnelingService splitTunneling{account.storage};
-        std::unique_ptr<XrayService> xray;
+        PerAppRouting perAppRouting{account.storage};
+        std::unique_ptr<ProxiedCore> xray;
         std::unique_ptr<IpInfoService> ipInfo;
         std::unique_ptr<SubscriptionMonitorService> monitor;
         std::unique_ptr<Session> session;
@@ -103,11 +103,12 @@ public:
         if (before)
             before(*c);
         c->xray = supervisor();
+        c->xray->setPerAppRouting(&c->perAppRouting);
         c->ipInfo = CoreEnvironment::ipInfo(c->account.service.baseUrl());
         c->monitor = std::make_unique<SubscriptionMonitorService>(*c->account.auth, std::chrono::milliseconds(50),
                                                                   monitorInterval);
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth,
-                                                                 *c->xray, c->splitTunneling, *c->ipInfo, *c->monitor,
+                                                                 *c->xray, *c->ipInfo, *c->monitor,
                                                                  nullptr, events, realDelay},
                                                options);
         await(c->session->auth().initialized());

@@ -7,7 +7,7 @@
 
 #include "platform/linux/LinuxAutoStart.h"
 #include "providers/AuthProvider.h"
-#include "services/CoreRecord.h"
+#include "services/core/CoreRecord.h"
 #include "services/SettingsService.h"
 #include "support/AppFixture.h"
 #include "support/AppLog.h"

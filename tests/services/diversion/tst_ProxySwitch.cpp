@@ -7,7 +7,7 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "platform/SystemProxy.h"
-#include "services/ProxySwitch.h"
+#include "services/diversion/ProxySwitch.h"
 #include "support/Await.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/XrayConfigGenerator.h"
+#include "services/core/xray/XrayConfigGenerator.h"
 
 #include "utils/BuildSettings.h"
 #include "models/LocalPorts.h"

@@ -1,4 +1,4 @@
-#include "services/ProxySwitch.h"
+#include "services/diversion/ProxySwitch.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -17,9 +17,9 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProxyService.h"
 #include "services/ConnectivityCheck.h"
-#include "services/XrayService.h"
+#include "support/ProxiedCore.h"
 #include "models/VlessConfig.h"
-#include "services/XrayConfigGenerator.h"
+#include "services/core/xray/XrayConfigGenerator.h"
 #include "support/Await.h"
 #include "support/FreePort.h"
 #include "support/HttpTarget.h"
@@ -41,7 +41,7 @@ bool portOpen(quint16 port)
 // The supervisor with a real core (v2ray speaks the same configuration) against a second
 // core acting as the VLESS server, all on loopback inside the test's own network
 // namespace. The desktop proxy is GNOME's, kept in a keyfile.
-class TestXrayService : public QObject
+class TestProxiedCore : public QObject
 {
     Q_OBJECT
 
@@ -53,9 +53,9 @@ class TestXrayService : public QObject
     QProcess serverCore;
     quint16 serverPort = 0;
 
-    XrayService::Options options() const
+    ProxiedCore::Options options() const
     {
-        XrayService::Options o;
+        ProxiedCore::Options o;
         o.coreRecordPath = work.filePath("record/xray_core.json");
         o.proxyBackupPath = work.filePath("record/proxy_backup.json");
         return o;
@@ -178,7 +178,7 @@ class TestXrayService : public QObject
     // and what came back.
     std::tuple<bool, int, QByteArray> carry(const QString &link)
     {
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         const bool connected = await(xray.connect(ServerModel::fromVlessLink(link), {}, "1.1.1.1", SplitMode::vpnOnly));
         const auto [status, body] = connected ? fetchThroughTunnel() : std::pair<int, QByteArray>{0, {}};
         await(xray.disconnect());
@@ -233,8 +233,8 @@ private slots:
     void connectsAndCarriesTrafficThroughTheTunnel()
     {
         setUserProxy();
-        XrayService xray(*proxy, control, options());
-        QSignalSpy statusChanges(&xray, &XrayService::statusChanged);
+        ProxiedCore xray(*proxy, control, options());
+        QSignalSpy statusChanges(&xray, &ProxyCore::statusChanged);
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.status(), VpnStatus::connected);
         QVERIFY2(!xray.lastError(), qPrintable(xray.lastError().value_or(QString())));
@@ -297,7 +297,7 @@ private slots:
     void withoutAProxyBeforeSwitchingOffLeavesItOff()
     {
         await(runner.run("gsettings", {"reset-recursively", "org.gnome.system.proxy"}));
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(isOurs(proxySettings()));
         QVERIFY(await(xray.disconnect()));
@@ -313,7 +313,7 @@ private slots:
 
     void secondConnectIsRefused()
     {
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         const ServerModel first = ServerModel::fromVlessLink(link());
         const ServerModel other = ServerModel::fromVlessLink("vless://" + userId + "@127.0.0.1:1?security=none#Other");
         auto connecting = xray.connect(first, {}, "1.1.1.1", SplitMode::vpnOnly);
@@ -339,7 +339,7 @@ private slots:
             QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
         }
         QVERIFY(QDir::setCurrent(elsewhere.path()));
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         const bool connected = await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly));
         QVERIFY(await(xray.disconnect()));
         QVERIFY(QDir::setCurrent(work.path()));
@@ -349,9 +349,9 @@ private slots:
 
     void coreFailureEndsTheWaitWithItsOwnLine()
     {
-        XrayService::Options slow = options();
+        ProxiedCore::Options slow = options();
         slow.startBudget = std::chrono::seconds(50); // only the core's exit can end this wait in reasonable time
-        XrayService xray(*proxy, control, slow);
+        ProxiedCore xray(*proxy, control, slow);
         const ServerModel xhttp = ServerModel::fromVlessLink("vless://" + userId + "@127.0.0.1:1?security=none&type=xhttp#X");
         QVERIFY(!await(xray.connect(xhttp, {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.status(), VpnStatus::error);
@@ -378,7 +378,7 @@ private slots:
         setUserProxy();
         QTcpServer foreign;
         QVERIFY(foreign.listen(QHostAddress::LocalHost, port));
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.lastError(),
                  QStringLiteral("Connection failed: Exception: Failed to free port %1. Please restart the application.").arg(port));
@@ -393,9 +393,9 @@ private slots:
 
     void missingCoreIsReported()
     {
-        XrayService::Options nowhere = options();
+        ProxiedCore::Options nowhere = options();
         nowhere.executableCandidates = {work.filePath("missing/xray")};
-        XrayService xray(*proxy, control, nowhere);
+        ProxiedCore xray(*proxy, control, nowhere);
         QVERIFY(!await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QCOMPARE(xray.lastError(),
                  "Connection failed: Exception: xray не найден. Убедитесь что файл находится в assets/xray/xray");
@@ -404,10 +404,10 @@ private slots:
     void coreThatDiesSwitchesTheProxyOffAndReportsIt()
     {
         setUserProxy();
-        XrayService xray(*proxy, control, options());
+        ProxiedCore xray(*proxy, control, options());
         QVERIFY(await(xray.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         const QString configPath = xray.configPath().value();
-        QSignalSpy statusChanges(&xray, &XrayService::statusChanged);
+        QSignalSpy statusChanges(&xray, &ProxyCore::statusChanged);
         ::kill(pid_t(CoreRecord(options().coreRecordPath).read()->pid), SIGKILL);
         QVERIFY(statusChanges.wait(5000));
         QCOMPARE(xray.status(), VpnStatus::error);
@@ -443,10 +443,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!control.isRunningExecutable(core.pid, core.executable), 5000);
         QVERIFY(isOurs(proxySettings()));
 
-        XrayService xray(*proxy, control, options());
-        auto cleaning = xray.cleanupOrphanedCore();
+        ProxiedCore xray(*proxy, control, options());
+        auto cleaning = xray.recoverAfterCrash();
         // The way out waits for a recovery under way: the user's settings come back whole.
-        await(xray.settleSystemProxy());
+        await(xray.settle());
         QCOMPARE(proxySettings(), userProxy());
         await(std::move(cleaning));
         QVERIFY(!QFileInfo::exists(core.configFolder));
@@ -486,8 +486,8 @@ private slots:
         QVERIFY(startProbe(first));
         const CoreRecord::Entry core = CoreRecord(options().coreRecordPath).read().value();
 
-        XrayService second(*proxy, control, options());
-        await(second.cleanupOrphanedCore());
+        ProxiedCore second(*proxy, control, options());
+        await(second.recoverAfterCrash());
         QVERIFY(!await(second.connect(ServerModel::fromVlessLink(link()), {}, "1.1.1.1", SplitMode::vpnOnly)));
         QVERIFY(await(second.disconnect()));
         QVERIFY(control.isRunningExecutable(core.pid, core.executable));
@@ -517,8 +517,8 @@ private slots:
         // A proxy pointing at our ports that no run of ours switched on is someone else's.
         QVERIFY(await(proxy->enableHttpAndSocksProxy()));
 
-        XrayService xray(*proxy, control, options());
-        await(xray.cleanupOrphanedCore());
+        ProxiedCore xray(*proxy, control, options());
+        await(xray.recoverAfterCrash());
         QTRY_COMPARE_WITH_TIMEOUT(orphan.state(), QProcess::NotRunning, 5000);
         QCOMPARE(orphan.exitStatus(), QProcess::CrashExit);
         QVERIFY(!QFileInfo::exists(folder.path()));
@@ -530,7 +530,7 @@ private slots:
         // Only a folder of our own making is ever removed.
         QTemporaryDir foreignFolder;
         CoreRecord(options().coreRecordPath).write({0, QString(), deadClient.processId(), foreignFolder.path()});
-        await(xray.cleanupOrphanedCore());
+        await(xray.recoverAfterCrash());
         QVERIFY(QFileInfo::exists(foreignFolder.path()));
         QVERIFY(await(proxy->disableProxy()));
     }
@@ -556,8 +556,8 @@ private slots:
         folder(ofGone);
         folder(ofAlive);
         folder(unnamed);
-        XrayService xray(*proxy, control, options());
-        await(xray.cleanupOrphanedCore());
+        ProxiedCore xray(*proxy, control, options());
+        await(xray.recoverAfterCrash());
         QVERIFY(!temporary.exists(ofGone));
         QVERIFY(!temporary.exists(unnamed));
         QVERIFY(temporary.exists(ofAlive));
@@ -581,7 +581,7 @@ private slots:
         QFETCH(QString, query);
         const VlessConfig config = VlessConfig::fromServer(
             ServerModel::fromVlessLink(QStringLiteral("vless://%1@127.0.0.1:443?%2#T").arg(userId, query)));
-        const QString path = XrayService::saveConfig(
+        const QString path = XrayCore::saveConfig(
             XrayConfigGenerator::generateConfig(config, {}, QStringLiteral("1.1.1.1"), SplitMode::vpnOnly, QStringLiteral("p.example")),
             QStringLiteral("xray_check_XXXXXX"));
         QProcess check;
@@ -641,5 +641,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXrayService)
-#include "tst_XrayService.moc"
+QTEST_GUILESS_MAIN(TestProxiedCore)
+#include "tst_XrayCore.moc"

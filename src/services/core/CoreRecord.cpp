@@ -1,4 +1,4 @@
-#include "services/CoreRecord.h"
+#include "services/core/CoreRecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "services/XrayConfigGenerator.h"
+#include "services/core/xray/XrayConfigGenerator.h"
 #include "utils/JsonFields.h"
 
 namespace {

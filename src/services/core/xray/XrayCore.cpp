@@ -1,4 +1,4 @@
-#include "services/XrayService.h"
+#include "services/core/xray/XrayCore.h"
 
 #include <QRegularExpression>
 
@@ -9,18 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "models/LocalPorts.h"
 #include "platform/CoreProcessControl.h"
-#include "platform/SystemProxy.h"
+#include "services/core/CoreProcess.h"
+#include "services/core/xray/XrayConfigGenerator.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
-#include "utils/ProcessWatch.h"
 #include "utils/SignalWait.h"
 #include "utils/TcpProbe.h"
 
@@ -59,34 +58,26 @@ bool isErrorLine(const QString &line)
 }
 } // namespace
 
-XrayService::XrayService(SystemProxy &proxy, CoreProcessControl &control, Options options, QObject *parent)
-    : QObject(parent)
+XrayCore::XrayCore(CoreProcessControl &control, Options options, QObject *parent)
+    : ProxyCore(parent)
     , _control(control)
     , _options(std::move(options))
     , _record(_options.coreRecordPath.isEmpty() ? CoreRecord::defaultFilePath() : _options.coreRecordPath)
-    , _proxySwitch(proxy, control,
-                   _options.proxyBackupPath.isEmpty() ? ProxySwitch::defaultFilePath() : _options.proxyBackupPath)
 {
     if (_options.executableCandidates.isEmpty())
         _options.executableCandidates = executableCandidates(_control);
-    QObject::connect(&_proxySwitch, &ProxySwitch::restoreAbandoned, this, [this] {
-        _proxyRestoreAbandoned = true;
-        emit proxyRestoreAbandoned();
-    });
 }
 
-XrayService::~XrayService()
+XrayCore::~XrayCore()
 {
-    if (_xrayProcess) {
-        QObject::disconnect(_xrayProcess, nullptr, this, nullptr);
-        _xrayProcess->kill();
-        _xrayProcess->waitForFinished(1000);
+    if (_core) {
+        _core->kill();
         _record.clear();
     }
     _cleanupConfig();
 }
 
-QStringList XrayService::defaultExecutableCandidates(const QString &executableName)
+QStringList XrayCore::defaultExecutableCandidates(const QString &executableName)
 {
     // Only beside the program: the current folder may be anyone's (a download folder, /tmp),
     // and the core is handed the servers' user ids.
@@ -97,16 +88,15 @@ QStringList XrayService::defaultExecutableCandidates(const QString &executableNa
     };
 }
 
-const QString XrayService::terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
+const QString XrayCore::terminatedMessage = QStringLiteral("Xray process terminated unexpectedly");
 
-void XrayService::_setStatus(VpnStatus status)
+void XrayCore::_setStatus(VpnStatus status)
 {
     _status = status;
     emit statusChanged();
 }
 
-QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule> customRules, QString dnsServer,
-                                       SplitMode splitMode)
+QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
 {
     if (_status == VpnStatus::connected || _status == VpnStatus::connecting)
         co_return false;
@@ -114,11 +104,10 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
     _lastError.reset();
     _failure.reset();
     _failureLine.reset();
-    _proxyFailed = false;
     _setStatus(VpnStatus::connecting);
     // The core is known (the status tab names it); one too old for the server is said
     // rather than left to fail silently.
-    const QPointer<XrayService> alive(this);
+    const QPointer<XrayCore> alive(this);
     const std::optional<CoreVersion> core = co_await coreVersion();
     if (!alive)
         co_return false;
@@ -135,8 +124,8 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
             _healthPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
         }
         emit healthPortChanged(_healthPort ? _healthPort : LocalPorts::http);
-        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), customRules, dnsServer,
-                                                          splitMode, _healthPort);
+        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), plan.customRules,
+                                                          plan.dnsServer, plan.splitMode, _healthPort);
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();
@@ -149,7 +138,7 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
         _lastError = QStringLiteral("Connection failed: ") + *failure;
         Logger::error(*_lastError);
         _cleanupConfig();
-        if (!_xrayProcess)
+        if (!_core)
             _record.clear();
         _setStatus(VpnStatus::error);
         co_return false;
@@ -159,7 +148,7 @@ QCoro::Task<bool> XrayService::connect(ServerModel server, QList<CustomRouteRule
     co_return true;
 }
 
-QCoro::Task<> XrayService::_connectCore(Json config)
+QCoro::Task<> XrayCore::_connectCore(Json config)
 {
     co_await _freeLocalPorts();
     const auto executable = findExecutable(_options.executableCandidates);
@@ -174,7 +163,7 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     co_await _startCore(*executable);
     const bool ready = co_await _waitForConnection();
     if (!ready) {
-        const QString reason = _lastError.value_or(XrayService::terminatedMessage);
+        const QString reason = _lastError.value_or(XrayCore::terminatedMessage);
         const ConnectFailure failure = _startFailure.value_or(ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}});
         co_await _disconnectCore();
         throw CoreError(reason, failure);
@@ -182,26 +171,14 @@ QCoro::Task<> XrayService::_connectCore(Json config)
     // The core has read its configuration and never reads it again: the server's user id
     // need not stay on disk while the connection stands.
     QFile::remove(*_configPath);
-    const bool proxyOn = co_await _proxySwitch.switchOn();
-    if (!proxyOn) {
-        qCWarning(lcXray) << "the system proxy could not be switched on; the local proxy still works";
-        _proxyFailed = true;
-    }
-    // The core may have died while the proxy was being switched on.
-    if (!_xrayProcess || _xrayProcess->state() != QProcess::Running) {
-        const QString reason = _failureLine.value_or(XrayService::terminatedMessage);
-        co_await _disconnectCore();
-        throw CoreError(reason, _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
-                                             : ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}});
-    }
 }
 
-QCoro::Task<bool> XrayService::_isSocksPortInUse() const
+QCoro::Task<bool> XrayCore::_isSocksPortInUse() const
 {
     co_return co_await TcpProbe::canConnect(QStringLiteral("127.0.0.1"), LocalPorts::socks, 500ms);
 }
 
-QCoro::Task<std::optional<quint16>> XrayService::_firstBusyPort() const
+QCoro::Task<std::optional<quint16>> XrayCore::_firstBusyPort() const
 {
     // The core binds with SO_REUSEPORT: a listener already on any of its ports would share
     // that port's connections with it, and traffic would bypass the tunnel.
@@ -213,7 +190,7 @@ QCoro::Task<std::optional<quint16>> XrayService::_firstBusyPort() const
     co_return std::nullopt;
 }
 
-bool XrayService::_cleanupOwnLeftovers()
+bool XrayCore::_cleanupOwnLeftovers()
 {
     const auto entry = _record.read();
     if (!entry)
@@ -248,7 +225,7 @@ uint ownTemporaryOwner()
 }
 } // namespace
 
-int XrayService::removeLeftoverProbeFolders()
+int XrayCore::removeLeftoverProbeFolders()
 {
     // "xray_probe_<pid>_…" of a process that is gone, or of an earlier version's naming
     // (no process id): one client runs per user, and its measurements start after this.
@@ -274,7 +251,7 @@ int XrayService::removeLeftoverProbeFolders()
     return removed;
 }
 
-int XrayService::removeLeftoverConfigFolders()
+int XrayCore::removeLeftoverConfigFolders()
 {
     QString inUse;
     if (const auto entry = _record.read(); entry && _control.isRunningExecutable(entry->pid, entry->executable))
@@ -294,7 +271,7 @@ int XrayService::removeLeftoverConfigFolders()
     return removed;
 }
 
-QCoro::Task<> XrayService::_freeLocalPorts()
+QCoro::Task<> XrayCore::_freeLocalPorts()
 {
     std::optional<quint16> busy = co_await _firstBusyPort();
     if (!busy)
@@ -309,7 +286,7 @@ QCoro::Task<> XrayService::_freeLocalPorts()
         throw CoreError(portBusyMessage(*busy), {ConnectFailure::Kind::portBusy, QString::number(*busy)});
 }
 
-QStringList XrayService::executableCandidates(const CoreProcessControl &control)
+QStringList XrayCore::executableCandidates(const CoreProcessControl &control)
 {
     QStringList candidates = defaultExecutableCandidates(control.executableName());
     if (const QString system = control.systemExecutable(); !system.isEmpty())
@@ -317,7 +294,7 @@ QStringList XrayService::executableCandidates(const CoreProcessControl &control)
     return candidates;
 }
 
-std::optional<QString> XrayService::findExecutable(const QStringList &candidates)
+std::optional<QString> XrayCore::findExecutable(const QStringList &candidates)
 {
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isFile())
@@ -326,7 +303,7 @@ std::optional<QString> XrayService::findExecutable(const QStringList &candidates
     return std::nullopt;
 }
 
-QString XrayService::saveConfig(const Json &config, const QString &folderPattern)
+QString XrayCore::saveConfig(const Json &config, const QString &folderPattern)
 {
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(folderPattern));
     if (!folder.isValid())
@@ -343,85 +320,61 @@ QString XrayService::saveConfig(const Json &config, const QString &folderPattern
     return path;
 }
 
-QCoro::Task<> XrayService::_startCore(QString executable)
+QCoro::Task<> XrayCore::_startCore(QString executable)
 {
-    auto *process = new QProcess(this);
-    process->setProgram(executable);
-    process->setArguments({QStringLiteral("-c"), *_configPath});
-    process->setWorkingDirectory(QFileInfo(executable).absolutePath());
-    _control.prepare(*process);
-    QObject::connect(process, &QProcess::readyReadStandardOutput, this, [this] { _readOutput(QProcess::StandardOutput); });
-    QObject::connect(process, &QProcess::readyReadStandardError, this, [this] { _readOutput(QProcess::StandardError); });
-    QObject::connect(process, &QProcess::finished, this, &XrayService::_onCoreFinished);
-    _partialLine[0].clear();
-    _partialLine[1].clear();
-    _xrayProcess = process;
-    ProcessWatch watch(*process);
-    process->start();
-    co_await watch.untilStarted(std::chrono::seconds(30));
-    if (process->error() == QProcess::FailedToStart) {
-        const QString reason = process->errorString();
-        _releaseProcess();
+    auto *core = new CoreProcess(_control, this);
+    QObject::connect(core, &CoreProcess::lineRead, this, &XrayCore::_handleLine);
+    QObject::connect(core, &CoreProcess::exited, this, [this] {
+        // While connecting, the wait notices the exit itself.
+        if (_status == VpnStatus::connected)
+            _handleUnexpectedExit();
+    });
+    _core = core;
+    try {
+        co_await core->start(executable, *_configPath);
+    } catch (const CoreProcess::StartError &e) {
+        const QString reason = QString::fromStdString(e.what());
+        _releaseCore();
         throw CoreError(QStringLiteral("Failed to start ") + _control.executableName() + QStringLiteral(": ") + reason,
                         {ConnectFailure::Kind::coreStartFailed, reason});
     }
-    _control.started(*process);
-    _record.write({process->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid(),
+    _record.write({core->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid(),
                    QFileInfo(*_configPath).path()});
-    qCInfo(lcXray) << "core started, pid" << process->processId();
+    qCInfo(lcXray) << "core started, pid" << core->processId();
 }
 
-QCoro::Task<bool> XrayService::_waitForConnection()
+QCoro::Task<bool> XrayCore::_waitForConnection()
 {
     _startFailure.reset();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    std::chrono::milliseconds wait = std::max(_options.firstPoll, std::chrono::milliseconds(1));
-    while (std::chrono::milliseconds(elapsed.elapsed()) < _options.startBudget) {
-        // Each wait ends early when the core exits.
-        if (QPointer<QProcess> process = _xrayProcess; process && process->state() != QProcess::NotRunning)
-            co_await SignalWait(process.data(), &QProcess::finished, wait);
-        wait = std::min(wait * 2, _options.pollInterval);
-        if (!_xrayProcess || _xrayProcess->state() == QProcess::NotRunning) {
-            _lastError = _failureLine.value_or(XrayService::terminatedMessage);
-            _startFailure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
-                                         : ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}};
-            co_return false;
-        }
-        if (_lastError && isFailureLine(*_lastError)) {
-            _startFailure = ConnectFailure{ConnectFailure::Kind::coreReported, *_lastError};
-            co_return false;
-        }
-        const bool open = co_await _isSocksPortInUse();
-        // A core can accept for a moment and then exit because a later inbound failed.
-        if (open && _xrayProcess && _xrayProcess->state() == QProcess::Running)
-            co_return true;
+    CoreProcess::Readiness ready = CoreProcess::Readiness::exited;
+    if (_core) {
+        ready = co_await _core->waitForPort(LocalPorts::socks,
+                                            {_options.firstPoll, _options.pollInterval, _options.startBudget, 500ms},
+                                            [this] { return _lastError && isFailureLine(*_lastError); });
+    }
+    switch (ready) {
+    case CoreProcess::Readiness::listening:
+        co_return true;
+    case CoreProcess::Readiness::exited:
+        _lastError = _failureLine.value_or(XrayCore::terminatedMessage);
+        _startFailure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
+                                     : ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}};
+        co_return false;
+    case CoreProcess::Readiness::gaveUp:
+        _startFailure = ConnectFailure{ConnectFailure::Kind::coreReported, *_lastError};
+        co_return false;
+    case CoreProcess::Readiness::timedOut:
+        break;
     }
     _lastError = timeoutMessage;
     _startFailure = ConnectFailure{ConnectFailure::Kind::socksTimeout, {}};
     co_return false;
 }
 
-void XrayService::_readOutput(QProcess::ProcessChannel channel)
+void XrayCore::_handleLine(const QString &line, bool errorChannel)
 {
-    if (!_xrayProcess)
-        return;
-    QByteArray &buffer = _partialLine[channel == QProcess::StandardError ? 1 : 0];
-    _xrayProcess->setReadChannel(channel);
-    buffer += _xrayProcess->readAll();
-    qsizetype end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(buffer.left(end)).trimmed();
-        buffer.remove(0, end + 1);
-        if (!line.isEmpty())
-            _handleLine(line, channel);
-    }
-}
-
-void XrayService::_handleLine(const QString &line, QProcess::ProcessChannel channel)
-{
-    qCDebug(lcXray).noquote() << (channel == QProcess::StandardError ? "core stderr:" : "core:") << line;
-    if (channel == QProcess::StandardError) {
+    qCDebug(lcXray).noquote() << (errorChannel ? "core stderr:" : "core:") << line;
+    if (errorChannel) {
         if (isErrorLine(line))
             _lastError = line;
         if (isFailureLine(line))
@@ -436,48 +389,30 @@ void XrayService::_handleLine(const QString &line, QProcess::ProcessChannel chan
     }
 }
 
-void XrayService::_onCoreFinished()
+void XrayCore::_handleUnexpectedExit()
 {
-    _readOutput(QProcess::StandardOutput);
-    _readOutput(QProcess::StandardError);
-    for (QByteArray &rest : _partialLine) {
-        const QString line = QString::fromUtf8(rest).trimmed();
-        rest.clear();
-        if (!line.isEmpty())
-            _handleLine(line, QProcess::StandardError);
-    }
-    // While connecting, the wait notices the exit itself.
-    if (_status == VpnStatus::connected)
-        _handleUnexpectedExit();
-}
-
-QCoro::Task<> XrayService::_handleUnexpectedExit()
-{
-    const QString reason = _failureLine.value_or(XrayService::terminatedMessage);
+    const QString reason = _failureLine.value_or(XrayCore::terminatedMessage);
     qCWarning(lcXray).noquote() << "the core stopped unexpectedly:" << reason;
-    _releaseProcess();
+    _releaseCore();
     _record.clear();
     _cleanupConfig();
     _connectedAt.reset();
     _lastError = reason;
     _failure = _failureLine ? ConnectFailure{ConnectFailure::Kind::coreReported, *_failureLine}
                             : ConnectFailure{ConnectFailure::Kind::coreDied, {}};
-    // The state is settled before the wait: a disconnect or a new connect started during
-    // it is not overwritten, and the proxy switch runs its operations in call order.
     _setStatus(VpnStatus::error);
-    co_await _switchProxyBack();
 }
 
-void XrayService::_releaseProcess()
+void XrayCore::_releaseCore()
 {
-    if (!_xrayProcess)
+    if (!_core)
         return;
-    QObject::disconnect(_xrayProcess, nullptr, this, nullptr);
-    _xrayProcess->deleteLater();
-    _xrayProcess = nullptr;
+    QObject::disconnect(_core, nullptr, this, nullptr);
+    _core->deleteLater();
+    _core = nullptr;
 }
 
-QCoro::Task<bool> XrayService::disconnect()
+QCoro::Task<bool> XrayCore::disconnect()
 {
     if (_status == VpnStatus::disconnected)
         co_return true;
@@ -498,17 +433,9 @@ QCoro::Task<bool> XrayService::disconnect()
     co_return true;
 }
 
-QCoro::Task<> XrayService::_switchProxyBack()
+QCoro::Task<> XrayCore::_disconnectCore()
 {
-    const bool restored = co_await _proxySwitch.switchBack();
-    if (!restored)
-        emit proxyNotRestored();
-}
-
-QCoro::Task<> XrayService::_disconnectCore()
-{
-    co_await _switchProxyBack();
-    co_await _stopXrayProcess();
+    co_await _stopCore();
     for (int i = 0; i < 10; ++i) {
         const bool inUse = co_await _isSocksPortInUse();
         if (!inUse)
@@ -523,34 +450,21 @@ QCoro::Task<> XrayService::_disconnectCore()
     _cleanupConfig();
 }
 
-QCoro::Task<> XrayService::_stopXrayProcess()
+QCoro::Task<> XrayCore::_stopCore()
 {
-    if (!_xrayProcess)
+    if (!_core)
         co_return;
-    QPointer<QProcess> process = _xrayProcess;
-    QObject::disconnect(process, nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        const bool asked = _control.requestStop(*process);
-        bool stopped = false;
-        if (asked)
-            stopped = co_await SignalWait(process.data(), &QProcess::finished, _options.stopTimeout);
-        if (!stopped && process && process->state() != QProcess::NotRunning) {
-            if (asked)
-                qCWarning(lcXray) << "the core did not stop in time; killing it";
-            else
-                Logger::info(QStringLiteral("Xray: no stop request reaches the core; ending it at once"));
-            process->kill();
-            co_await SignalWait(process.data(), &QProcess::finished, 2000ms);
-        }
-    }
+    QPointer<CoreProcess> core = _core;
+    QObject::disconnect(core, nullptr, this, nullptr);
+    co_await core->stop(_options.stopTimeout);
     _record.clear();
-    if (process)
-        process->deleteLater();
-    if (_xrayProcess == process)
-        _xrayProcess = nullptr;
+    if (core)
+        core->deleteLater();
+    if (_core == core)
+        _core = nullptr;
 }
 
-void XrayService::_cleanupConfig()
+void XrayCore::_cleanupConfig()
 {
     if (!_configPath)
         return;
@@ -562,38 +476,20 @@ void XrayService::_cleanupConfig()
     _configPath.reset();
 }
 
-void XrayService::dispose()
+void XrayCore::dispose()
 {
     if (_status != VpnStatus::disconnected)
         [[maybe_unused]] auto pending = disconnect(); // runs on without being waited for
 }
 
-void XrayService::endSessionNow()
-{
-    if (!_proxySwitch.switchBackNow())
-        qCWarning(lcXray) << "the session is ending and the system proxy could not be put back";
-    _control.endAllNow();
-}
-
-bool XrayService::restoreProxyNow()
-{
-    if (!_proxySwitch.isOn())
-        return true;
-    Logger::warning(QStringLiteral("System proxy: the user's own settings are not back yet; putting them back now"));
-    const bool restored = _proxySwitch.switchBackNow();
-    if (!restored)
-        Logger::error(QStringLiteral("System proxy: the user's own settings could not be put back; the next start tries again"));
-    return restored;
-}
-
-std::optional<std::chrono::milliseconds> XrayService::connectionDuration() const
+std::optional<std::chrono::milliseconds> XrayCore::connectionDuration() const
 {
     if (!_connectedAt)
         return std::nullopt;
     return std::chrono::milliseconds(_connectedAt->msecsTo(QDateTime::currentDateTime()));
 }
 
-QCoro::Task<std::optional<CoreVersion>> XrayService::coreVersion()
+QCoro::Task<std::optional<CoreVersion>> XrayCore::coreVersion()
 {
     const std::optional<QString> executable = findExecutable(_options.executableCandidates);
     if (!executable)
@@ -603,7 +499,7 @@ QCoro::Task<std::optional<CoreVersion>> XrayService::coreVersion()
     // A copy: QCoro's co_return moves from whatever lvalue it is given, a member too.
     if (key == _coreVersionOf)
         co_return std::optional<CoreVersion>(_coreVersion);
-    const QPointer<XrayService> self(this);
+    const QPointer<XrayCore> self(this);
     std::optional<CoreVersion> found;
     // "-version" first: V2Ray knows only the flag (a word would start it); Xray knows both.
     for (const QString &argument : {QStringLiteral("-version"), QStringLiteral("version")}) {
@@ -633,18 +529,18 @@ QCoro::Task<std::optional<CoreVersion>> XrayService::coreVersion()
     co_return found;
 }
 
-QCoro::Task<> XrayService::settleSystemProxy()
-{
-    co_await _proxySwitch.settle();
-}
-
-QCoro::Task<> XrayService::cleanupOrphanedCore()
+QCoro::Task<> XrayCore::recoverAfterCrash()
 {
     try {
         _cleanupOwnLeftovers();
         removeLeftoverProbeFolders();
-        co_await _proxySwitch.recoverAfterCrash();
     } catch (const std::exception &e) {
         qCWarning(lcXray).noquote() << "[Cleanup] Ошибка при очистке осиротевших процессов:" << e.what();
     }
+    co_return;
+}
+
+void XrayCore::endSessionNow()
+{
+    _control.endAllNow();
 }
