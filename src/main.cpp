@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTextStream>
 
 #include "utils/BuildSettings.h"
 #include "PlatformImpl.h"
@@ -29,6 +30,9 @@
 #include "services/core/xray/XrayCore.h"
 #include "services/diversion/PerAppRouting.h"
 #include "services/diversion/SystemProxyDiversion.h"
+#include "services/diversion/WholeSystemDiversion.h"
+#include "services/core/HelperCoreProcess.h"
+#include "providers/ProtectionProvider.h"
 #include "ui/ForceUpdateApp.h"
 #include "ui/MainWindow.h"
 #include "ui/MyApp.h"
@@ -51,8 +55,10 @@ struct Services
     ProcessCommandRunner commandRunner;
     SystemProxyImpl systemProxy{commandRunner};
     CoreProcessImpl coreProcess;
+    ProtectionHelperImpl protectionHelper;
     XrayCore xray{coreProcess};
     SystemProxyDiversion proxyDiversion{systemProxy, coreProcess};
+    WholeSystemDiversion wholeSystem{protectionHelper, xray};
     // The one core of the process as everything above it knows it: the core and the way
     // traffic reaches it.
     DivertedCore core{xray, proxyDiversion};
@@ -113,6 +119,14 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         services.auth = std::make_unique<AuthService>(*services.api, *services.storage);
         services.perAppRouting = std::make_unique<PerAppRouting>(*services.storage);
         services.core.setPerAppRouting(services.perAppRouting.get());
+        // The kill switch and whole-system mode: the privileged helper runs the core.
+        services.xray.setLauncher([&services](const RoutingPlan &plan, QObject *parent) -> CoreProcess * {
+            if (plan.throughHelper() && services.protectionHelper.isAvailable())
+                return new HelperCoreProcess(services.coreProcess, services.protectionHelper, plan.blockOutside,
+                                             plan.lanAccess, parent);
+            return new CoreProcess(services.coreProcess, parent);
+        });
+        services.core.setWholeSystemDiversion(&services.wholeSystem);
         services.monitor = std::make_unique<SubscriptionMonitorService>(*services.auth);
         services.systemEvents.install();
         Session::Options options;
@@ -120,8 +134,11 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         options.connectAtStart = QCoreApplication::arguments().contains(QLatin1String(SingleInstance::reconnectArgument));
         services.session = std::make_unique<Session>(Session::Services{
             *services.storage, *services.settings, *services.auth, services.core,
-            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay},
+            services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay,
+            services.protectionHelper.isAvailable() ? &services.protectionHelper : nullptr},
             options);
+        if (ProtectionProvider *protection = services.session->protection())
+            DetachedTask::start(protection->start(), QStringLiteral("Блокировка интернета без VPN"));
     };
     steps.runRoot = [&services, &window, &tray, &root] {
         root = new MyApp(*services.session, &services.fileManager, window, tray);
@@ -133,18 +150,50 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
 
 // Leaves no core running and no system proxy pointing at one: through the connection
 // holder once it exists (it waits for a connect under way), else the supervisor.
-QCoro::Task<> shutDown(DivertedCore *core, VpnProvider *vpn, QEventLoop *loop, bool *done)
+QCoro::Task<> shutDown(DivertedCore *core, Session *session, QEventLoop *loop, bool *done)
 {
-    if (vpn)
-        co_await vpn->disconnectWhenIdle();
+    if (session)
+        co_await session->connection().disconnectWhenIdle();
     else
         co_await core->disconnect();
     // A start-up recovery of the user's proxy may still be writing it.
     co_await core->settle();
+    if (ProtectionProvider *protection = session ? session->protection() : nullptr)
+        co_await protection->leave();
     *done = true;
     loop->quit();
 }
 constexpr const char *forgetArgument = "--forget";
+constexpr const char *restoreNetworkArgument = "--restore-network";
+
+// `vexlora --restore-network`: the sure way back, from a terminal. A running client takes
+// its way out first; then the helper lets go of everything it holds (the block, the
+// whole-system route, its core; polkit asks as for any other change), and the proxy
+// settings a crashed run left pointing at the core are put back.
+int restoreNetwork(SingleInstance &instance)
+{
+    QTextStream out(stdout);
+    if (instance.askToQuit(30000))
+        out << "The running client has quit.\n";
+    ProtectionHelperImpl helper;
+    bool ok = true;
+    if (helper.isRunning()) {
+        const ProtectionHelper::Reply reply = QCoro::waitFor(helper.restore());
+        ok = reply.ok;
+        out << (reply.ok ? QStringLiteral("Blocking and whole-system rules removed.\n")
+                         : QStringLiteral("The helper refused: %1\n").arg(reply.error));
+    } else {
+        out << "No blocking or whole-system rules are held.\n";
+    }
+    ProcessCommandRunner runner;
+    SystemProxyImpl proxy{runner};
+    CoreProcessImpl control;
+    SystemProxyDiversion proxyDiversion{proxy, control};
+    QCoro::waitFor(proxyDiversion.recoverAfterCrash());
+    out << "Proxy settings checked.\n";
+    out.flush();
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -177,6 +226,8 @@ int main(int argc, char *argv[])
     // `vexlora --forget` (the uninstaller, when asked to remove the settings and data, after
     // the client has quit): the access key leaves the credential store; the uninstaller
     // removes the settings and the data folder itself.
+    if (arguments.contains(QLatin1String(restoreNetworkArgument)))
+        return restoreNetwork(instance);
     if (arguments.contains(QLatin1String(forgetArgument)))
         return QCoro::waitFor(StorageService::forgetAccessKey()) ? 0 : 1;
     // `vexlora --updated` (the .deb's postinst after an upgrade, as each user whose client
@@ -262,7 +313,7 @@ int main(int argc, char *argv[])
     {
         QEventLoop loop;
         bool done = false;
-        auto stopping = shutDown(&services.core, services.session ? &services.session->connection() : nullptr, &loop, &done);
+        auto stopping = shutDown(&services.core, services.session.get(), &loop, &done);
         if (!done)
             loop.exec();
     }

@@ -25,6 +25,10 @@ AppSettings AppSettings::fromJson(const Json &object)
     s._dnsServer = JsonFields::string(object, "dns_server", QStringLiteral("1.1.1.1"));
     s._showStatistics = JsonFields::boolean(object, "show_statistics", true);
     s._switchToWorkingServer = JsonFields::boolean(object, "switch_to_working_server", true);
+    s._blockWithoutVpn = JsonFields::boolean(object, "block_without_vpn", false);
+    s._blockAlways = JsonFields::boolean(object, "block_always", false);
+    s._lanAccess = JsonFields::boolean(object, "lan_access", true);
+    s._wholeSystem = JsonFields::boolean(object, "whole_system", false);
     s._theme = JsonFields::string(object, "theme", QStringLiteral("system"));
     return s;
 }
@@ -52,6 +56,10 @@ Json AppSettings::toJson() const
     object["show_statistics"] = _showStatistics;
     object["switch_to_working_server"] = _switchToWorkingServer;
     object["theme"] = JsonFields::toStd(_theme);
+    object["block_without_vpn"] = _blockWithoutVpn;
+    object["block_always"] = _blockAlways;
+    object["lan_access"] = _lanAccess;
+    object["whole_system"] = _wholeSystem;
     return object;
 }
 
@@ -75,6 +83,10 @@ AppSettings AppSettings::copyWith(const Changes &changes) const
     s._notifications = changes.notifications.value_or(_notifications);
     s._showStatistics = changes.showStatistics.value_or(_showStatistics);
     s._switchToWorkingServer = changes.switchToWorkingServer.value_or(_switchToWorkingServer);
+    s._blockWithoutVpn = changes.blockWithoutVpn.value_or(_blockWithoutVpn);
+    s._blockAlways = changes.blockAlways.value_or(_blockAlways);
+    s._lanAccess = changes.lanAccess.value_or(_lanAccess);
+    s._wholeSystem = changes.wholeSystem.value_or(_wholeSystem);
     s._splitMode = changes.splitMode.value_or(_splitMode);
     s._splitTunneling = changes.splitTunneling.value_or(_splitTunneling);
     s._theme = changes.theme.value_or(_theme);

@@ -18,9 +18,12 @@ public:
     struct Changes
     {
         std::optional<bool> autoConnect;
+        std::optional<bool> blockAlways;
+        std::optional<bool> blockWithoutVpn;
         std::optional<QList<CustomRouteRule>> customRules;
         std::optional<QString> dnsServer;
         std::optional<QString> language;
+        std::optional<bool> lanAccess;
         std::optional<QString> lastConnectedServerId;
         std::optional<bool> notifications;
         std::optional<bool> showStatistics;
@@ -28,6 +31,7 @@ public:
         std::optional<bool> splitTunneling;
         std::optional<bool> switchToWorkingServer;
         std::optional<QString> theme;
+        std::optional<bool> wholeSystem;
     };
 
     AppSettings() = default; // the defaults
@@ -64,6 +68,15 @@ public:
     // A connected server out of reach while the network works is left for the fastest
     // working one by itself.
     bool switchToWorkingServer() const { return _switchToWorkingServer; }
+    // The kill switch: nothing leaves the machine outside the tunnel while connecting,
+    // connected or mending; with blockAlways also while disconnected.
+    bool blockWithoutVpn() const { return _blockWithoutVpn; }
+    bool blockAlways() const { return _blockAlways; }
+    // The local networks stay reachable under the kill switch and outside whole-system mode.
+    bool lanAccess() const { return _lanAccess; }
+    // Every program's traffic through the core ("Весь трафик системы"), not only what
+    // follows the system proxy.
+    bool wholeSystem() const { return _wholeSystem; }
 
     QString toString() const;
 
@@ -85,6 +98,10 @@ private:
     QString _dnsServer = QStringLiteral("1.1.1.1");
     bool _showStatistics = true;
     bool _switchToWorkingServer = true;
+    bool _blockWithoutVpn = false;
+    bool _blockAlways = false;
+    bool _lanAccess = true;
+    bool _wholeSystem = false;
     QString _theme = QStringLiteral("system");
 };
 

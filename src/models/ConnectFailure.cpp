@@ -21,6 +21,8 @@ QString ConnectFailure::userText() const
         return QCoreApplication::translate("ConnectFailure", "Ядро Xray неожиданно завершило работу");
     case Kind::proxyFailed:
         return QCoreApplication::translate("ConnectFailure", "Не удалось включить системный прокси");
+    case Kind::wholeSystemFailed:
+        return QCoreApplication::translate("ConnectFailure", "Не удалось направить весь трафик системы через VPN");
     case Kind::other:
         break;
     }

@@ -15,6 +15,7 @@ struct ConnectFailure
         coreReported,      // detail: the core's own failure line
         coreDied,          // a standing connection's core ended without a line of its own
         proxyFailed,       // connected, but the system proxy could not be switched on
+        wholeSystemFailed, // every program's traffic could not be sent through the core
         other,             // detail: the error
     };
 

@@ -15,4 +15,14 @@ struct RoutingPlan
     QString dnsServer;
     // The user's per-application list applies (the settings' split tunneling).
     bool perAppRouting = false;
+    // Whole-system protection (through the privileged helper): nothing leaves the machine
+    // but through the core while the connection stands (the kill switch), every program's
+    // traffic goes through the core (whole-system mode), and with either, the local
+    // networks stay reachable when `lanAccess`.
+    bool blockOutside = false;
+    bool wholeSystem = false;
+    bool lanAccess = true;
+
+    // The helper runs the core: its sockets must carry the helper's mark.
+    bool throughHelper() const { return blockOutside || wholeSystem; }
 };

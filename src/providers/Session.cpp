@@ -14,6 +14,7 @@
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/SubscriptionMonitorService.h"
+#include "providers/ProtectionProvider.h"
 #include "services/core/ProxyCore.h"
 #include "utils/DetachedTask.h"
 #include "utils/LogCategories.h"
@@ -56,6 +57,8 @@ Session::Session(Services services, Options options, QObject *parent)
     , _keeper(std::make_unique<ConnectionKeeper>(*_connection, *_servers, *_health, services.events,
                                                  withSwitchSetting(options.keeper, services.settings)))
 {
+    if (services.protection)
+        _protection = std::make_unique<ProtectionProvider>(*services.protection, services.settings, *_connection);
     _connection->attachTrafficStats(services.trafficStats);
     if (services.realDelay)
         _servers->attachRealDelay(services.realDelay);

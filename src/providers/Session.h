@@ -26,6 +26,8 @@ class SubscriptionProvider;
 class SystemEvents;
 class TrafficStatsService;
 class ProxyCore;
+class ProtectionHelper;
+class ProtectionProvider;
 
 // One signed-in client's state: owns the holders, wires them to the services and to each
 // other at construction, and runs the sequences that span several of them. Who tells
@@ -54,6 +56,7 @@ public:
         TrafficStatsService *trafficStats = nullptr;
         SystemEvents *events = nullptr; // resume and network changes, when listened to
         RealDelayService *realDelay = nullptr; // servers measured through the core, when given
+        ProtectionHelper *protection = nullptr; // the privileged helper, where the system has one
     };
     struct Options
     {
@@ -82,6 +85,8 @@ public:
     ServerProvider &servers() const { return *_servers; }
     TunnelHealth &health() const { return *_health; }
     ConnectionKeeper &keeper() const { return *_keeper; }
+    // The kill switch's state; none where the system has no helper.
+    ProtectionProvider *protection() const { return _protection.get(); }
     SettingsService &settings() const { return _services.settings; }
 
     // The work at the start of a signed-in period, once its window has painted its first
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<ConnectivityCheck> _connectivity;
     std::unique_ptr<TunnelHealth> _health;
     std::unique_ptr<ConnectionKeeper> _keeper;
+    std::unique_ptr<ProtectionProvider> _protection;
     QTimer _heapRelease;
     bool _serversBusy = false; // loading or measuring, at the server holder's last notice
 };

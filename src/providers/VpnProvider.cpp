@@ -137,7 +137,9 @@ QCoro::Task<bool> VpnProvider::_connect(ServerModel server, bool requestedByUser
         const AppSettings settings = _settingsService.settings();
         Logger::debug(QStringLiteral("🟢 [VpnProvider] Настройки получены. SplitMode: %1, DNS: %2")
                           .arg(settings.splitMode(), settings.dnsServer()));
-        RoutingPlan plan{settings.splitModeValue(), settings.customRules(), settings.dnsServer(), settings.splitTunneling()};
+        RoutingPlan plan{settings.splitModeValue(), settings.customRules(), settings.dnsServer(),
+                         settings.splitTunneling(), settings.blockWithoutVpn(), settings.wholeSystem(),
+                         settings.lanAccess()};
         result = co_await _core.connect(server, std::move(plan));
         Logger::info(QStringLiteral("🟢 [VpnProvider] _xrayService.connect() вернул: ") + (result ? "true" : "false"));
         if (result) {

@@ -71,6 +71,30 @@ QCoro::Task<> SettingsService::setSwitchToWorkingServer(bool value)
     Logger::info(QStringLiteral("Switching to a working server ") + enabledText(value));
 }
 
+QCoro::Task<> SettingsService::setBlockWithoutVpn(bool value)
+{
+    co_await apply(_settings.copyWith({.blockWithoutVpn = value}), "setBlockWithoutVpn");
+    Logger::info(QStringLiteral("Blocking the internet without the VPN ") + enabledText(value));
+}
+
+QCoro::Task<> SettingsService::setBlockAlways(bool value)
+{
+    co_await apply(_settings.copyWith({.blockAlways = value}), "setBlockAlways");
+    Logger::info(QStringLiteral("Blocking also while disconnected ") + enabledText(value));
+}
+
+QCoro::Task<> SettingsService::setLanAccess(bool value)
+{
+    co_await apply(_settings.copyWith({.lanAccess = value}), "setLanAccess");
+    Logger::info(QStringLiteral("Local network access ") + enabledText(value));
+}
+
+QCoro::Task<> SettingsService::setWholeSystem(bool value)
+{
+    co_await apply(_settings.copyWith({.wholeSystem = value}), "setWholeSystem");
+    Logger::info(QStringLiteral("Whole-system mode ") + enabledText(value));
+}
+
 QCoro::Task<> SettingsService::setAutoConnect(bool value)
 {
     co_await apply(_settings.copyWith({.autoConnect = value}), "setAutoConnect");

@@ -27,6 +27,10 @@ public:
     QCoro::Task<> setLastConnectedServer(QString serverId);
     QCoro::Task<> setShowStatistics(bool value);
     QCoro::Task<> setSwitchToWorkingServer(bool value);
+    QCoro::Task<> setBlockWithoutVpn(bool value);
+    QCoro::Task<> setBlockAlways(bool value);
+    QCoro::Task<> setLanAccess(bool value);
+    QCoro::Task<> setWholeSystem(bool value);
     QCoro::Task<> setAutoConnect(bool value);
     QCoro::Task<> setNotifications(bool value);
     QCoro::Task<> setDnsServer(QString value); // stored as given

@@ -96,7 +96,8 @@ private slots:
         QCOMPARE(JsonFields::toCompactText(defaults.toJson()),
                  QByteArray("{\"split_tunneling\":false,\"split_tunnel_apps\":[],\"notifications_enabled\":true,"
                             "\"language\":\"ru\",\"dark_mode\":true,\"split_mode\":\"vpn_only\",\"custom_rules\":[],"
-                            "\"auto_connect\":false,\"dns_server\":\"1.1.1.1\",\"show_statistics\":true,\"switch_to_working_server\":true,\"theme\":\"system\"}"));
+                            "\"auto_connect\":false,\"dns_server\":\"1.1.1.1\",\"show_statistics\":true,\"switch_to_working_server\":true,\"theme\":\"system\","
+                            "\"block_without_vpn\":false,\"block_always\":false,\"lan_access\":true,\"whole_system\":false}"));
         const QByteArray full = "{\"split_tunneling\":true,\"last_connected_server_id\":\"abc\",\"split_tunnel_apps\":[\"a.exe\"],"
                                 "\"notifications_enabled\":false,\"language\":\"en\",\"dark_mode\":false,\"split_mode\":\"custom\","
                                 "\"custom_rules\":[{\"type\":\"cidr\",\"action\":\"proxy\",\"value\":\"10.0.0.0/8\"}],"

@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "platform/linux/LinuxTerminationSignals.h"
 #include "platform/linux/LinuxSystemEvents.h"
+#include "platform/linux/LinuxProtectionHelper.h"
 
 using AutoStartImpl = LinuxAutoStart;
 using SystemProxyImpl = LinuxProxyService;
@@ -15,3 +16,4 @@ using FileManagerImpl = LinuxFileManager;
 using TerminationRequestsImpl = LinuxTerminationSignals;
 using SystemEventsImpl = LinuxSystemEvents;
 using SystemColorSchemeImpl = LinuxColorScheme;
+using ProtectionHelperImpl = LinuxProtectionHelper;

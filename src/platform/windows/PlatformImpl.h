@@ -7,6 +7,7 @@
 #include "platform/windows/WinInetProxy.h"
 #include "platform/windows/WindowsTerminationEvents.h"
 #include "platform/windows/WindowsSystemEvents.h"
+#include "platform/windows/WindowsProtectionHelper.h"
 
 using AutoStartImpl = WindowsAutoStart;
 using SystemProxyImpl = WinInetProxy;
@@ -15,3 +16,4 @@ using FileManagerImpl = WindowsFileManager;
 using TerminationRequestsImpl = WindowsTerminationEvents;
 using SystemEventsImpl = WindowsSystemEvents;
 using SystemColorSchemeImpl = WindowsColorScheme;
+using ProtectionHelperImpl = WindowsProtectionHelper;

@@ -63,8 +63,8 @@ QCoro::Task<CoreProcess::Readiness> CoreProcess::waitForPort(quint16 port, Wait 
     std::chrono::milliseconds pause = std::max(wait.firstPoll, 1ms);
     while (std::chrono::milliseconds(elapsed.elapsed()) < wait.budget) {
         // Each pause ends early when the core exits.
-        if (QPointer<QProcess> process = _process; process && process->state() != QProcess::NotRunning)
-            co_await SignalWait(process.data(), &QProcess::finished, pause);
+        if (isRunning())
+            co_await SignalWait(this, &CoreProcess::exited, pause);
         if (!self || !isRunning())
             co_return Readiness::exited;
         pause = std::min(pause * 2, wait.pollInterval);

@@ -45,18 +45,19 @@ public:
     ~CoreProcess() override;
 
     // Runs `executable -c configPath`. Throws StartError when the program cannot start.
-    QCoro::Task<> start(QString executable, QString configPath);
+    virtual QCoro::Task<> start(QString executable, QString configPath);
     // Until 127.0.0.1:`port` accepts while the core runs, the core exits, `giveUp` says so
     // (asked after each wait) or the budget is spent.
     QCoro::Task<Readiness> waitForPort(quint16 port, Wait wait, std::function<bool()> giveUp = {});
     // Asks the core to stop and kills it when it has not within `timeout`. exited() is not
     // emitted for it.
-    QCoro::Task<> stop(std::chrono::milliseconds timeout);
+    virtual QCoro::Task<> stop(std::chrono::milliseconds timeout);
     // Kills it now, waiting a moment for the end. exited() is not emitted for it.
-    void kill();
+    virtual void kill();
 
-    bool isRunning() const;
-    qint64 processId() const;
+    virtual bool isRunning() const;
+    // 0 when the process is not this client's child.
+    virtual qint64 processId() const;
     // The last 8 KB it said, both channels together.
     const QByteArray &tail() const { return _tail; }
 

@@ -63,7 +63,7 @@ QCoro::Task<> DivertedCore::releaseAfterLoss()
 
 QCoro::Task<> DivertedCore::release()
 {
-    const bool restored = co_await _diversion.release();
+    const bool restored = co_await _active->release();
     if (!restored)
         emit proxyNotRestored();
 }
@@ -79,6 +79,7 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
     _diversionFailed = false;
     setStatus(VpnStatus::connecting);
     const bool perApp = plan.perAppRouting;
+    _active = plan.wholeSystem && _wholeSystem ? _wholeSystem : &_diversion;
     const bool coreUp = co_await _core.connect(std::move(server), std::move(plan));
     if (!self)
         co_return false;
@@ -87,7 +88,7 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
         setStatus(VpnStatus::error);
         co_return false;
     }
-    const bool applied = co_await _diversion.apply();
+    const bool applied = co_await _active->apply();
     if (!self)
         co_return false;
     if (!applied) {
@@ -95,7 +96,7 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
         _diversionFailed = true;
     }
     // The core may have ended while traffic was being pointed at it.
-    if (_core.status() != VpnStatus::connected || (!applied && _diversion.isEssential())) {
+    if (_core.status() != VpnStatus::connected || (!applied && _active->isEssential())) {
         const std::optional<ConnectFailure> coreFailure = _core.lastFailure();
         const bool coreEnded = _core.status() != VpnStatus::connected;
         if (coreEnded && coreFailure && coreFailure->kind == ConnectFailure::Kind::coreReported)
@@ -103,7 +104,7 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
         else if (coreEnded)
             _failure = ConnectFailure{ConnectFailure::Kind::coreExitedStarting, {}};
         else
-            _failure = ConnectFailure{ConnectFailure::Kind::proxyFailed, {}};
+            _failure = ConnectFailure{ConnectFailure::Kind::wholeSystemFailed, {}};
         const QString reason = coreEnded ? _core.lastError().value_or(QStringLiteral("the core ended"))
                                          : QStringLiteral("traffic could not be pointed at the core");
         _lastError = QStringLiteral("Connection failed: Exception: ") + reason;
@@ -181,7 +182,7 @@ QCoro::Task<> DivertedCore::recoverAfterCrash()
 
 void DivertedCore::endSessionNow()
 {
-    if (!_diversion.releaseNow())
+    if (!_active->releaseNow() || !_diversion.releaseNow())
         qCWarning(lcXray) << "the session is ending and the user's settings could not be put back";
     _core.endSessionNow();
 }
@@ -194,7 +195,7 @@ QCoro::Task<> DivertedCore::settle()
 bool DivertedCore::restoreNow()
 {
     if (!_diversion.isApplied())
-        return true;
+        return true; // what whole-system mode applied, the helper takes away when the client goes
     Logger::warning(QStringLiteral("System proxy: the user's own settings are not back yet; putting them back now"));
     const bool restored = _diversion.releaseNow();
     if (!restored)

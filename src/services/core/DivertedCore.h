@@ -46,6 +46,8 @@ public:
     // The per-application list applied after connecting when the plan asks for it;
     // optional, must outlive this.
     void setPerAppRouting(PerAppRouting *apps) { _perApp = apps; }
+    // The diversion of a plan asking for whole-system mode; optional, must outlive this.
+    void setWholeSystemDiversion(Diversion *diversion) { _wholeSystem = diversion; }
 
 private:
     void onCoreStatusChanged();
@@ -55,6 +57,8 @@ private:
 
     ProxyCore &_core;
     Diversion &_diversion;
+    Diversion *_wholeSystem = nullptr;
+    Diversion *_active = &_diversion; // the one the standing connection applied
     VpnStatus _status = VpnStatus::disconnected;
     bool _inStep = false; // a connect or disconnect of ours runs: it sets the status itself
     bool _diversionFailed = false;

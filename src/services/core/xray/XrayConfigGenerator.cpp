@@ -44,6 +44,32 @@ Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<
     return document;
 }
 
+void XrayConfigGenerator::addTransparentInbounds(Json &document, quint16 port, bool sniffRouteOnly)
+{
+    const Json tags = Json::array({"tproxy-in", "tproxy-in6"});
+    for (const auto &[tag, listen] : {std::pair{"tproxy-in", "127.0.0.1"}, std::pair{"tproxy-in6", "::1"}}) {
+        Json inbound = {{"tag", tag},
+                        {"port", port},
+                        {"listen", listen},
+                        {"protocol", "dokodemo-door"},
+                        {"settings", {{"network", "tcp,udp"}, {"followRedirect", true}, {"userLevel", 8}}},
+                        {"streamSettings", {{"sockopt", {{"tproxy", "tproxy"}}}}}};
+        // v2ray 4 has no routeOnly: its sniffing would replace the address programs asked for.
+        if (sniffRouteOnly)
+            inbound["sniffing"] = {{"enabled", true}, {"destOverride", Json::array({"http", "tls"})}, {"routeOnly", true}};
+        document["inbounds"].push_back(std::move(inbound));
+    }
+    // Without proxySettings the DNS outbound would send what it does not answer itself
+    // (TXT, MX) on its own socket, beside the tunnel.
+    document["outbounds"].push_back({{"tag", "dns-out"}, {"protocol", "dns"}, {"proxySettings", {{"tag", "proxy"}}}});
+    Json &rules = document["routing"]["rules"];
+    auto first = rules.begin();
+    while (first != rules.end() && first->value("outboundTag", std::string()) != "proxy"
+           && first->contains("inboundTag"))
+        ++first;
+    rules.insert(first, {{"type", "field"}, {"inboundTag", tags}, {"port", "53"}, {"outboundTag", "dns-out"}});
+}
+
 Json XrayConfigGenerator::generateProbeConfig(const QList<std::pair<VlessConfig, quint16>> &servers)
 {
     const QString placeholder = buildPlaceholderHost();

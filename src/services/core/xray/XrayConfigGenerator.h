@@ -26,6 +26,12 @@ public:
     static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
                                const QString &dnsServer, SplitMode splitMode, quint16 healthPort);
 
+    // Whole-system mode on top of a connection's document: transparent dokodemo-door
+    // inbounds on 127.0.0.1 and ::1 at `port` (tproxy), their DNS queries answered by a DNS
+    // outbound that itself goes through the proxy (no query leaves beside the tunnel), and
+    // with `sniffRouteOnly` (Xray) the sniffed names used for routing only.
+    static void addTransparentInbounds(Json &document, quint16 port, bool sniffRouteOnly);
+
     // A measuring core's configuration: for each server its outbound (as a connection to it
     // would have it) and a loopback HTTP inbound on the port given beside it, routed by tag
     // to that outbound alone. No stats, no API, no system proxy.

@@ -17,6 +17,7 @@
 #include "platform/CoreProcessControl.h"
 #include "services/core/CoreProcess.h"
 #include "services/core/xray/XrayConfigGenerator.h"
+#include "utils/HostLookup.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
@@ -124,8 +125,28 @@ QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
             _healthPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
         }
         emit healthPortChanged(_healthPort ? _healthPort : LocalPorts::http);
-        Json config = XrayConfigGenerator::generateConfig(VlessConfig::fromServer(server), plan.customRules,
-                                                          plan.dnsServer, plan.splitMode, _healthPort);
+        VlessConfig vless = VlessConfig::fromServer(server);
+        if (plan.throughHelper()) {
+            // The helper's rules name the server by address, and the core must not ask the
+            // resolver for it: its lookups would be caught by the rules themselves.
+            const QHostAddress address = co_await HostLookup::first(vless.address, 10s);
+            if (!alive)
+                co_return false;
+            if (address.isNull())
+                throw CoreError(QStringLiteral("Cannot resolve the server's address"),
+                                {ConnectFailure::Kind::other, vless.address});
+            if (vless.sni.isEmpty() && QHostAddress(vless.address).isNull())
+                vless.sni = vless.address; // the certificate still names the host
+            vless.address = address.toString();
+        }
+        Json config = XrayConfigGenerator::generateConfig(vless, plan.customRules, plan.dnsServer, plan.splitMode,
+                                                          _healthPort);
+        if (plan.wholeSystem) {
+            QTcpServer free;
+            _transparentPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
+            XrayConfigGenerator::addTransparentInbounds(config, _transparentPort, core && core->isXray());
+        }
+        _plan = plan;
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();
@@ -322,7 +343,7 @@ QString XrayCore::saveConfig(const Json &config, const QString &folderPattern)
 
 QCoro::Task<> XrayCore::_startCore(QString executable)
 {
-    auto *core = new CoreProcess(_control, this);
+    CoreProcess *core = _launcher ? _launcher(_plan, this) : new CoreProcess(_control, this);
     QObject::connect(core, &CoreProcess::lineRead, this, &XrayCore::_handleLine);
     QObject::connect(core, &CoreProcess::exited, this, [this] {
         // While connecting, the wait notices the exit itself.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+struct nft_ctx;
+
+// nftables in process (libnftables), through one context kept for the helper's life: the
+// tables it makes with `flags owner` belong to that context's netlink socket, and the
+// kernel removes them the moment the helper ends, however it ends.
+class Firewall
+{
+public:
+    Firewall();
+    ~Firewall();
+    Firewall(const Firewall &) = delete;
+    Firewall &operator=(const Firewall &) = delete;
+
+    // Runs one transaction of the helper's own text. False with `error` set when the kernel
+    // refused it (nothing of it applied).
+    bool run(const QString &text, QString *error);
+    bool hasTable(const char *table);
+    // The packets counted by the rule of `table` whose comment is `comment`.
+    std::optional<quint64> counter(const char *table, const char *comment);
+
+private:
+    nft_ctx *_context = nullptr;
+};
