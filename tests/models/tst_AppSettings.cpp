@@ -101,7 +101,8 @@ private slots:
         const QByteArray full = "{\"split_tunneling\":true,\"last_connected_server_id\":\"abc\",\"split_tunnel_apps\":[\"a.exe\"],"
                                 "\"notifications_enabled\":false,\"language\":\"en\",\"dark_mode\":false,\"split_mode\":\"custom\","
                                 "\"custom_rules\":[{\"type\":\"cidr\",\"action\":\"proxy\",\"value\":\"10.0.0.0/8\"}],"
-                                "\"auto_connect\":true,\"dns_server\":\"8.8.8.8\",\"show_statistics\":false,\"switch_to_working_server\":false,\"theme\":\"dark\"}";
+                                "\"auto_connect\":true,\"dns_server\":\"8.8.8.8\",\"show_statistics\":false,\"switch_to_working_server\":false,\"theme\":\"dark\","
+                                "\"block_without_vpn\":true,\"block_always\":true,\"lan_access\":false,\"whole_system\":true}";
         QCOMPARE(JsonFields::toCompactText(read(full).toJson()), full);
     }
 
