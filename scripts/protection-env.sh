@@ -2,15 +2,18 @@
 # The world of the whole-system tests, made inside the network namespace the test runs in
 # (as root; nothing is installed on the machine):
 #  - a far network namespace over a veth pair: 198.18.0.2 and 2001:db8::2 ("the internet",
-#    with 77.88.8.8 as a Russian address), 192.168.77.2 on a second pair ("the LAN"); there a
+#    with 77.88.8.8 as a Russian address and 8.8.4.4 as a foreign one), 192.168.77.2 on a second pair ("the LAN"); there a
 #    VLESS server (v2ray) on port 443 and echo, HTTP and DNS services that log who they
 #    heard from (tests/helper/far_side.py);
 #  - a private system bus with polkitd, the helper's bus policy, activation file and polkit
 #    action, and a rule granting the user "nobody" (anyone else is not authorised);
-#  - then the command, as "nobody" with CAP_NET_ADMIN only (to read the rules back), with
+#  - then the command (as root; `as_user` runs one of its steps as another user), with
 #    DBUS_SYSTEM_BUS_ADDRESS, VEXLORA_FAR_LOG, VEXLORA_TEST_LINK and VEXLORA_PROTECTION_WORK.
 # Usage: protection-env.sh HELPER COMMAND...
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1; then
+    echo "SKIP: the whole-system tests run as root"; exit 77
+fi
 helper=$1; shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/vexlora-protection.XXXXXX)
@@ -35,7 +38,7 @@ ip link set vnear up; ip link set lnear up
 ip route add default via 198.18.0.2; ip -6 route add default via 2001:db8::2
 nsenter --net=/proc/$far/ns/net sh -c '
     ip link set lo up
-    ip addr add 198.18.0.2/24 dev vfar; ip addr add 77.88.8.8/32 dev vfar; ip -6 addr add 2001:db8::2/64 dev vfar nodad
+    ip addr add 198.18.0.2/24 dev vfar; ip addr add 77.88.8.8/32 dev vfar; ip addr add 8.8.4.4/32 dev vfar; ip -6 addr add 2001:db8::2/64 dev vfar nodad
     ip addr add 192.168.77.2/24 dev lfar
     ip link set vfar up; ip link set lfar up'
 user_id=6f1c2d3e-4a5b-4c6d-8e7f-9a0b1c2d3e4f
@@ -54,6 +57,9 @@ nsenter --net=/proc/$far/ns/net python3 "$source_dir/tests/helper/far_side.py" "
 # capability would clear the ambient one at exec).
 mkdir -p "$work/core"
 cp /usr/bin/v2ray "$work/core/xray"; chmod 755 "$work/core/xray"
+# The geo files the routing modes name, as the Windows build ships them.
+geo="$source_dir/../shared/toolchains/v2ray-4.34-windows-amd64.tar.xz"
+[ -f "$geo" ] && tar -xJf "$geo" -C "$work/core" geoip.dat geosite.dat
 
 # The private system bus.
 mkdir -p "$work/bus.d" "$work/services" "$work/actions" "$work/rules"
@@ -113,10 +119,11 @@ export VEXLORA_FAR_LOG="$work/far.log"
 export VEXLORA_TEST_LINK="vless://$user_id@198.18.0.2:443?type=tcp&security=none#Far"
 export VEXLORA_PROTECTION_WORK="$work"
 mkdir -p "$work/home"; chown nobody "$work/home"
+export HOME_OF_NOBODY="$work/home"
 status=0
-setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=+net_admin --ambient-caps=+net_admin \
-    env HOME="$work/home" "$@" || status=$?
+"$@" || status=$?
 if [ $status -ne 0 ]; then
-    echo "--- helper and polkit said:"; cat "$work/bus.out" "$work/polkit.out" | tail -40
+    echo "--- the bus, the helper and polkit said:"; cat "$work/bus.out" "$work/polkit.out" | tail -60
+    echo "--- the far side said:"; cat "$work/far.out" "$work/server.out" | tail -30
 fi
 exit $status

@@ -26,10 +26,13 @@ struct Drop
             ::_exit(126);
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2] = {};
-        const unsigned bit = 1u << CAP_NET_ADMIN;
-        data[0].effective = data[0].permitted = data[0].inheritable = bit;
+        // CAP_NET_ADMIN marks its sockets; CAP_NET_BIND_SERVICE lets the transparent
+        // inbound answer from the port a program asked (a DNS reply comes from port 53).
+        const unsigned bits = (1u << CAP_NET_ADMIN) | (1u << CAP_NET_BIND_SERVICE);
+        data[0].effective = data[0].permitted = data[0].inheritable = bits;
         if (::syscall(SYS_capset, &header, data) != 0
-            || ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_ADMIN, 0, 0) != 0)
+            || ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_ADMIN, 0, 0) != 0
+            || ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_BIND_SERVICE, 0, 0) != 0)
             ::_exit(126);
         // Set after the change of user, which clears it: the core never outlives the helper.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
@@ -69,9 +72,9 @@ bool CoreRunner::start(const QByteArray &config, uid_t user, QString *error)
     process->setWorkingDirectory(QStringLiteral("/"));
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    // The geo files beside the core, or the system's.
+    // The geo files beside the core.
     environment.insert(QStringLiteral("XRAY_LOCATION_ASSET"), program.absolutePath());
-    environment.insert(QStringLiteral("V2RAY_LOCATION_ASSET"), QStringLiteral("/usr/share/v2ray"));
+    environment.insert(QStringLiteral("V2RAY_LOCATION_ASSET"), program.absolutePath());
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setChildProcessModifier(Drop{user, account->pw_gid, ::getpid()});

@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 // Runs the one core of the helper: the program installed beside the client (never a path
-// a caller names), as the calling user with CAP_NET_ADMIN as its only capability (it marks
-// its sockets), the configuration handed over on standard input (no file). The core ends
+// a caller names), as the calling user with CAP_NET_ADMIN (it marks its sockets) and
+// CAP_NET_BIND_SERVICE (the transparent inbound answers UDP from the port a program asked,
+// 53 for DNS) as its only capabilities, the configuration handed over on standard input
+// (no file). The core ends
 // with the helper. What it says is not kept but its last line saying "failed".
 class CoreRunner : public QObject
 {

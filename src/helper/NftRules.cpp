@@ -103,6 +103,9 @@ QString NftRules::replaceRoute(const Route &route)
     }
     text += QStringLiteral("        meta mark %1 return\n"
                            "        meta l4proto { tcp, udp } th dport 53 meta mark set %2 return\n"
+                           // Replies to this machine's own programs (the transparent
+                           // inbound's answers among them) are never diverted.
+                           "        fib daddr type local return\n"
                            "        ip daddr @local4 return\n"
                            "        ip6 daddr @local6 return\n"
                            "        meta l4proto { tcp, udp } meta mark set %2\n"
@@ -111,10 +114,10 @@ QString NftRules::replaceRoute(const Route &route)
                 .arg(route.divertMark);
     text += QStringLiteral("    chain prerouting {\n"
                            "        type filter hook prerouting priority mangle; policy accept;\n"
-                           "        meta mark %1 meta l4proto { tcp, udp } jump divert\n"
+                           "        meta mark %1 meta l4proto { tcp, udp } counter jump divert\n"
                            "    }\n"
                            "    chain divert {\n"
-                           "        meta nfproto ipv4 meta l4proto { tcp, udp } tproxy ip to 127.0.0.1:%2 accept\n"
+                           "        meta nfproto ipv4 meta l4proto { tcp, udp } counter tproxy ip to 127.0.0.1:%2 accept\n"
                            "        meta nfproto ipv6 meta l4proto { tcp, udp } tproxy ip6 to [::1]:%2 accept\n"
                            // A core that is gone: refused at once, not after a time-out.
                            "        meta l4proto tcp reject with tcp reset\n"

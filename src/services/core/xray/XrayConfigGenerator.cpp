@@ -59,15 +59,14 @@ void XrayConfigGenerator::addTransparentInbounds(Json &document, quint16 port, b
             inbound["sniffing"] = {{"enabled", true}, {"destOverride", Json::array({"http", "tls"})}, {"routeOnly", true}};
         document["inbounds"].push_back(std::move(inbound));
     }
-    // Without proxySettings the DNS outbound would send what it does not answer itself
-    // (TXT, MX) on its own socket, beside the tunnel.
-    document["outbounds"].push_back({{"tag", "dns-out"}, {"protocol", "dns"}, {"proxySettings", {{"tag", "proxy"}}}});
+    // Every DNS query a program sends, to whatever resolver and of whatever type, goes to
+    // the server as it is: never direct, whatever the routing mode says of the resolver's
+    // address. (A DNS outbound would answer A and AAAA itself and, without proxySettings,
+    // forward the rest beside the tunnel.)
     Json &rules = document["routing"]["rules"];
-    auto first = rules.begin();
-    while (first != rules.end() && first->value("outboundTag", std::string()) != "proxy"
-           && first->contains("inboundTag"))
-        ++first;
-    rules.insert(first, {{"type", "field"}, {"inboundTag", tags}, {"port", "53"}, {"outboundTag", "dns-out"}});
+    Json dns = rule("inboundTag", tags, "proxy");
+    dns["port"] = "53";
+    rules.insert(rules.begin(), std::move(dns));
 }
 
 Json XrayConfigGenerator::generateProbeConfig(const QList<std::pair<VlessConfig, quint16>> &servers)

@@ -27,8 +27,8 @@ public:
                                const QString &dnsServer, SplitMode splitMode, quint16 healthPort);
 
     // Whole-system mode on top of a connection's document: transparent dokodemo-door
-    // inbounds on 127.0.0.1 and ::1 at `port` (tproxy), their DNS queries answered by a DNS
-    // outbound that itself goes through the proxy (no query leaves beside the tunnel), and
+    // inbounds on 127.0.0.1 and ::1 at `port` (tproxy), their DNS queries (port 53) always
+    // to the proxy (no query leaves beside the tunnel, whatever the routing mode), and
     // with `sniffRouteOnly` (Xray) the sniffed names used for routing only.
     static void addTransparentInbounds(Json &document, quint16 port, bool sniffRouteOnly);
 
