@@ -115,6 +115,10 @@
         <source>Не удалось подключиться: </source>
         <translation>Could not connect: </translation>
     </message>
+    <message>
+        <source>Не удалось направить весь трафик системы через VPN</source>
+        <translation>Could not send all system traffic through the VPN</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionCard</name>
@@ -513,6 +517,33 @@ If you do not have a key, contact your administrator or visit the website to buy
     <message>
         <source>Загрузка</source>
         <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>ProtectionCard</name>
+    <message>
+        <source>Переподключиться</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>Отключить блокировку</source>
+        <translation>Turn off blocking</translation>
+    </message>
+    <message>
+        <source>Интернет заблокирован до подключения VPN</source>
+        <translation>Internet blocked until the VPN connects</translation>
+    </message>
+    <message>
+        <source>Защита прервана</source>
+        <translation>Protection interrupted</translation>
+    </message>
+    <message>
+        <source>Программы не выйдут в интернет мимо VPN, пока соединение не восстановится.</source>
+        <translation>No program reaches the internet outside the VPN until the connection is back.</translation>
+    </message>
+    <message>
+        <source>Помощник защиты завершил работу, и блокировка снята вместе с ним: интернет работает без защиты.</source>
+        <translation>The protection helper stopped, and the block went with it: the internet works unprotected.</translation>
     </message>
 </context>
 <context>
@@ -943,6 +974,34 @@ Not working: %2
         <source>Если сервер перестал отвечать, подключиться к самому быстрому рабочему</source>
         <translation>When the server stops responding, connect to the fastest working one</translation>
     </message>
+    <message>
+        <source>Блокировать интернет без VPN</source>
+        <translation>Block internet without VPN</translation>
+    </message>
+    <message>
+        <source>Всегда, даже когда VPN выключен</source>
+        <translation>Always, even when the VPN is off</translation>
+    </message>
+    <message>
+        <source>Доступ к локальной сети</source>
+        <translation>Local network access</translation>
+    </message>
+    <message>
+        <source>Интернет только через VPN, пока блокировка не отключена</source>
+        <translation>Internet only through the VPN until blocking is turned off</translation>
+    </message>
+    <message>
+        <source>Режим подключения</source>
+        <translation>Connection mode</translation>
+    </message>
+    <message>
+        <source>Ничего не уходит мимо VPN, даже если соединение оборвалось</source>
+        <translation>Nothing bypasses the VPN, even if the connection drops</translation>
+    </message>
+    <message>
+        <source>Принтеры, роутер и другие устройства дома</source>
+        <translation>Printers, the router and other devices at home</translation>
+    </message>
 </context>
 <context>
     <name>SplitTunnelingScreen</name>
@@ -1208,6 +1267,21 @@ Not working: %2
     <message>
         <source>Тема</source>
         <translation>Theme</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficModeDialog</name>
+    <message>
+        <source>Системный прокси</source>
+        <translation>System proxy</translation>
+    </message>
+    <message>
+        <source>Весь трафик системы</source>
+        <translation>All system traffic</translation>
+    </message>
+    <message>
+        <source>Режим подключения</source>
+        <translation>Connection mode</translation>
     </message>
 </context>
 <context>

@@ -95,6 +95,11 @@ QCoro::Task<> SettingsService::setWholeSystem(bool value)
     Logger::info(QStringLiteral("Whole-system mode ") + enabledText(value));
 }
 
+QCoro::Task<> SettingsService::setTrafficMode(QString mode)
+{
+    co_await setWholeSystem(mode == u"whole_system");
+}
+
 QCoro::Task<> SettingsService::setAutoConnect(bool value)
 {
     co_await apply(_settings.copyWith({.autoConnect = value}), "setAutoConnect");

@@ -31,6 +31,8 @@ public:
     QCoro::Task<> setBlockAlways(bool value);
     QCoro::Task<> setLanAccess(bool value);
     QCoro::Task<> setWholeSystem(bool value);
+    // "system_proxy" or "whole_system" (the choice's values).
+    QCoro::Task<> setTrafficMode(QString mode);
     QCoro::Task<> setAutoConnect(bool value);
     QCoro::Task<> setNotifications(bool value);
     QCoro::Task<> setDnsServer(QString value); // stored as given

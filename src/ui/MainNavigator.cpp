@@ -56,8 +56,10 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
     // The navigator, session and pages outlive every tab.
     _tabFactories = {
         [this] {
-            return new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _session.keeper(),
-                                  _session.auth(), _session.address(), _pages);
+            auto *home = new HomeScreen(_session.connection(), _session.servers(), _session.settings(), _session.keeper(),
+                                        _session.auth(), _session.address(), _pages);
+            home->attachProtection(_session.protection());
+            return home;
         },
         [this] { return new ServersScreen(_session.servers(), _session.connection(), _session.auth(), _pages); },
         [this] {
@@ -65,7 +67,7 @@ MainNavigator::MainNavigator(Session &session, FileManager *fileManager, Pages &
                                     _session.address());
         },
         [this, fileManager] {
-            return new SettingsScreen(_session.auth(), _session.connection(), _session.settings(), fileManager, _pages);
+            return new SettingsScreen(_session.auth(), _session.connection(), _session.settings(), fileManager, _session.protection(), _pages);
         },
     };
     for (int index = 0; index < _tabFactories.size(); ++index) {

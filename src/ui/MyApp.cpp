@@ -121,7 +121,7 @@ QWidget *MyApp::buildRoute(const QString &route)
         return ScreenBuilder::build(route, [&] { return new ServerListScreen(session.servers(), &session.connection(), *this); });
     if (route == QLatin1String("/settings"))
         return ScreenBuilder::build(route, [&] {
-            return new SettingsScreen(session.auth(), session.connection(), session.settings(), _fileManager, *this, true);
+            return new SettingsScreen(session.auth(), session.connection(), session.settings(), _fileManager, session.protection(), *this, true);
         });
     return nullptr;
 }

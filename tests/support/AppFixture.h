@@ -23,6 +23,7 @@
 #include "services/SettingsService.h"
 #include "services/diversion/PerAppRouting.h"
 #include "services/SubscriptionMonitorService.h"
+#include "support/FakeProtectionHelper.h"
 #include "support/ProxiedCore.h"
 #include "support/AccountFixture.h"
 #include "support/CoreEnvironment.h"
@@ -55,6 +56,8 @@ public:
     Session::Options sessionOptions;
     // Clients made while set measure their servers through the core too.
     bool withRealDelay = false;
+    // The kill switch and whole-system mode offered, over a helper that holds what it is told.
+    bool withProtection = false;
 
     static inline const QString userId = QStringLiteral("d3b5c2a4-1f5e-4c8b-9a7d-0e6f5a4b3c21");
 
@@ -91,6 +94,7 @@ public:
         MainWindow window;
         TrayService tray{window};
         std::unique_ptr<RealDelayService> realDelay;
+        FakeProtectionHelper protection;
         std::unique_ptr<Session> session;
         std::unique_ptr<MyApp> app;
         QSignalSpy destroyed{&window, &MainWindow::destroyRequested};
@@ -143,7 +147,7 @@ public:
         }
         c->session = std::make_unique<Session>(Session::Services{c->account.storage, c->settings, *c->account.auth, *c->xray,
                                                                  *c->ipInfo, c->monitor, nullptr, nullptr,
-                                                                 c->realDelay.get()},
+                                                                 c->realDelay.get(), withProtection ? &c->protection : nullptr},
                                                sessionOptions);
         c->app = std::make_unique<MyApp>(*c->session, &c->files, c->window, c->tray,
                                          MyApp::Options{std::chrono::milliseconds(100), std::chrono::milliseconds(300)});

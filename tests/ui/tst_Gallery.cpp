@@ -201,6 +201,38 @@ private slots:
         shot(c->window, "rules");
     }
 
+    // The kill switch and whole-system mode in "VPN настройки", the mode's choice, and home
+    // while the block holds without a connection.
+    void protection()
+    {
+        env.withProtection = true;
+        auto c = env.client(true, {env.link("A")});
+        env.withProtection = false;
+        QTRY_VERIFY(c->app->navigator());
+        await(c->settings.setBlockWithoutVpn(true));
+        c->app->navigator()->setCurrentTab(3);
+        QTest::qWait(100);
+        auto *tile = c->window.findChild<QWidget *>("lanAccessTile");
+        QVERIFY(tile);
+        if (auto *scroll = c->app->navigator()->tab(3)->findChild<QScrollArea *>())
+            scroll->ensureWidgetVisible(tile, 0, 40);
+        QTest::qWait(100);
+        shot(c->window, "settings-protection");
+        auto *mode = c->window.findChild<QWidget *>("trafficModeTile");
+        QTest::mouseClick(mode, Qt::LeftButton, {}, mode->rect().center());
+        QTRY_VERIFY(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+        QTest::qWait(100);
+        shot(c->window, "traffic-mode-dialog");
+        qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        c->app->navigator()->setCurrentTab(0);
+        c->protection.held.blocked = true;
+        emit c->protection.changed();
+        QTRY_VERIFY(c->window.findChild<QWidget *>("protectionCard")->isVisible());
+        QTest::qWait(100);
+        shot(c->window, "home-blocked");
+    }
+
     void forcedUpdate()
     {
         MainWindow window;

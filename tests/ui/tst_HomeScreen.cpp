@@ -371,6 +371,42 @@ private slots:
         QTest::mouseClick(screen->findChild<QWidget *>("headerSettingsButton"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<SettingsScreen *>(c->app->currentPage()));
     }
+
+    // A block that holds without a connection (the core died under the kill switch, or an
+    // earlier run left it) is said on home with the two ways back; the helper's end is
+    // said as the protection interrupted.
+    void aBlockWithoutAConnectionIsSaidWithTheWaysBack()
+    {
+        env.withProtection = true;
+        auto c = env.client(true, {env.link("A")});
+        env.withProtection = false;
+        QTRY_VERIFY(home(*c));
+        HomeScreen *screen = home(*c);
+        auto *card = screen->findChild<QWidget *>("protectionCard");
+        QVERIFY(card && !card->isVisibleTo(screen));
+        c->protection.held.blocked = true;
+        emit c->protection.changed();
+        QTRY_VERIFY(card->isVisibleTo(screen));
+        QCOMPARE(textOf(screen, "protectionText"), "Интернет заблокирован до подключения VPN");
+        auto *reconnect = screen->findChild<QPushButton *>("protectionReconnectButton");
+        auto *lift = screen->findChild<QPushButton *>("protectionLiftButton");
+        QCOMPARE(reconnect->text(), "Переподключиться");
+        QVERIFY(lift->isVisibleTo(screen));
+        QTest::mouseClick(lift, Qt::LeftButton, {}, lift->rect().center());
+        QTRY_COMPARE(c->protection.unblocks, 1);
+        QTRY_VERIFY(!card->isVisibleTo(screen));
+
+        c->protection.held.blocked = true;
+        emit c->protection.changed();
+        QTRY_VERIFY(card->isVisibleTo(screen));
+        emit c->protection.vanished();
+        QTRY_COMPARE(textOf(screen, "protectionText"), "Защита прервана");
+        QVERIFY(!lift->isVisibleTo(screen));
+        // "Переподключиться" connects to the chosen server.
+        QTest::mouseClick(reconnect, Qt::LeftButton, {}, reconnect->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(c->session->connection().isConnected(), 10000);
+        QVERIFY(await(c->session->connection().disconnect()));
+    }
 };
 
 QTEST_MAIN(TestHomeScreen)

@@ -16,6 +16,7 @@
 #include "ui/screens/LanguageDialog.h"
 #include "ui/screens/KeyInputScreen.h"
 #include "ui/screens/SettingsScreen.h"
+#include "ui/screens/TrafficModeDialog.h"
 #include "ui/screens/SplitTunnelingScreen.h"
 #include "ui/widgets/ClickableFrame.h"
 #include "ui/widgets/MessageDialog.h"
@@ -282,6 +283,51 @@ private slots:
         QCOMPARE(c->app->currentPage(), c->app->findChild<KeyInputScreen *>());
         QVERIFY(!c->session->auth().isAuthenticated());
         QVERIFY(!await(c->account.storage.getShortUuid()));
+    }
+
+    // Where the system has the helper, "VPN настройки" offers the connection's mode, the
+    // kill switch with its "Всегда" (shown once the switch is on) and LAN access; where it
+    // has none, neither tile.
+    void protectionTilesOnlyWhereTheHelperIs()
+    {
+        {
+            auto c = env.client(true, {env.link("A")});
+            QTRY_VERIFY(c->app->navigator());
+            QVERIFY(!tab(*c)->findChild<QWidget *>("trafficModeTile"));
+            QVERIFY(!tab(*c)->findChild<QWidget *>("blockWithoutVpnTile"));
+        }
+        env.withProtection = true;
+        auto c = env.client(true, {env.link("A")});
+        env.withProtection = false;
+        QTRY_VERIFY(c->app->navigator());
+        c->app->navigator()->setCurrentTab(3);
+        SettingsScreen *settings = tab(*c);
+        auto *always = settings->findChild<QWidget *>("blockAlwaysTile");
+        QVERIFY(always && !always->isVisibleTo(settings));
+        auto *block = settings->findChild<ToggleSwitch *>("blockWithoutVpnSwitch");
+        QCOMPARE(block->accessibleName(), "Блокировать интернет без VPN");
+        QVERIFY(!block->isChecked());
+        QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+        QTRY_VERIFY(c->settings.settings().blockWithoutVpn());
+        QTRY_VERIFY(always->isVisibleTo(settings));
+        auto *lan = settings->findChild<ToggleSwitch *>("lanAccessSwitch");
+        QVERIFY(lan->isChecked());
+        QTest::mouseClick(lan, Qt::LeftButton, {}, lan->rect().center());
+        QTRY_VERIFY(!c->settings.settings().lanAccess());
+
+        QCOMPARE(settings->findChild<QLabel *>("trafficModeSubtitle")->text(), "Системный прокси");
+        auto *mode = settings->findChild<QWidget *>("trafficModeTile");
+        QTest::mouseClick(mode, Qt::LeftButton, {}, mode->rect().center());
+        QTRY_VERIFY(openDialog<TrafficModeDialog>());
+        QWidget *whole = nullptr;
+        for (ClickableFrame *row : openDialog<TrafficModeDialog>()->findChildren<ClickableFrame *>("trafficModeRow")) {
+            if (row->accessibleName() == "Весь трафик системы")
+                whole = row;
+        }
+        QVERIFY(whole);
+        QTest::mouseClick(whole, Qt::LeftButton, {}, whole->rect().center());
+        QTRY_VERIFY(c->settings.settings().wholeSystem());
+        QTRY_COMPARE(settings->findChild<QLabel *>("trafficModeSubtitle")->text(), "Весь трафик системы");
     }
 };
 

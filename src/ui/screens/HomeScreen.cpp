@@ -6,6 +6,7 @@
 
 #include "providers/AuthProvider.h"
 #include "providers/ConnectionKeeper.h"
+#include "providers/ProtectionProvider.h"
 #include "providers/PublicAddressProvider.h"
 #include "providers/ServerProvider.h"
 #include "providers/TunnelHealth.h"
@@ -14,6 +15,7 @@
 #include "services/TrafficStatsService.h"
 #include "ui/Pages.h"
 #include "ui/screens/home/ConnectionCard.h"
+#include "ui/screens/home/ProtectionCard.h"
 #include "ui/screens/home/QuickActions.h"
 #include "ui/screens/home/ServerCard.h"
 #include "ui/screens/home/StatisticsRow.h"
@@ -56,6 +58,17 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     column->setContentsMargins(VpnSpacing::xl, VpnSpacing::lg, VpnSpacing::xl, VpnSpacing::xxl);
     column->setSpacing(VpnSpacing::lg);
     column->addWidget(buildHeader());
+    _protectionCard = new ProtectionCard;
+    connect(_protectionCard, &ProtectionCard::reconnectRequested, this, [this] {
+        if (!_vpn.isConnected() && !_vpn.isConnecting() && !_vpn.isActionInProgress())
+            onConnectPressed();
+    });
+    connect(_protectionCard, &ProtectionCard::liftRequested, this, [this] {
+        if (_protection)
+            DetachedTask::start([](ProtectionProvider *protection) -> QCoro::Task<> { co_await protection->lift(); }(_protection),
+                                QStringLiteral("Отключить блокировку"));
+    });
+    column->addWidget(_protectionCard);
     _statusCard = new StatusCard;
     connect(_statusCard, &StatusCard::fastestRequested, this, &HomeScreen::switchToFastestServer);
     connect(_statusCard, &StatusCard::signInAgainRequested, this,
@@ -100,6 +113,14 @@ HomeScreen::HomeScreen(VpnProvider &connection, ServerProvider &servers, Setting
     _ticker.start();
     // The speed's units are in the interface's language.
     Looks::follow(this, [this] { redraw(); });
+}
+
+void HomeScreen::attachProtection(ProtectionProvider *protection)
+{
+    _protection = protection;
+    if (_protection)
+        connect(_protection, &ProtectionProvider::changed, this, &HomeScreen::redraw);
+    redraw();
 }
 
 std::chrono::seconds HomeScreen::connectionTime() const
@@ -173,6 +194,15 @@ void HomeScreen::redraw()
     }
     if (first || state.address != was.address)
         _connection->show(state.address);
+    // While a connection is under way the block is its guard, not news.
+    const ProtectionProvider::State protection = _protection ? _protection->state() : ProtectionProvider::State::off;
+    const bool idle = !_vpn.isConnected() && !_vpn.isConnecting() && !_vpn.isActionInProgress();
+    const ProtectionCard::Look protectionLook =
+        protection == ProtectionProvider::State::interrupted               ? ProtectionCard::Look::interrupted
+        : protection == ProtectionProvider::State::blocked && idle ? ProtectionCard::Look::blocked
+                                                                   : ProtectionCard::Look::hidden;
+    if (protectionLook != _protectionCard->look())
+        _protectionCard->show(protectionLook);
 
     using Look = HomeState::Status::Look;
     const Look look = state.status.look;

@@ -16,6 +16,8 @@ class ConnectButton;
 class ConnectionCard;
 class ConnectionKeeper;
 class Pages;
+class ProtectionCard;
+class ProtectionProvider;
 class PublicAddressProvider;
 class ServerCard;
 class ServerProvider;
@@ -49,6 +51,9 @@ public:
     void openServerList();
     void openSettings();
     void switchToFastestServer();
+    // The kill switch's state, where the system has it: a block that holds without a
+    // connection is said, with the ways back. Must outlive the screen.
+    void attachProtection(ProtectionProvider *protection);
 
 private:
     static QCoro::Task<> _refreshIp(QPointer<HomeScreen> self);
@@ -70,4 +75,6 @@ private:
     ServerCard *_serverCard = nullptr;
     StatisticsRow *_statistics = nullptr;
     ConnectionCard *_connection = nullptr;
+    ProtectionCard *_protectionCard = nullptr;
+    ProtectionProvider *_protection = nullptr;
 };

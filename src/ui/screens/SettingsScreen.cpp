@@ -17,6 +17,8 @@
 #include "ui/screens/DnsDialog.h"
 #include "ui/screens/LanguageDialog.h"
 #include "ui/screens/ThemeDialog.h"
+#include "ui/screens/TrafficModeDialog.h"
+#include "providers/ProtectionProvider.h"
 #include "ui/theme/Looks.h"
 #include "ui/theme/VpnColors.h"
 #include "ui/theme/VpnRadius.h"
@@ -117,7 +119,8 @@ QPushButton *actionButton(const QString &iconPath, ColorRole color, ColorRole te
 } // namespace
 
 SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, SettingsService &settings,
-                               FileManager *fileManager, Pages &pages, bool asPage, QWidget *parent)
+                               FileManager *fileManager, ProtectionProvider *protection, Pages &pages, bool asPage,
+                               QWidget *parent)
     : QWidget(parent)
     , _auth(auth)
     , _vpn(connection)
@@ -181,6 +184,37 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
              Widgets::paragraph(tx(QT_TR_NOOP("Выбор режима маршрутизации")), VpnText::bodySmall), nullptr,
              [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
+    if (protection && protection->isAvailable()) {
+        const auto toggle = [this](ToggleSwitch *&target, const char *name, const Text &title, void (SettingsScreen::*slot)(bool)) {
+            target = new ToggleSwitch;
+            target->setObjectName(QLatin1String(name));
+            Looks::accessibleName(target, title);
+            connect(target, &ToggleSwitch::switched, this, slot);
+        };
+        toggle(_blockWithoutVpn, "blockWithoutVpnSwitch", tx(QT_TR_NOOP("Блокировать интернет без VPN")),
+               &SettingsScreen::setBlockWithoutVpn);
+        toggle(_blockAlways, "blockAlwaysSwitch", tx(QT_TR_NOOP("Всегда, даже когда VPN выключен")),
+               &SettingsScreen::setBlockAlways);
+        toggle(_lanAccess, "lanAccessSwitch", tx(QT_TR_NOOP("Доступ к локальной сети")), &SettingsScreen::setLanAccess);
+        _trafficModeSubtitle = Widgets::paragraph(QString(), VpnText::bodySmall);
+        _trafficModeSubtitle->setObjectName(QStringLiteral("trafficModeSubtitle"));
+        _blockAlwaysTile = tile(QStringLiteral("assets/icons/clock.svg"), VpnColors::primary,
+                                tx(QT_TR_NOOP("Всегда, даже когда VPN выключен")),
+                                Widgets::paragraph(tx(QT_TR_NOOP("Интернет только через VPN, пока блокировка не отключена")),
+                                                   VpnText::bodySmall),
+                                _blockAlways, {}, QStringLiteral("blockAlwaysTile"));
+        vpnTiles << tile(QStringLiteral("assets/icons/route.svg"), VpnColors::primary, tx(QT_TR_NOOP("Режим подключения")),
+                         _trafficModeSubtitle, nullptr, [this] { openTrafficModeDialog(); },
+                         QStringLiteral("trafficModeTile"))
+                 << tile(SvgIcons::shield, VpnColors::primary, tx(QT_TR_NOOP("Блокировать интернет без VPN")),
+                         Widgets::paragraph(tx(QT_TR_NOOP("Ничего не уходит мимо VPN, даже если соединение оборвалось")),
+                                            VpnText::bodySmall),
+                         _blockWithoutVpn, {}, QStringLiteral("blockWithoutVpnTile"))
+                 << _blockAlwaysTile
+                 << tile(QStringLiteral("assets/icons/house.svg"), VpnColors::primary, tx(QT_TR_NOOP("Доступ к локальной сети")),
+                         Widgets::paragraph(tx(QT_TR_NOOP("Принтеры, роутер и другие устройства дома")), VpnText::bodySmall),
+                         _lanAccess, {}, QStringLiteral("lanAccessTile"));
+    }
     if (_startAtLogin) {
         vpnTiles.insert(1, tile(QStringLiteral("assets/icons/power.svg"), VpnColors::primary,
                                 tx(QT_TR_NOOP("Запускать при входе в систему")),
@@ -275,6 +309,13 @@ void SettingsScreen::redraw()
     _switchToWorking->setOn(settings.switchToWorkingServer());
     if (_startAtLogin)
         _startAtLogin->setOn(_settings.startsAtLogin());
+    if (_blockWithoutVpn) {
+        _blockWithoutVpn->setOn(settings.blockWithoutVpn());
+        _blockAlways->setOn(settings.blockAlways());
+        _blockAlwaysTile->setVisible(settings.blockWithoutVpn());
+        _lanAccess->setOn(settings.lanAccess());
+        _trafficModeSubtitle->setText(TrafficModeDialog::text(settings.wholeSystem()));
+    }
     _dnsSubtitle->setText(DnsDialog::tileText(settings.dnsServer()));
     _themeSubtitle->setText(ThemeDialog::text(settings.theme()));
     _languageSubtitle->setText(LanguageDialog::text(settings.language()));
@@ -354,6 +395,28 @@ QCoro::Task<> SettingsScreen::_chooseDns(QPointer<SettingsScreen> self)
     co_await settings->setDnsServer(*value);
     if (self && self->isShown())
         self->_pages.showNotice(tr("DNS сервер изменен на ") + DnsDialog::tileText(*value), VpnColors::successStrong, 2s);
+}
+
+void SettingsScreen::setBlockWithoutVpn(bool on)
+{
+    DetachedTask::start(_settings.setBlockWithoutVpn(on), QStringLiteral("Блокировать интернет без VPN"));
+}
+
+void SettingsScreen::setBlockAlways(bool on)
+{
+    DetachedTask::start(_settings.setBlockAlways(on), QStringLiteral("Всегда, даже когда VPN выключен"));
+}
+
+void SettingsScreen::setLanAccess(bool on)
+{
+    DetachedTask::start(_settings.setLanAccess(on), QStringLiteral("Доступ к локальной сети"));
+}
+
+void SettingsScreen::openTrafficModeDialog()
+{
+    DetachedTask::start(_storeChoice(QPointer(this), new TrafficModeDialog(_settings.settings().wholeSystem(), window()),
+                                     &SettingsService::setTrafficMode),
+                        QStringLiteral("traffic mode"));
 }
 
 void SettingsScreen::openThemeDialog()

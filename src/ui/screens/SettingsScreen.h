@@ -10,6 +10,7 @@ class AuthProvider;
 class ChoiceDialog;
 class FileManager;
 class Pages;
+class ProtectionProvider;
 class QLabel;
 class SettingsService;
 class ToggleSwitch;
@@ -24,9 +25,11 @@ class SettingsScreen : public QWidget
     Q_OBJECT
 
 public:
-    // `fileManager` may be null (showing the log then fails with a notice).
+    // `fileManager` may be null (showing the log then fails with a notice); `protection`
+    // too, and where it is (or the system has no helper) the kill switch and whole-system
+    // mode are not offered.
     SettingsScreen(AuthProvider &auth, VpnProvider &connection, SettingsService &settings, FileManager *fileManager,
-                   Pages &pages, bool asPage = false, QWidget *parent = nullptr);
+                   ProtectionProvider *protection, Pages &pages, bool asPage = false, QWidget *parent = nullptr);
 
     QString versionText() const;
     void redraw();
@@ -36,6 +39,10 @@ public:
     void setSwitchToWorkingServer(bool on);
     void setNotifications(bool on);
     void setStartAtLogin(bool on);
+    void setBlockWithoutVpn(bool on);
+    void setBlockAlways(bool on);
+    void setLanAccess(bool on);
+    void openTrafficModeDialog();
     void openDnsDialog();
     void openThemeDialog();
     void openLanguageDialog();
@@ -69,6 +76,12 @@ private:
     ToggleSwitch *_statistics = nullptr;
     ToggleSwitch *_notifications = nullptr;
     ToggleSwitch *_startAtLogin = nullptr; // none where the platform cannot
+    // The kill switch and whole-system mode: none where the system has no helper.
+    ToggleSwitch *_blockWithoutVpn = nullptr;
+    ToggleSwitch *_blockAlways = nullptr;
+    ToggleSwitch *_lanAccess = nullptr;
+    QWidget *_blockAlwaysTile = nullptr;
+    QLabel *_trafficModeSubtitle = nullptr;
     QLabel *_dnsSubtitle = nullptr;
     QLabel *_themeSubtitle = nullptr;
     QLabel *_languageSubtitle = nullptr;
