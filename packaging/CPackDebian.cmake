@@ -2,10 +2,31 @@
 # Layout: the program and its assets in /usr/lib/vexlora (it finds assets next to itself),
 # /usr/bin/vexlora a link to it, the desktop entry, the AppStream metainfo and the icons
 # (16 to 512 pixels and scalable) where desktops and software centres look.
-# The Xray core is not packaged: the client uses /usr/lib/vexlora/assets/xray/xray when a
-# packager or the user puts it there, else `xray` on the PATH.
+# The Xray core is packaged only when VEXLORA_PACKAGE_CORE names one (installed without
+# file capabilities, which would keep the helper's from reaching it): the client uses
+# /usr/lib/vexlora/assets/xray/xray when it is there, else `xray` on the PATH; the helper
+# runs only that one.
+# The privileged helper: the program beside the client, its bus policy (only root owns the
+# name), its D-Bus activation file and systemd unit, and the polkit action.
 include(GNUInstallDirs)
 install(TARGETS vexlora RUNTIME DESTINATION lib/vexlora)
+install(TARGETS vexlora-helper RUNTIME DESTINATION lib/vexlora)
+set(VEXLORA_PACKAGE_CORE "" CACHE FILEPATH "A core program to ship as assets/xray/xray")
+if(VEXLORA_PACKAGE_CORE)
+    install(PROGRAMS ${VEXLORA_PACKAGE_CORE} DESTINATION lib/vexlora/assets/xray RENAME xray)
+endif()
+set(helper_installed /usr/lib/vexlora/vexlora-helper)
+set(helper_core /usr/lib/vexlora/assets/xray/xray)
+foreach(file org.vexlora.Helper1.service vexlora-helper.service)
+    file(READ ${PROJECT_SOURCE_DIR}/packaging/linux/helper/${file}.in text)
+    string(REPLACE "@HELPER@" "${helper_installed}" text "${text}")
+    string(REPLACE "@CORE@" "${helper_core}" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/packaging/${file} "${text}")
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/helper/org.vexlora.Helper1.conf DESTINATION share/dbus-1/system.d)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/org.vexlora.Helper1.service DESTINATION share/dbus-1/system-services)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vexlora-helper.service DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/helper/org.vexlora.helper.policy DESTINATION share/polkit-1/actions)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION lib/vexlora/assets
         PATTERN "SOURCES.md" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/SOURCES.md DESTINATION share/doc/vexlora)
@@ -29,9 +50,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The keyring holds the access key; GNOME's proxy is switched in-process (libgio, found by
 # shlibdeps), Plasma's with kwriteconfig.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, gsettings-desktop-schemas | libkf5config-bin, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, gsettings-desktop-schemas | libkf5config-bin, fonts-noto-color-emoji, polkitd, dbus")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xray")
 # Removing or upgrading the package first asks running clients to quit (their users' proxy
-# settings back), rather than leaving the proxy pointing at a core that is gone.
+# settings back), rather than leaving the proxy pointing at a core that is gone; removing it
+# stops the helper, and its tables go with it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postinst)
 include(CPack)

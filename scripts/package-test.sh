@@ -72,3 +72,17 @@ done
 grep -q "Завершение работы по запросу: --quit" "$out/local/Vexlora/logs/app.log" \
     || { echo "the package's removal did not ask the running program to quit" >&2; exit 1; }
 echo "removing the package while the program ran: it quit through its own way out ($(( ($(date +%s%N) - started) / 1000000 )) ms)"
+
+# The privileged helper as installed: on a private system bus with polkitd, in a network
+# namespace of its own (tests/helper/package-protection-test.sh).
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
+test -f /usr/share/dbus-1/system-services/org.vexlora.Helper1.service
+test -f /usr/share/polkit-1/actions/org.vexlora.helper.policy
+test -f /usr/lib/systemd/system/vexlora-helper.service
+if [ -x /usr/lib/vexlora/assets/xray/xray ]; then
+    [ -z "$(getcap /usr/lib/vexlora/assets/xray/xray 2>/dev/null)" ] || { echo "the packaged core has file capabilities" >&2; exit 1; }
+    "$root/scripts/in-netns.sh" "$root/scripts/protection-env.sh" --installed /usr/lib/vexlora/vexlora-helper \
+        "$root/tests/helper/package-protection-test.sh" "$build/tests/tst_Protection"
+else
+    echo "no core packaged: the installed helper's run is left out"
+fi

@@ -9,11 +9,15 @@
 #    action, and a rule granting the user "nobody" (anyone else is not authorised);
 #  - then the command (as root; `as_user` runs one of its steps as another user), with
 #    DBUS_SYSTEM_BUS_ADDRESS, VEXLORA_FAR_LOG, VEXLORA_TEST_LINK and VEXLORA_PROTECTION_WORK.
-# Usage: protection-env.sh HELPER COMMAND...
+# Usage: protection-env.sh [--installed] HELPER COMMAND...
+# --installed: the helper's bus policy, activation file and polkit action as the .deb put
+# them on this machine, instead of the source tree's.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1; then
     echo "SKIP: the whole-system tests run as root"; exit 77
 fi
+installed=false
+if [ "${1:-}" = --installed ]; then installed=true; shift; fi
 helper=$1; shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/vexlora-protection.XXXXXX)
@@ -63,11 +67,17 @@ geo="$source_dir/../shared/toolchains/v2ray-4.34-windows-amd64.tar.xz"
 
 # The private system bus.
 mkdir -p "$work/bus.d" "$work/services" "$work/actions" "$work/rules"
-cp "$source_dir/packaging/linux/helper/org.vexlora.Helper1.conf" "$work/bus.d/"
-cp "$source_dir/packaging/linux/helper/org.vexlora.helper.policy" "$work/actions/"
 cp /usr/share/polkit-1/actions/org.freedesktop.policykit.policy "$work/actions/" 2>/dev/null || true
-sed -e "s#@HELPER@#$helper#" -e "s#@CORE@#$work/core/xray --idle-exit-ms=2000#" \
-    "$source_dir/packaging/linux/helper/org.vexlora.Helper1.service.in" | grep -v '^SystemdService=' > "$work/services/org.vexlora.Helper1.service"
+if $installed; then
+    cp /usr/share/dbus-1/system.d/org.vexlora.Helper1.conf "$work/bus.d/"
+    cp /usr/share/polkit-1/actions/org.vexlora.helper.policy "$work/actions/"
+    cp /usr/share/dbus-1/system-services/org.vexlora.Helper1.service "$work/services/"
+else
+    cp "$source_dir/packaging/linux/helper/org.vexlora.Helper1.conf" "$work/bus.d/"
+    cp "$source_dir/packaging/linux/helper/org.vexlora.helper.policy" "$work/actions/"
+    sed -e "s#@HELPER@#$helper#" -e "s#@CORE@#$work/core/xray --idle-exit-ms=2000#" \
+        "$source_dir/packaging/linux/helper/org.vexlora.Helper1.service.in" > "$work/services/org.vexlora.Helper1.service"
+fi
 cat > "$work/rules/50-vexlora-test.rules" <<'RULES'
 polkit.addRule(function(action, subject) {
     if (action.id == "org.vexlora.helper.protect" && subject.user == "nobody")

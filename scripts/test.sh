@@ -11,7 +11,7 @@ source scripts/compiler-cache.sh
 jobs=$(nproc)
 
 echo "== Normal build (build/, with the demo program the end-to-end tests drive)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLORA_PACKAGE_CORE=/usr/bin/v2ray >/dev/null
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
