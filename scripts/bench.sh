@@ -9,12 +9,16 @@ bash scripts/install-deps.sh
 bash scripts/build-demo.sh
 source scripts/compiler-cache.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_ping bench_real_delay bench_startup bench_server_list bench_live_switch
+cmake --build build --parallel "$(nproc)" --target bench_records bench_xray bench_protection vexlora-helper bench_ping bench_real_delay bench_startup bench_server_list bench_live_switch
 
 echo "== Parsing and storing a 10,000-link subscription"
 build/bench/bench_records
 echo "== Connect and disconnect with the real core"
 scripts/in-netns.sh build/bench/bench_xray
+echo "== Whole-system mode beside proxy mode (the real helper, a VLESS server across a veth pair)"
+scripts/in-netns.sh scripts/protection-env.sh build/src/helper/vexlora-helper \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=+net_admin --ambient-caps=+net_admin \
+    env HOME=/tmp build/bench/bench_protection
 echo "== Real delay through the core: 100 and 500 servers"
 scripts/in-netns.sh build/bench/bench_real_delay
 echo "== Pinging 1,000 servers; one statistics query"

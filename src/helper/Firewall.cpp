@@ -36,7 +36,7 @@ bool Firewall::hasTable(const char *table)
     return code == 0;
 }
 
-std::optional<quint64> Firewall::counter(const char *table, const char *comment)
+std::optional<QHash<QString, quint64>> Firewall::counters(const char *table)
 {
     const unsigned int flags = nft_ctx_output_get_flags(_context);
     nft_ctx_output_set_flags(_context, flags | NFT_CTX_OUTPUT_JSON);
@@ -50,14 +50,15 @@ std::optional<quint64> Firewall::counter(const char *table, const char *comment)
     const Json document = Json::parse(listed, nullptr, false);
     if (!document.is_object() || !document.contains("nftables"))
         return std::nullopt;
+    QHash<QString, quint64> found;
     for (const Json &entry : document["nftables"]) {
         const auto rule = entry.find("rule");
-        if (rule == entry.end() || rule->value("comment", std::string()) != comment)
+        if (rule == entry.end() || !rule->contains("comment"))
             continue;
         for (const Json &statement : rule->value("expr", Json::array())) {
             if (const auto count = statement.find("counter"); count != statement.end() && count->is_object())
-                return count->value("packets", quint64(0));
+                found.insert(QString::fromStdString(rule->value("comment", std::string())), count->value("packets", quint64(0)));
         }
     }
-    return std::nullopt;
+    return found;
 }

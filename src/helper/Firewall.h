@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QString>
 
 struct nft_ctx;
@@ -21,8 +22,9 @@ public:
     // refused it (nothing of it applied).
     bool run(const QString &text, QString *error);
     bool hasTable(const char *table);
-    // The packets counted by the rule of `table` whose comment is `comment`.
-    std::optional<quint64> counter(const char *table, const char *comment);
+    // The packets counted by the rules of `table` that carry a comment, by comment (one
+    // listing of the table); none when it cannot be listed.
+    std::optional<QHash<QString, quint64>> counters(const char *table);
 
 private:
     nft_ctx *_context = nullptr;

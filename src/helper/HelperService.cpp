@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 
 #include "helper/NftRules.h"
 
 namespace {
+constexpr std::chrono::minutes authorisationKept{5};
 const QString errorPrefix = QStringLiteral("org.vexlora.Helper1.Error.");
 
 void say(const QString &line)
@@ -65,13 +67,20 @@ void HelperService::refuse(const QString &name, const QString &text)
 bool HelperService::authorise()
 {
     const QString sender = message().service();
-    QString errorName;
-    QString error;
-    if (!_authority.check(sender, &errorName, &error)) {
-        sendErrorReply(errorName, error);
-        return false;
+    // A bus name is never given to another connection: the answer polkit gave for it holds
+    // for a while, as polkit's own "keep" does (a connect asks several times in a row).
+    const auto kept = _authorised.constFind(sender);
+    if (kept == _authorised.constEnd() || kept->until.hasExpired()) {
+        QString errorName;
+        QString error;
+        if (!_authority.check(sender, &errorName, &error)) {
+            _authorised.remove(sender);
+            sendErrorReply(errorName, error);
+            return false;
+        }
+        _authorised.insert(sender, {QDeadlineTimer(authorisationKept), _bus.interface()->serviceUid(sender).value()});
     }
-    const uint uid = _bus.interface()->serviceUid(sender).value();
+    const uint uid = _authorised.value(sender).uid;
     if (!_owner.isEmpty() && _owner != sender && uid != _ownerUid) {
         refuse(QStringLiteral("Busy"), QStringLiteral("the protection is held by another user"));
         return false;
@@ -190,6 +199,8 @@ void HelperService::Divert()
         refuse(QStringLiteral("InvalidArgs"), QStringLiteral("no running core has a transparent inbound"));
         return;
     }
+    QElapsedTimer took;
+    took.start();
     QString error;
     if (!_routes.isAdded() && !_routes.add(*_numbers, &error)) {
         refuse(QStringLiteral("Failed"), error);
@@ -206,6 +217,7 @@ void HelperService::Divert()
         return;
     }
     _diverted = true;
+    _divertSetupUs = took.nsecsElapsed() / 1000;
     if (_blocked)
         applyBlock(_blockLan, true);
     say(QStringLiteral("every program's traffic goes through the core"));
@@ -217,8 +229,11 @@ void HelperService::Undivert()
     if (!authorise())
         return;
     if (_diverted) {
+        QElapsedTimer took;
+        took.start();
         removeTable(NftRules::routeTable);
         _routes.remove();
+        _divertRemovalUs = took.nsecsElapsed() / 1000;
         _diverted = false;
         if (_blocked)
             applyBlock(_blockLan, _running.has_value());
@@ -232,8 +247,14 @@ bool HelperService::Verify()
         return false;
     if (!_diverted)
         return false;
-    const std::optional<quint64> marked = _firewall.counter(NftRules::routeTable, NftRules::markedToServer);
-    const std::optional<quint64> unmarked = _firewall.counter(NftRules::routeTable, NftRules::unmarkedToServer);
+    const std::optional<QHash<QString, quint64>> counted = _firewall.counters(NftRules::routeTable);
+    const auto value = [&counted](const char *comment) -> std::optional<quint64> {
+        if (!counted || !counted->contains(QLatin1String(comment)))
+            return std::nullopt;
+        return counted->value(QLatin1String(comment));
+    };
+    const std::optional<quint64> marked = value(NftRules::markedToServer);
+    const std::optional<quint64> unmarked = value(NftRules::unmarkedToServer);
     const bool took = marked && unmarked && *marked > 0 && *unmarked == 0;
     if (!took)
         say(QStringLiteral("the core's own traffic is not marked (marked %1, unmarked %2)")
@@ -281,6 +302,9 @@ QVariantMap HelperService::State()
         {QStringLiteral("diverted"), _diverted},
         {QStringLiteral("coreRunning"), _core.isRunning()},
         {QStringLiteral("corePid"), uint(_core.processId())},
+        // How long the last whole-system rules took to set up and to remove, in process.
+        {QStringLiteral("divertSetupUs"), qlonglong(_divertSetupUs)},
+        {QStringLiteral("divertRemovalUs"), qlonglong(_divertRemovalUs)},
     };
     const uint uid = _bus.interface()->serviceUid(message().service()).value();
     if (!_owner.isEmpty() && uid == _ownerUid)
@@ -291,6 +315,8 @@ QVariantMap HelperService::State()
 void HelperService::onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     Q_UNUSED(oldOwner);
+    if (newOwner.isEmpty())
+        _authorised.remove(name);
     if (name != _owner || !newOwner.isEmpty())
         return;
     say(QStringLiteral("the client went; a block stays"));

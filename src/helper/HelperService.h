@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
@@ -54,8 +56,9 @@ public slots:
     void Unblock();
     // Everything the helper holds goes: core, route, block.
     void Restore();
-    // "blocked", "diverted", "coreRunning" (bool), "corePid" (uint); to the owner's user also
-    // "coreFailure" (string).
+    // "blocked", "diverted", "coreRunning" (bool), "corePid" (uint), "divertSetupUs" and
+    // "divertRemovalUs" (the last route's set-up and removal in process); to the owner's
+    // user also "coreFailure" (string).
     QVariantMap State();
 
 signals:
@@ -83,5 +86,13 @@ private:
     bool _blocked = false;
     bool _blockLan = true;
     bool _diverted = false;
+    qint64 _divertSetupUs = 0;
+    qint64 _divertRemovalUs = 0;
+    struct Authorised
+    {
+        QDeadlineTimer until;
+        uint uid = 0;
+    };
+    QHash<QString, Authorised> _authorised; // bus names polkit allowed: until when, and their user
     QTimer _idle;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The far side of the test network: TCP and UDP echo, HTTP and DNS, each logging who it
-heard from, so that a test can tell traffic that came through the VPN server (its own
+"""The far side of the test network: TCP and UDP echo, HTTP, DNS and a bulk source (port
+7002, for the benchmarks), the first four logging who they heard from, so that a test can tell traffic that came through the VPN server (its own
 address) from traffic that left the client directly."""
 import socket, socketserver, struct, sys, threading, http.server
 
@@ -73,6 +73,21 @@ class DnsTcp(socketserver.BaseRequestHandler):
         note(f"dns{qtype}", peer_of(self.client_address))
         self.request.sendall(struct.pack("!H", len(answer)) + answer)
 
+class Bulk(socketserver.BaseRequestHandler):
+    """Sends as many bytes as the first line asks for, then closes."""
+    def handle(self):
+        line = b""
+        while not line.endswith(b"\n"):
+            chunk = self.request.recv(64)
+            if not chunk:
+                return
+            line += chunk
+        left = int(line)
+        block = b"\0" * 65536
+        while left > 0:
+            sent = self.request.send(block[:min(left, len(block))])
+            left -= sent
+
 class Http(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         note("http", peer_of(self.client_address))
@@ -90,7 +105,8 @@ class UdpServer(Dual, socketserver.UDPServer): pass
 class HttpServer(Dual, http.server.HTTPServer): pass
 
 servers = [TcpServer(("::", 7000), TcpEcho), UdpServer(("::", 7001), UdpEcho),
-           UdpServer(("::", 53), DnsUdp), TcpServer(("::", 53), DnsTcp), HttpServer(("::", 8080), Http)]
+           UdpServer(("::", 53), DnsUdp), TcpServer(("::", 53), DnsTcp), HttpServer(("::", 8080), Http),
+           TcpServer(("::", 7002), Bulk)]
 for server in servers:
     threading.Thread(target=server.serve_forever, daemon=True).start()
 print("ready", flush=True)

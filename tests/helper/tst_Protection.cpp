@@ -30,6 +30,7 @@
 #include "services/diversion/SystemProxyDiversion.h"
 #include "services/diversion/WholeSystemDiversion.h"
 #include "support/Await.h"
+#include "support/ProtectedClient.h"
 #include "support/ServerCore.h"
 #include "support/TempSettings.h"
 
@@ -156,40 +157,12 @@ class TestProtection : public QObject
     std::unique_ptr<LinuxProxyService> proxy;
     std::unique_ptr<LinuxProtectionHelper> helper;
 
-    struct Client
-    {
-        TempSettings files;
-        StorageService storage{files.open(), CredentialStore(QStringLiteral("VexloraTest"))};
-        SettingsService settings{storage};
-        std::unique_ptr<XrayCore> xray;
-        std::unique_ptr<SystemProxyDiversion> proxyDiversion;
-        std::unique_ptr<WholeSystemDiversion> wholeSystem;
-        std::unique_ptr<DivertedCore> core;
-        std::unique_ptr<VpnProvider> vpn;
-        std::unique_ptr<ProtectionProvider> protection;
-    };
+    using Client = ProtectedClient;
 
-    // A client wired as the program wires it, with these settings.
     std::unique_ptr<Client> client(AppSettings::Changes changes)
     {
-        auto c = std::make_unique<Client>();
-        await(c->settings.updateSettings(c->settings.settings().copyWith(changes)));
-        XrayCore::Options options;
-        options.coreRecordPath = work.filePath(QStringLiteral("record/core.json"));
-        c->xray = std::make_unique<XrayCore>(control, options);
-        c->xray->setLauncher([this](const RoutingPlan &plan, QObject *parent) -> CoreProcess * {
-            if (plan.throughHelper())
-                return new HelperCoreProcess(control, *helper, plan.blockOutside, plan.lanAccess, parent);
-            return new CoreProcess(control, parent);
-        });
-        c->proxyDiversion = std::make_unique<SystemProxyDiversion>(*proxy, control, work.filePath(QStringLiteral("record/proxy.json")));
-        c->wholeSystem = std::make_unique<WholeSystemDiversion>(*helper, *c->xray,
-                                                                QUrl(QStringLiteral("http://%1:8080/generate_204").arg(far4)));
-        c->core = std::make_unique<DivertedCore>(*c->xray, *c->proxyDiversion);
-        c->core->setWholeSystemDiversion(c->wholeSystem.get());
-        c->vpn = std::make_unique<VpnProvider>(*c->core, c->settings, VpnProvider::Options{100ms, 100ms});
-        c->protection = std::make_unique<ProtectionProvider>(*helper, c->settings, *c->vpn);
-        return c;
+        return ProtectedClient::make(control, *proxy, *helper, work.path(), changes,
+                                     QUrl(QStringLiteral("http://%1:8080/generate_204").arg(far4)));
     }
 
     static ServerModel server() { return ServerModel::fromVlessLink(qEnvironmentVariable("VEXLORA_TEST_LINK")); }

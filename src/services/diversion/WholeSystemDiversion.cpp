@@ -1,10 +1,12 @@
 #include "services/diversion/WholeSystemDiversion.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include "platform/ProtectionHelper.h"
 #include "services/ConnectivityCheck.h"
 #include "services/core/ProxyCore.h"
+#include "utils/LogCategories.h"
 #include "utils/Logger.h"
 
 using namespace std::chrono_literals;
@@ -20,7 +22,10 @@ WholeSystemDiversion::WholeSystemDiversion(ProtectionHelper &helper, ProxyCore &
 QCoro::Task<bool> WholeSystemDiversion::apply()
 {
     const QPointer<WholeSystemDiversion> self(this);
+    QElapsedTimer took;
+    took.start();
     const ProtectionHelper::Reply diverted = co_await _helper.divert();
+    const qint64 divertUs = took.nsecsElapsed() / 1000;
     if (!self)
         co_return false;
     if (!diverted.ok) {
@@ -37,7 +42,10 @@ QCoro::Task<bool> WholeSystemDiversion::apply()
     co_await check.probe(ConnectivityCheck::Route::tunnel, 5s);
     if (!self)
         co_return false;
+    const qint64 probeUs = took.nsecsElapsed() / 1000 - divertUs;
     const ProtectionHelper::Reply verified = co_await _helper.verify();
+    qCInfo(lcXray) << "whole-system route" << divertUs << "us, first request" << probeUs << "us, check"
+                   << took.nsecsElapsed() / 1000 - divertUs - probeUs << "us";
     if (!self)
         co_return false;
     if (verified.ok && verified.value == 1) {
