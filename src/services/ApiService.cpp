@@ -38,8 +38,10 @@ ApiService::ApiService(std::function<std::optional<QString>()> deviceId, Options
 {
     if (_options.baseUrl.isEmpty())
         _options.baseUrl = QUrl(BuildSettings::text(BuildSettings::apiBaseUrl));
-    // The system proxy may point at the client's own core: always go direct.
-    _manager.setProxy(QNetworkProxy::NoProxy);
+    // The system proxy may point at the client's own core: never it. Direct, unless the
+    // connection says otherwise for the whole application (the kill switch lets nothing
+    // out but through the core: DivertedCore).
+    _manager.setProxy(QNetworkProxy::DefaultProxy);
 }
 
 ApiService::ApiService(std::function<std::optional<QString>()> deviceId)

@@ -66,6 +66,7 @@ Exchange tcpEcho(const QString &host, quint16 port)
     QElapsedTimer took;
     took.start();
     QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy); // whatever the client sets for its own
     socket.connectToHost(host, port);
     bool ok = socket.waitForConnected(3000);
     if (ok) {
@@ -245,6 +246,16 @@ private slots:
         clearFarLog();
         QVERIFY(proxiedGet(QStringLiteral("http://%1:8080/").arg(far4)));
         QCOMPARE(peers(QStringLiteral("http")), QStringList{far4}); // through the server
+        // The client's own requests (its account's checks) go through the core too.
+        {
+            clearFarLog();
+            QNetworkAccessManager own;
+            own.setProxy(QNetworkProxy::DefaultProxy);
+            std::unique_ptr<QNetworkReply> reply(own.get(QNetworkRequest(QUrl(QStringLiteral("http://%1:8080/").arg(far4)))));
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(peers(QStringLiteral("http")), QStringList{far4});
+        }
 
         const auto nothingLeaks = [&](const char *when) {
             for (const auto &[host, kind] : {std::pair{far4, "tcp"}, std::pair{far6, "tcp"}}) {

@@ -1,6 +1,9 @@
 #include "services/core/DivertedCore.h"
 
+#include <QNetworkProxy>
 #include <QPointer>
+
+#include "models/LocalPorts.h"
 
 #include "services/diversion/Diversion.h"
 #include "services/diversion/PerAppRouting.h"
@@ -63,6 +66,7 @@ QCoro::Task<> DivertedCore::releaseAfterLoss()
 
 QCoro::Task<> DivertedCore::release()
 {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     const bool restored = co_await _active->release();
     if (!restored)
         emit proxyNotRestored();
@@ -79,6 +83,8 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
     _diversionFailed = false;
     setStatus(VpnStatus::connecting);
     const bool perApp = plan.perAppRouting;
+    const bool blockOutside = plan.blockOutside;
+    const bool wholeSystem = plan.wholeSystem;
     _active = plan.wholeSystem && _wholeSystem ? _wholeSystem : &_diversion;
     const bool coreUp = co_await _core.connect(std::move(server), std::move(plan));
     if (!self)
@@ -129,6 +135,10 @@ QCoro::Task<bool> DivertedCore::connect(ServerModel server, RoutingPlan plan)
         else
             Logger::warning(QStringLiteral("⚠️ [VpnProvider] Не удалось применить правила Split Tunneling"));
     }
+    // Under the kill switch nothing of this client's own leaves but through the core either
+    // (its account's checks among it); in whole-system mode it goes there by itself.
+    if (blockOutside && !wholeSystem)
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), LocalPorts::http));
     _inStep = false;
     setStatus(VpnStatus::connected);
     co_return true;
