@@ -1,8 +1,11 @@
 #include "helper/Firewall.h"
 
+#include <cstdio>
+#include <memory>
+
 #include <nftables/libnftables.h>
 
-#include "utils/Json.h"
+#include <QRegularExpression>
 
 Firewall::Firewall()
     : _context(nft_ctx_new(NFT_CTX_DEFAULT))
@@ -38,27 +41,32 @@ bool Firewall::hasTable(const char *table)
 
 std::optional<QHash<QString, quint64>> Firewall::counters(const char *table)
 {
-    const unsigned int flags = nft_ctx_output_get_flags(_context);
-    nft_ctx_output_set_flags(_context, flags | NFT_CTX_OUTPUT_JSON);
+    // Listed as text into a file of its own: the context's memory buffer is a stream not
+    // every C library wrapper (a sanitizer's) lets libnftables write, and its JSON output
+    // stops at an owned table's flags there.
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::tmpfile(), &std::fclose);
+    if (!file)
+        return std::nullopt;
+    nft_ctx_unbuffer_output(_context);
+    nft_ctx_set_output(_context, file.get());
     const QByteArray command = QByteArrayLiteral("list table inet ") + table;
     const int code = nft_run_cmd_from_buffer(_context, command.constData());
-    const std::string listed = nft_ctx_get_output_buffer(_context);
     nft_ctx_get_error_buffer(_context);
-    nft_ctx_output_set_flags(_context, flags);
+    nft_ctx_set_output(_context, stdout);
+    nft_ctx_buffer_output(_context);
     if (code != 0)
         return std::nullopt;
-    const Json document = Json::parse(listed, nullptr, false);
-    if (!document.is_object() || !document.contains("nftables"))
-        return std::nullopt;
+    QByteArray listed;
+    std::rewind(file.get());
+    char chunk[4096];
+    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+        listed.append(chunk, qsizetype(read));
+    // "... counter packets 6 bytes 551 return comment "core-to-server""
+    static const QRegularExpression counted(QStringLiteral(R"re(counter packets (\d+) bytes \d+.*comment "([^"]+)")re"));
     QHash<QString, quint64> found;
-    for (const Json &entry : document["nftables"]) {
-        const auto rule = entry.find("rule");
-        if (rule == entry.end() || !rule->contains("comment"))
-            continue;
-        for (const Json &statement : rule->value("expr", Json::array())) {
-            if (const auto count = statement.find("counter"); count != statement.end() && count->is_object())
-                found.insert(QString::fromStdString(rule->value("comment", std::string())), count->value("packets", quint64(0)));
-        }
+    for (const QString &line : QString::fromUtf8(listed).split(u'\n')) {
+        if (const QRegularExpressionMatch match = counted.match(line); match.hasMatch())
+            found.insert(match.captured(2), match.captured(1).toULongLong());
     }
     return found;
 }

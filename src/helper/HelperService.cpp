@@ -257,9 +257,10 @@ bool HelperService::Verify()
     const std::optional<quint64> unmarked = value(NftRules::unmarkedToServer);
     const bool took = marked && unmarked && *marked > 0 && *unmarked == 0;
     if (!took)
-        say(QStringLiteral("the core's own traffic is not marked (marked %1, unmarked %2)")
-                .arg(marked.value_or(0))
-                .arg(unmarked.value_or(0)));
+        say(QStringLiteral("the core's own traffic is not marked (marked %1, unmarked %2%3)")
+                .arg(marked ? QString::number(*marked) : QStringLiteral("unknown"))
+                .arg(unmarked ? QString::number(*unmarked) : QStringLiteral("unknown"))
+                .arg(counted ? QString() : QStringLiteral(", the table could not be read")));
     return took;
 }
 

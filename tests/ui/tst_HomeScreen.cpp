@@ -381,6 +381,7 @@ private slots:
         auto c = env.client(true, {env.link("A")});
         env.withProtection = false;
         QTRY_VERIFY(home(*c));
+        QTRY_VERIFY_WITH_TIMEOUT(c->settled(), 20000); // the server list is there to connect to
         HomeScreen *screen = home(*c);
         auto *card = screen->findChild<QWidget *>("protectionCard");
         QVERIFY(card && !card->isVisibleTo(screen));
