@@ -65,6 +65,8 @@ Session::Session(Services services, Options options, QObject *parent)
     // The health check asks through the connection's own health inbound.
     connect(&services.core, &ProxyCore::healthPortChanged, this,
             [check = _connectivity.get()](quint16 port) { check->setTunnelPort(port); });
+    connect(&services.core, &ProxyCore::directPortChanged, this,
+            [check = _connectivity.get()](quint16 port) { check->setDirectPort(port); });
     connect(&services.auth, &AuthService::serversStored, _servers.get(), &ServerProvider::acceptServers);
     // The user's proxy settings could not be confirmed back for several starts: said once.
     const auto abandoned = [this] {

@@ -33,9 +33,9 @@ QNetworkAccessManager &ConnectivityCheck::manager(Route route)
     if (!slot) {
         slot = std::make_unique<QNetworkAccessManager>();
         // Never the system proxy: that is the tunnel itself while connected.
-        slot->setProxy(route == Route::tunnel
-                           ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _options.tunnelPort)
-                           : QNetworkProxy(QNetworkProxy::NoProxy));
+        slot->setProxy(route == Route::tunnel ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _options.tunnelPort)
+                       : _options.directPort ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _options.directPort)
+                                             : QNetworkProxy(QNetworkProxy::NoProxy));
     }
     return *slot;
 }
@@ -48,6 +48,16 @@ void ConnectivityCheck::setTunnelPort(quint16 port)
     // The next requests go to the new port; one in flight finishes on the old.
     if (_tunnel)
         _tunnel->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+}
+
+void ConnectivityCheck::setDirectPort(quint16 port)
+{
+    if (port == _options.directPort)
+        return;
+    _options.directPort = port;
+    if (_direct)
+        _direct->setProxy(port ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port)
+                               : QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 bool ConnectivityCheck::serverDidNotAnswer(QNetworkReply::NetworkError error, int status)

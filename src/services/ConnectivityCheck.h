@@ -26,6 +26,9 @@ public:
         QUrl url;                                 // the build's connectivity address when empty
         std::chrono::milliseconds timeout{5000};
         quint16 tunnelPort = LocalPorts::http;    // the core's HTTP inbound on 127.0.0.1
+        // "Directly" through the core's direct inbound on 127.0.0.1, when not 0: while the
+        // kill switch or whole-system mode holds, only the core's own traffic leaves as it is.
+        quint16 directPort = 0;
     };
 
     struct Result
@@ -47,6 +50,8 @@ public:
     // The tunnel's requests go to this port of 127.0.0.1 from now on.
     void setTunnelPort(quint16 port);
     quint16 tunnelPort() const { return _options.tunnelPort; }
+    // The direct requests go through this port of 127.0.0.1 from now on (0: really direct).
+    void setDirectPort(quint16 port);
 
     const QUrl &url() const { return _options.url; }
 

@@ -22,6 +22,7 @@
 #include "platform/linux/LinuxProxyService.h"
 #include "providers/ProtectionProvider.h"
 #include "providers/VpnProvider.h"
+#include "services/ConnectivityCheck.h"
 #include "services/SettingsService.h"
 #include "services/StorageService.h"
 #include "services/core/DivertedCore.h"
@@ -269,6 +270,19 @@ private slots:
                 QVERIFY2(!line.contains(near4) && !line.contains(near6), qPrintable(QStringLiteral("%1: %2").arg(when, line)));
         };
         nothingLeaks("connected");
+        // The client's "is the network there" check still gets out directly: through the
+        // core's direct inbound.
+        {
+            clearFarLog();
+            ConnectivityCheck::Options options;
+            options.url = QUrl(QStringLiteral("http://%1:8080/generate_204").arg(far4));
+            options.directPort = c->xray->directPort();
+            ConnectivityCheck check(options);
+            QVERIFY(options.directPort != 0);
+            QVERIFY(await(check.probe(ConnectivityCheck::Route::direct, 3s)).ok);
+            QCOMPARE(peers(QStringLiteral("http")), QStringList{near4});
+            clearFarLog();
+        }
 
         // The core dies: the block stays, and says so.
         const std::optional<ProtectionHelper::State> state = held();

@@ -19,6 +19,7 @@ DivertedCore::DivertedCore(ProxyCore &core, Diversion &diversion, QObject *paren
     QObject::connect(&_core, &ProxyCore::statusChanged, this, &DivertedCore::onCoreStatusChanged);
     QObject::connect(&_core, &ProxyCore::coreOutdated, this, &ProxyCore::coreOutdated);
     QObject::connect(&_core, &ProxyCore::healthPortChanged, this, &ProxyCore::healthPortChanged);
+    QObject::connect(&_core, &ProxyCore::directPortChanged, this, &ProxyCore::directPortChanged);
     QObject::connect(&_diversion, &Diversion::restoreAbandoned, this, [this] {
         _restoreAbandoned = true;
         emit proxyRestoreAbandoned();

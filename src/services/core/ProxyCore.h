@@ -74,6 +74,10 @@ signals:
     void coreOutdated(const CoreVersion &version);
     // A connect chose the port of its health inbound, before the core starts.
     void healthPortChanged(quint16 port);
+    // The port of the core's direct inbound, through which the client's "is the network
+    // there at all" requests go while only the core's own traffic may leave (the kill
+    // switch, whole-system mode); 0 when requests go directly.
+    void directPortChanged(quint16 port);
     // The way the user's traffic took before connecting could not be put back (their own
     // proxy settings); what is needed to try again is kept.
     void proxyNotRestored();

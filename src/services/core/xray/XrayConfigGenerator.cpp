@@ -44,6 +44,14 @@ Json XrayConfigGenerator::generateConfig(const VlessConfig &config, const QList<
     return document;
 }
 
+void XrayConfigGenerator::addDirectInbound(Json &document, quint16 port)
+{
+    document["inbounds"].push_back({{"tag", "direct-in"}, {"port", port}, {"listen", "127.0.0.1"},
+                                    {"protocol", "http"}, {"settings", {{"timeout", 30}}}});
+    Json &rules = document["routing"]["rules"];
+    rules.insert(rules.begin(), rule("inboundTag", Json::array({"direct-in"}), "direct"));
+}
+
 void XrayConfigGenerator::addTransparentInbounds(Json &document, quint16 port, bool sniffRouteOnly)
 {
     const Json tags = Json::array({"tproxy-in", "tproxy-in6"});

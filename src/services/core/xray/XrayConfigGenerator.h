@@ -26,6 +26,11 @@ public:
     static Json generateConfig(const VlessConfig &config, const QList<CustomRouteRule> &customRules,
                                const QString &dnsServer, SplitMode splitMode, quint16 healthPort);
 
+    // One more loopback HTTP inbound ("direct-in") whose requests leave through the direct
+    // outbound whatever the routing says: the client's own "is the network there" check
+    // while only the core's traffic may leave.
+    static void addDirectInbound(Json &document, quint16 port);
+
     // Whole-system mode on top of a connection's document: transparent dokodemo-door
     // inbounds on 127.0.0.1 and ::1 at `port` (tproxy), their DNS queries (port 53) always
     // to the proxy (no query leaves beside the tunnel, whatever the routing mode), and

@@ -118,12 +118,18 @@ QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
     }
     std::optional<QString> failure;
     try {
-        // The health check's own inbound, on a free port: its requests go to the server
-        // whatever the routing says.
-        {
-            QTcpServer free;
-            _healthPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
-        }
+        // Free loopback ports for the inbounds of this connection's own, all held until
+        // every one is chosen so that none repeats.
+        std::vector<std::unique_ptr<QTcpServer>> held;
+        const auto freePort = [&held]() -> quint16 {
+            auto server = std::make_unique<QTcpServer>();
+            const quint16 port = server->listen(QHostAddress::LocalHost) ? server->serverPort() : quint16(0);
+            held.push_back(std::move(server));
+            return port;
+        };
+        // The health check's own inbound: its requests go to the server whatever the
+        // routing says.
+        _healthPort = freePort();
         emit healthPortChanged(_healthPort ? _healthPort : LocalPorts::http);
         VlessConfig vless = VlessConfig::fromServer(server);
         if (plan.throughHelper()) {
@@ -141,12 +147,16 @@ QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
         }
         Json config = XrayConfigGenerator::generateConfig(vless, plan.customRules, plan.dnsServer, plan.splitMode,
                                                           _healthPort);
+        _directPort = plan.throughHelper() ? freePort() : quint16(0);
+        if (_directPort)
+            XrayConfigGenerator::addDirectInbound(config, _directPort);
+        emit directPortChanged(_directPort);
         if (plan.wholeSystem) {
-            QTcpServer free;
-            _transparentPort = free.listen(QHostAddress::LocalHost) ? free.serverPort() : quint16(0);
+            _transparentPort = freePort();
             XrayConfigGenerator::addTransparentInbounds(config, _transparentPort, core && core->isXray());
         }
         _plan = plan;
+        held.clear();
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();
@@ -450,6 +460,8 @@ QCoro::Task<bool> XrayCore::disconnect()
     _connectedAt.reset();
     _lastError.reset();
     _failure.reset();
+    if (std::exchange(_directPort, 0) != 0)
+        emit directPortChanged(0);
     _setStatus(VpnStatus::disconnected);
     co_return true;
 }

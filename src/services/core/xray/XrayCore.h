@@ -83,6 +83,8 @@ public:
     void setLauncher(Launcher launcher) { _launcher = std::move(launcher); }
     // The transparent inbounds' port of the running whole-system connection.
     quint16 transparentPort() const { return _transparentPort; }
+    // The direct inbound's port of a connection through the helper; 0 otherwise.
+    quint16 directPort() const { return _directPort; }
 
     // The places searched for the core, in order.
     static QStringList defaultExecutableCandidates(const QString &executableName);
@@ -126,6 +128,7 @@ private:
     std::optional<ConnectFailure> _startFailure; // why the wait for the SOCKS port ended
     quint16 _healthPort = 0;
     quint16 _transparentPort = 0;
+    quint16 _directPort = 0;
     RoutingPlan _plan;
     Launcher _launcher;
     QPointer<CoreProcess> _core;
