@@ -23,10 +23,15 @@ ProtectionProvider::ProtectionProvider(ProtectionHelper &helper, SettingsService
     });
     connect(&_connection, &VpnProvider::requested, this, [this] { _requested = true; });
     connect(&_connection, &VpnProvider::actionFinished, this, [this] { afterAction(); });
-    // Turning the setting off lifts a block it made.
+    // Turning the setting off lifts a block it made; choosing "Всегда" while disconnected
+    // blocks at once.
     connect(&_settings, &SettingsService::changed, this, [this] {
-        if (!_settings.settings().blockWithoutVpn() && _state == State::blocked)
+        const AppSettings settings = _settings.settings();
+        if (!settings.blockWithoutVpn() && _state == State::blocked)
             lift();
+        else if (settings.blockWithoutVpn() && settings.blockAlways() && _state == State::off
+                 && _connection.status() == VpnStatus::disconnected && !_connection.isActionInProgress())
+            holdClosed();
     });
 }
 
@@ -64,14 +69,19 @@ QCoro::Task<> ProtectionProvider::start()
     if (_state == State::blocked)
         Logger::warning(QStringLiteral("Protection: the internet is blocked since an earlier run"));
     const AppSettings settings = _settings.settings();
-    if (_state == State::off && settings.blockWithoutVpn() && settings.blockAlways() && _helper.isAvailable()) {
-        const ProtectionHelper::Reply reply = co_await _helper.block(settings.lanAccess());
-        if (!self)
-            co_return;
-        if (!reply.ok)
-            Logger::error(QStringLiteral("Protection: the block could not be made: ") + reply.error);
-        co_await refresh();
-    }
+    if (_state == State::off && settings.blockWithoutVpn() && settings.blockAlways() && _helper.isAvailable())
+        co_await holdClosed();
+}
+
+QCoro::Task<> ProtectionProvider::holdClosed()
+{
+    const QPointer<ProtectionProvider> self(this);
+    const ProtectionHelper::Reply reply = co_await _helper.block(_settings.settings().lanAccess());
+    if (!self)
+        co_return;
+    if (!reply.ok)
+        Logger::error(QStringLiteral("Protection: the block could not be made: ") + reply.error);
+    co_await refresh();
 }
 
 QCoro::Task<> ProtectionProvider::afterAction()

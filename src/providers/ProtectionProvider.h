@@ -42,6 +42,8 @@ signals:
 private:
     QCoro::Task<> refresh();
     QCoro::Task<> afterAction();
+    // Nothing leaves but the local networks (with LAN access) until a connection stands.
+    QCoro::Task<> holdClosed();
     void setState(State state);
 
     ProtectionHelper &_helper;

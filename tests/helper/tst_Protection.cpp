@@ -319,6 +319,18 @@ private slots:
             await(c->protection->leave());
             QVERIFY(!tcpEcho(far4, 7000).ok);
         }
+        {
+            // "Всегда" chosen while disconnected blocks at once; the switch turned off lifts it.
+            auto c = client({.blockWithoutVpn = true});
+            await(c->settings.setBlockAlways(true));
+            QTRY_COMPARE(c->protection->state(), ProtectionProvider::State::blocked);
+            await(c->settings.setBlockWithoutVpn(false));
+            QTRY_COMPARE(c->protection->state(), ProtectionProvider::State::off);
+            QVERIFY(tcpEcho(far4, 7000).ok);
+            await(c->settings.setBlockWithoutVpn(true));
+            QTRY_COMPARE(c->protection->state(), ProtectionProvider::State::blocked);
+            await(c->protection->leave());
+        }
         // The next start: still blocked, and offered the way back.
         auto restarted = client({.blockAlways = true, .blockWithoutVpn = true});
         await(restarted->protection->start());
