@@ -170,8 +170,13 @@ constexpr const char *restoreNetworkArgument = "--restore-network";
 // its way out first; then the helper lets go of everything it holds (the block, the
 // whole-system route, its core; polkit asks as for any other change), and the proxy
 // settings a crashed run left pointing at the core are put back.
-int restoreNetwork(SingleInstance &instance)
+int restoreNetwork(int argc, char *argv[])
 {
+    // No window, so no display needed: it works from a bare terminal too.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vexlora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
+    SingleInstance instance(InstanceName::forThisSession());
     QTextStream out(stdout);
     if (instance.askToQuit(30000))
         out << "The running client has quit.\n";
@@ -198,6 +203,10 @@ int restoreNetwork(SingleInstance &instance)
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], restoreNetworkArgument) == 0)
+            return restoreNetwork(argc, argv);
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vexlora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexlora"));
@@ -226,8 +235,6 @@ int main(int argc, char *argv[])
     // `vexlora --forget` (the uninstaller, when asked to remove the settings and data, after
     // the client has quit): the access key leaves the credential store; the uninstaller
     // removes the settings and the data folder itself.
-    if (arguments.contains(QLatin1String(restoreNetworkArgument)))
-        return restoreNetwork(instance);
     if (arguments.contains(QLatin1String(forgetArgument)))
         return QCoro::waitFor(StorageService::forgetAccessKey()) ? 0 : 1;
     // `vexlora --updated` (the .deb's postinst after an upgrade, as each user whose client

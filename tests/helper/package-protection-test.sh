@@ -18,7 +18,7 @@ echo "the installed helper activated through the bus and carried whole-system mo
 
 block
 nft list tables | grep -q vexlora_block || fail "no block"
-as_user nobody env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$HOME_OF_NOBODY" /usr/bin/vexlora --restore-network >/dev/null \
+as_user nobody env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$HOME_OF_NOBODY" /usr/bin/vexlora --restore-network >/dev/null \
     || fail "vexlora --restore-network failed"
 nft list tables | grep -q vexlora && fail "vexlora --restore-network left a table"
 echo "the installed vexlora --restore-network removed the block"

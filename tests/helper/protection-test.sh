@@ -49,7 +49,7 @@ echo "the helper killed: its tables went in $(( ($(date +%s%N) - started) / 1000
 call nobody Block boolean:true >/dev/null
 tables | grep -q vexlora_block || fail "no block to begin with"
 started=$(date +%s%N)
-as_user nobody env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$HOME_OF_NOBODY" "$client" --restore-network \
+as_user nobody env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$HOME_OF_NOBODY" "$client" --restore-network \
     || fail "vexlora --restore-network failed"
 tables | grep -q vexlora && fail "vexlora --restore-network left a table"
 curl -sS -m 2 -o /dev/null http://198.18.0.2:8080/ || fail "traffic did not come back after --restore-network"
