@@ -121,7 +121,9 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         services.core.setPerAppRouting(services.perAppRouting.get());
         // The kill switch and whole-system mode: the privileged helper runs the core.
         services.xray.setLauncher([&services](const RoutingPlan &plan, QObject *parent) -> CoreProcess * {
-            if (plan.throughHelper() && services.protectionHelper.isAvailable())
+            // Without the helper such a plan fails with its reason rather than connect
+            // unprotected.
+            if (plan.throughHelper())
                 return new HelperCoreProcess(services.coreProcess, services.protectionHelper, plan.blockOutside,
                                              plan.lanAccess, parent);
             return new CoreProcess(services.coreProcess, parent);
@@ -135,7 +137,7 @@ StartupSequence::Steps startUpSteps(Services &services, ThemeController &theme, 
         services.session = std::make_unique<Session>(Session::Services{
             *services.storage, *services.settings, *services.auth, services.core,
             services.ipInfo, *services.monitor, &services.trafficStats, &services.systemEvents, &services.realDelay,
-            services.protectionHelper.isAvailable() ? &services.protectionHelper : nullptr},
+            &services.protectionHelper},
             options);
         if (ProtectionProvider *protection = services.session->protection())
             DetachedTask::start(protection->start(), QStringLiteral("Блокировка интернета без VPN"));

@@ -184,7 +184,9 @@ SettingsScreen::SettingsScreen(AuthProvider &auth, VpnProvider &connection, Sett
              Widgets::paragraph(tx(QT_TR_NOOP("Выбор режима маршрутизации")), VpnText::bodySmall), nullptr,
              [this] { _pages.openRoute(QStringLiteral("/split-tunneling")); }, QStringLiteral("splitTunnelingTile")),
     };
-    if (protection && protection->isAvailable()) {
+    // Also where the helper has gone since either was chosen: so that it can be turned off.
+    const AppSettings chosen = _settings.settings();
+    if (protection && (protection->isAvailable() || chosen.blockWithoutVpn() || chosen.wholeSystem())) {
         const auto toggle = [this](ToggleSwitch *&target, const char *name, const Text &title, void (SettingsScreen::*slot)(bool)) {
             target = new ToggleSwitch;
             target->setObjectName(QLatin1String(name));

@@ -26,8 +26,8 @@ class SettingsScreen : public QWidget
 
 public:
     // `fileManager` may be null (showing the log then fails with a notice); `protection`
-    // too, and where it is (or the system has no helper) the kill switch and whole-system
-    // mode are not offered.
+    // too, and where it is (or the system has no helper, and neither is chosen) the kill
+    // switch and whole-system mode are not offered.
     SettingsScreen(AuthProvider &auth, VpnProvider &connection, SettingsService &settings, FileManager *fileManager,
                    ProtectionProvider *protection, Pages &pages, bool asPage = false, QWidget *parent = nullptr);
 
