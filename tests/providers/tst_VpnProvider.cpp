@@ -45,6 +45,13 @@ class TestVpnProvider : public QObject
         std::unique_ptr<IpInfoService> ipInfo;
         std::unique_ptr<VpnProvider> vpn;
         std::unique_ptr<PublicAddressProvider> address;
+
+        ~Client()
+        {
+            // A look-up a route change started finishes before the services it runs on go.
+            if (address)
+                [[maybe_unused]] const bool idle = QTest::qWaitFor([this] { return !address->isLoading(); }, 20000);
+        }
     };
 
     std::unique_ptr<Client> client()
