@@ -371,7 +371,8 @@ QCoro::Task<> XrayCore::_startCore(QString executable)
     }
     _record.write({core->processId(), QFileInfo(executable).canonicalFilePath(), QCoreApplication::applicationPid(),
                    QFileInfo(*_configPath).path()});
-    qCInfo(lcXray) << "core started, pid" << core->processId();
+    if (core->processId() > 0)
+        qCInfo(lcXray) << "core started, pid" << core->processId();
 }
 
 QCoro::Task<bool> XrayCore::_waitForConnection()
