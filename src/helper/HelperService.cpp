@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 
+#include "helper/CallerCgroup.h"
 #include "helper/NftRules.h"
 
 namespace {
@@ -85,6 +86,14 @@ bool HelperService::authorise()
         refuse(QStringLiteral("Busy"), QStringLiteral("the protection is held by another user"));
         return false;
     }
+    if (_owner != sender) {
+        // The client's own checks leave as they are where its cgroup holds it alone.
+        const pid_t pid = pid_t(_bus.interface()->servicePid(sender).value());
+        const std::optional<CallerCgroup::Match> own = pid > 0 ? CallerCgroup::of(pid) : std::nullopt;
+        _own = own ? std::optional<NftRules::Cgroup>(NftRules::Cgroup{own->path, own->level}) : std::nullopt;
+        say(_own ? QStringLiteral("the client's own checks are told by its cgroup %1").arg(_own->path)
+                 : QStringLiteral("the client shares its cgroup: its own checks are blocked like any program's"));
+    }
     _owner = sender; // a restarted client of the same user takes over
     _ownerUid = uid;
     _idle.stop();
@@ -116,6 +125,8 @@ bool HelperService::applyBlock(bool lanAccess, bool withServer)
     }
     if (_diverted)
         block.divertedMark = _numbers->divertMark;
+    block.own = _own;
+    block.ownMark = _numbers->ownMark;
     QString error;
     if (!_firewall.run(NftRules::replaceBlock(block), &error)) {
         refuse(QStringLiteral("Failed"), error);
@@ -211,6 +222,7 @@ void HelperService::Divert()
     route.divertMark = _numbers->divertMark;
     route.port = *_running->transparentPort;
     route.server = NftRules::Endpoint{_running->serverAddress, _running->serverPort};
+    route.own = _own;
     if (!_firewall.run(NftRules::replaceRoute(route), &error)) {
         _routes.remove();
         refuse(QStringLiteral("Failed"), error);

@@ -14,6 +14,7 @@
 #include "helper/CoreConfigCheck.h"
 #include "helper/CoreRunner.h"
 #include "helper/Firewall.h"
+#include "helper/NftRules.h"
 #include "helper/PolicyRoutes.h"
 
 // The privileged helper's one object, /org/vexlora/Helper1 on the system bus. Every call
@@ -82,6 +83,7 @@ private:
     std::optional<PolicyRoutes::Numbers> _numbers;
     std::optional<CoreConfigCheck::Checked> _running; // the checked configuration of the running core
     QString _owner;       // bus name
+    std::optional<NftRules::Cgroup> _own; // the owner's cgroup, when it holds the client alone
     uint _ownerUid = 0;
     bool _blocked = false;
     bool _blockLan = true;

@@ -16,10 +16,14 @@ QString addOrReplace(const char *table)
 }
 
 // What leaves the machine while blocked, in the output and the postrouting chains alike.
-QString allowed(const NftRules::Block &block, const QString &serverMatch)
+// The client's own checks are told by their socket's cgroup, which only the output hook can
+// see: it marks them, and the postrouting chain lets that mark out.
+QString allowed(const NftRules::Block &block, const QString &serverMatch, const QString &ownMatch)
 {
     QString rules;
     rules += QStringLiteral("        oifname \"lo\" accept\n");
+    if (!ownMatch.isEmpty())
+        rules += ownMatch;
     if (block.divertedMark)
         rules += QStringLiteral("        meta mark %1 accept\n").arg(*block.divertedMark);
     if (block.directAllowed)
@@ -46,6 +50,12 @@ QString NftRules::endpointMatch(const Endpoint &endpoint)
         .arg(endpoint.port);
 }
 
+QString NftRules::cgroupMatch(const Cgroup &cgroup)
+{
+    // The path is checked by CallerCgroup to hold only letters, digits and ._@:-/.
+    return QStringLiteral("socket cgroupv2 level %1 \"%2\"").arg(cgroup.level).arg(cgroup.path);
+}
+
 QString NftRules::remove(const char *table)
 {
     return addOrReplace(table);
@@ -54,7 +64,9 @@ QString NftRules::remove(const char *table)
 QString NftRules::replaceBlock(const Block &block)
 {
     const QString server = block.server ? endpointMatch(*block.server) : QString();
-    const QString accepts = allowed(block, server);
+    const QString outputOwn = block.own ? QStringLiteral("        %1 meta mark set %2 accept\n").arg(cgroupMatch(*block.own)).arg(block.ownMark)
+                                        : QString();
+    const QString postroutingOwn = block.own ? QStringLiteral("        meta mark %1 accept\n").arg(block.ownMark) : QString();
     QString text = addOrReplace(blockTable);
     text += QStringLiteral("table inet %1 {\n"
                            "    flags owner\n"
@@ -65,13 +77,13 @@ QString NftRules::replaceBlock(const Block &block)
     // postrouting one is the authority: packets re-routed after the output hook pass it too.
     text += QStringLiteral("    chain output {\n"
                            "        type filter hook output priority filter + 10; policy accept;\n")
-          + accepts
+          + allowed(block, server, outputOwn)
           + QStringLiteral("        meta l4proto tcp reject with tcp reset\n"
                            "        reject with icmpx admin-prohibited\n"
                            "    }\n");
     text += QStringLiteral("    chain postrouting {\n"
                            "        type filter hook postrouting priority filter + 10; policy drop;\n")
-          + accepts
+          + allowed(block, server, postroutingOwn)
           + QStringLiteral("    }\n");
     // Nothing is routed around the tunnel for others (containers, a shared connection).
     text += QStringLiteral("    chain forward {\n"
@@ -91,6 +103,8 @@ QString NftRules::replaceRoute(const Route &route)
                 .arg(QLatin1String(routeTable), QLatin1String(local4), QLatin1String(local6));
     text += QStringLiteral("    chain output {\n"
                            "        type route hook output priority mangle; policy accept;\n");
+    if (route.own)
+        text += QStringLiteral("        %1 return\n").arg(cgroupMatch(*route.own));
     if (route.server) {
         const QString server = endpointMatch(*route.server);
         text += QStringLiteral("        meta mark %1 %2 counter return comment \"%3\"\n")

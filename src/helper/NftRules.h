@@ -21,6 +21,13 @@ public:
         quint16 port = 0;
     };
 
+    // The client's own cgroup (CallerCgroup): its sockets leave as they are.
+    struct Cgroup
+    {
+        QString path;
+        int level = 0;
+    };
+
     struct Block
     {
         quint32 coreMark = 0;                 // the core's own sockets
@@ -28,6 +35,8 @@ public:
         bool directAllowed = false;           // the routing has a direct outbound: the core may reach any address
         bool lanAccess = true;                // the local networks stay reachable
         std::optional<quint32> divertedMark;  // whole-system mode: packets marked for the core
+        std::optional<Cgroup> own;            // the client's own checks
+        quint32 ownMark = 0;                  // how the output chain tells them to the postrouting one
     };
 
     struct Route
@@ -36,6 +45,7 @@ public:
         quint32 divertMark = 0;  // what the policy-routing rule sends to the local table
         quint16 port = 0;        // the core's transparent inbound on 127.0.0.1 and ::1
         std::optional<Endpoint> server; // unmarked packets to it are the core's own, unmarked: refused and counted
+        std::optional<Cgroup> own;      // the client's own checks: never diverted
     };
 
     // `flags owner`: the kernel removes the table when the helper's netlink socket closes.
@@ -50,4 +60,5 @@ public:
 
 private:
     static QString endpointMatch(const Endpoint &endpoint);
+    static QString cgroupMatch(const Cgroup &cgroup);
 };

@@ -104,11 +104,12 @@ std::optional<PolicyRoutes::Numbers> PolicyRoutes::chooseNumbers(QString *error)
     }
     Numbers numbers;
     quint32 candidate = firstNumber;
-    while (used.count(candidate) || used.count(candidate + 1))
-        candidate += 2;
+    while (used.count(candidate) || used.count(candidate + 1) || used.count(candidate + 2))
+        candidate += 3;
     numbers.divertMark = candidate;
     numbers.table = candidate;
     numbers.coreMark = candidate + 1;
+    numbers.ownMark = candidate + 2;
     return numbers;
 }
 

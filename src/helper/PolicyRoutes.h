@@ -18,6 +18,7 @@ public:
     {
         quint32 divertMark = 0;
         quint32 coreMark = 0;
+        quint32 ownMark = 0; // the client's own checks, told in the output chain, let out after it
         quint32 table = 0;
     };
 

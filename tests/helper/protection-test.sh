@@ -29,6 +29,19 @@ echo "an ungranted user is refused"
 
 as_user nobody "$test_program"
 
+# The client in a cgroup of its own, as a desktop starts it: its own checks leave as they are.
+cgroup_root=$(findmnt -t cgroup2 -n -o TARGET | head -n 1)
+if [ -n "$cgroup_root" ]; then
+    own="$cgroup_root/vexlora-own-$$"
+    mkdir "$own"
+    sh -c 'echo $$ > "$1/cgroup.procs"; shift; exec "$@"' sh "$own" \
+        setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=+net_admin --ambient-caps=+net_admin \
+        env HOME="$HOME_OF_NOBODY" VEXLORA_OWN_CGROUP=1 "$test_program" theClientsOwnChecksLeaveAsTheyAre \
+        || { rmdir "$own" 2>/dev/null; fail "the client's own checks in its own cgroup"; }
+    rmdir "$own"
+    echo "the client's own checks left as they are from its own cgroup"
+fi
+
 nft list table inet someone_else >/dev/null || fail "someone else's table went"
 ip rule | grep -q "fwmark 0x7678 lookup 30326" || fail "someone else's rule went"
 ip -6 rule | grep -q "fwmark 0x7678 lookup 30326" || fail "someone else's IPv6 rule went"

@@ -419,6 +419,27 @@ private slots:
         QVERIFY(peers(QStringLiteral("tcp")).last() != near4);
         QVERIFY(await(c->vpn->disconnect()));
     }
+
+    // A client in a cgroup of its own (as a desktop starts programs): its own checks (latency
+    // probes, measuring cores, account requests) leave as they are, under the kill switch and
+    // in whole-system mode alike. Run by the harness in such a cgroup; other programs'
+    // traffic is the other cases' business.
+    void theClientsOwnChecksLeaveAsTheyAre()
+    {
+        if (!qEnvironmentVariableIsSet("VEXLORA_OWN_CGROUP"))
+            QSKIP("run by tests/helper/protection-test.sh in a cgroup of its own");
+        for (const bool whole : {false, true}) {
+            auto c = client({.blockWithoutVpn = true, .dnsServer = far4, .wholeSystem = whole});
+            QVERIFY2(await(c->vpn->connect(server())), qPrintable(c->vpn->errorMessage().value_or(QString())));
+            QVERIFY(run(QStringLiteral("nft"), {QStringLiteral("list"), QStringLiteral("table"), QStringLiteral("inet"),
+                                               QStringLiteral("vexlora_block")})
+                        .contains(QLatin1String("socket cgroupv2")));
+            clearFarLog();
+            QVERIFY(tcpEcho(far4, 7000).ok);
+            QCOMPARE(peers(QStringLiteral("tcp")), QStringList{near4}); // directly, not through the server
+            QVERIFY(await(c->vpn->disconnect()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProtection)
