@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "providers/ProtectionProvider.h"
 #include "providers/VpnProvider.h"
 #include "services/ConnectivityCheck.h"
+#include "services/RealDelayService.h"
 #include "services/SettingsService.h"
 #include "services/StorageService.h"
 #include "services/core/DivertedCore.h"
@@ -437,6 +439,14 @@ private slots:
             clearFarLog();
             QVERIFY(tcpEcho(far4, 7000).ok);
             QCOMPARE(peers(QStringLiteral("tcp")), QStringList{near4}); // directly, not through the server
+            // The servers are still measured, through measuring cores of the client's own.
+            RealDelayService::Options delays;
+            delays.url = QUrl(QStringLiteral("http://%1:8080/generate_204").arg(far4));
+            RealDelayService realDelay(control, delays);
+            QSignalSpy measured(&realDelay, &RealDelayService::measured);
+            await(realDelay.measure({server()}));
+            QCOMPARE(measured.count(), 1);
+            QVERIFY2(measured.first().at(1).value<RealDelay>().works(), whole ? "whole-system" : "kill switch");
             QVERIFY(await(c->vpn->disconnect()));
         }
     }
