@@ -3,7 +3,7 @@
 namespace {
 // Never diverted, and with LAN access never blocked: loopback, this network, link-local,
 // multicast, broadcast and the private ranges.
-const char *local4 = "0.0.0.0/8, 10.0.0.0/8, 100.64.0.0/10, 127.0.0.0/8, 169.254.0.0/16, 172.16.0.0/12, "
+const char *local4 = "0.0.0.0/8, 10.0.0.0/8, 127.0.0.0/8, 169.254.0.0/16, 172.16.0.0/12, "
                      "192.168.0.0/16, 224.0.0.0/4, 255.255.255.255/32";
 const char *local6 = "::1/128, fc00::/7, fe80::/10, ff00::/8";
 
