@@ -80,11 +80,9 @@ bool CoreRunner::start(const QByteArray &config, uid_t user, QString *error)
     process->setChildProcessModifier(Drop{user, account->pw_gid, ::getpid()});
     _failureLine.clear();
     _partial.clear();
-    _exitCode = 0;
     connect(process, &QProcess::readyRead, this, &CoreRunner::readLines);
-    connect(process, &QProcess::finished, this, [this](int code) {
+    connect(process, &QProcess::finished, this, [this] {
         readLines();
-        _exitCode = code;
         if (_process)
             _process->deleteLater();
         _process = nullptr;

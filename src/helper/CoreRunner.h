@@ -29,7 +29,6 @@ public:
     bool isRunning() const;
     qint64 processId() const;
     const QString &failureLine() const { return _failureLine; }
-    int exitCode() const { return _exitCode; }
 
 signals:
     // The core ended without being asked to.
@@ -42,5 +41,4 @@ private:
     QPointer<QProcess> _process;
     QByteArray _partial;
     QString _failureLine;
-    int _exitCode = 0;
 };

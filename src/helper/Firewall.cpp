@@ -30,15 +30,6 @@ bool Firewall::run(const QString &text, QString *error)
     return code == 0;
 }
 
-bool Firewall::hasTable(const char *table)
-{
-    const QByteArray command = QByteArrayLiteral("list table inet ") + table;
-    const int code = nft_run_cmd_from_buffer(_context, command.constData());
-    nft_ctx_get_output_buffer(_context);
-    nft_ctx_get_error_buffer(_context);
-    return code == 0;
-}
-
 std::optional<QHash<QString, quint64>> Firewall::counters(const char *table)
 {
     // Listed as text into a file of its own: the context's memory buffer is a stream not

@@ -21,7 +21,6 @@ public:
     // Runs one transaction of the helper's own text. False with `error` set when the kernel
     // refused it (nothing of it applied).
     bool run(const QString &text, QString *error);
-    bool hasTable(const char *table);
     // The packets counted by the rules of `table` that carry a comment, by comment (one
     // listing of the table); none when it cannot be listed.
     std::optional<QHash<QString, quint64>> counters(const char *table);

@@ -106,16 +106,33 @@ void HelperService::scheduleIdleExit()
         _idle.start();
 }
 
+bool HelperService::ensureNumbers()
+{
+    if (_numbers)
+        return true;
+    QString error;
+    _numbers = _routes.chooseNumbers(&error);
+    if (!_numbers)
+        refuse(QStringLiteral("Failed"), error);
+    return _numbers.has_value();
+}
+
+void HelperService::removeRoute()
+{
+    if (!_diverted)
+        return;
+    QElapsedTimer took;
+    took.start();
+    removeTable(NftRules::routeTable);
+    _routes.remove();
+    _divertRemovalUs = took.nsecsElapsed() / 1000;
+    _diverted = false;
+}
+
 bool HelperService::applyBlock(bool lanAccess, bool withServer)
 {
-    if (!_numbers) {
-        QString error;
-        _numbers = _routes.chooseNumbers(&error);
-        if (!_numbers) {
-            refuse(QStringLiteral("Failed"), error);
-            return false;
-        }
-    }
+    if (!ensureNumbers())
+        return false;
     NftRules::Block block;
     block.coreMark = _numbers->coreMark;
     block.lanAccess = lanAccess;
@@ -139,16 +156,8 @@ bool HelperService::applyBlock(bool lanAccess, bool withServer)
 
 uint HelperService::StartCore(const QString &config, bool block, bool lanAccess)
 {
-    if (!authorise())
+    if (!authorise() || !ensureNumbers())
         return 0;
-    if (!_numbers) {
-        QString error;
-        _numbers = _routes.chooseNumbers(&error);
-        if (!_numbers) {
-            refuse(QStringLiteral("Failed"), error);
-            return 0;
-        }
-    }
     auto checked = CoreConfigCheck::check(config.toUtf8(), _numbers->coreMark);
     if (const QString *refusal = std::get_if<QString>(&checked)) {
         refuse(QStringLiteral("InvalidArgs"), *refusal);
@@ -176,11 +185,7 @@ uint HelperService::StartCore(const QString &config, bool block, bool lanAccess)
 
 void HelperService::stopCore(bool keepBlock)
 {
-    if (_diverted) {
-        removeTable(NftRules::routeTable);
-        _routes.remove();
-        _diverted = false;
-    }
+    removeRoute();
     _core.stop();
     _running.reset();
     if (_blocked) {
@@ -241,12 +246,7 @@ void HelperService::Undivert()
     if (!authorise())
         return;
     if (_diverted) {
-        QElapsedTimer took;
-        took.start();
-        removeTable(NftRules::routeTable);
-        _routes.remove();
-        _divertRemovalUs = took.nsecsElapsed() / 1000;
-        _diverted = false;
+        removeRoute();
         if (_blocked)
             applyBlock(_blockLan, _running.has_value());
     }

@@ -68,7 +68,11 @@ signals:
 private:
     bool authorise();
     void refuse(const QString &name, const QString &text);
+    // The marks and the table, chosen once; false (refused) when the rules cannot be read.
+    bool ensureNumbers();
     bool applyBlock(bool lanAccess, bool withServer);
+    // The whole-system route and its rule go (timed), when they are there.
+    void removeRoute();
     void removeTable(const char *table);
     void stopCore(bool keepBlock);
     void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);

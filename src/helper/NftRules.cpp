@@ -15,6 +15,17 @@ QString addOrReplace(const char *table)
     return QStringLiteral("add table inet %1 { flags owner; }\ndelete table inet %1\n").arg(QLatin1String(table));
 }
 
+// A new owned table with the local ranges' sets, its chains to follow.
+QString newTable(const char *table)
+{
+    return addOrReplace(table)
+         + QStringLiteral("table inet %1 {\n"
+                          "    flags owner\n"
+                          "    set local4 { type ipv4_addr; flags interval; elements = { %2 } }\n"
+                          "    set local6 { type ipv6_addr; flags interval; elements = { %3 } }\n")
+               .arg(QLatin1String(table), QLatin1String(local4), QLatin1String(local6));
+}
+
 // What leaves the machine while blocked, in the output and the postrouting chains alike.
 // The client's own checks are told by their socket's cgroup, which only the output hook can
 // see: it marks them, and the postrouting chain lets that mark out.
@@ -67,12 +78,7 @@ QString NftRules::replaceBlock(const Block &block)
     const QString outputOwn = block.own ? QStringLiteral("        %1 meta mark set %2 accept\n").arg(cgroupMatch(*block.own)).arg(block.ownMark)
                                         : QString();
     const QString postroutingOwn = block.own ? QStringLiteral("        meta mark %1 accept\n").arg(block.ownMark) : QString();
-    QString text = addOrReplace(blockTable);
-    text += QStringLiteral("table inet %1 {\n"
-                           "    flags owner\n"
-                           "    set local4 { type ipv4_addr; flags interval; elements = { %2 } }\n"
-                           "    set local6 { type ipv6_addr; flags interval; elements = { %3 } }\n")
-                .arg(QLatin1String(blockTable), QLatin1String(local4), QLatin1String(local6));
+    QString text = newTable(blockTable);
     // The output chain refuses at once (a program sees an error, not a time-out); the
     // postrouting one is the authority: packets re-routed after the output hook pass it too.
     text += QStringLiteral("    chain output {\n"
@@ -95,12 +101,7 @@ QString NftRules::replaceBlock(const Block &block)
 
 QString NftRules::replaceRoute(const Route &route)
 {
-    QString text = addOrReplace(routeTable);
-    text += QStringLiteral("table inet %1 {\n"
-                           "    flags owner\n"
-                           "    set local4 { type ipv4_addr; flags interval; elements = { %2 } }\n"
-                           "    set local6 { type ipv6_addr; flags interval; elements = { %3 } }\n")
-                .arg(QLatin1String(routeTable), QLatin1String(local4), QLatin1String(local6));
+    QString text = newTable(routeTable);
     text += QStringLiteral("    chain output {\n"
                            "        type route hook output priority mangle; policy accept;\n");
     if (route.own)

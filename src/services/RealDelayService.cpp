@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTimer>
 
 #include "models/VlessConfig.h"
@@ -17,6 +16,7 @@
 #include "services/core/CoreProcess.h"
 #include "services/core/xray/XrayConfigGenerator.h"
 #include "services/core/xray/XrayCore.h"
+#include "utils/FreePorts.h"
 #include "utils/LogCategories.h"
 #include "utils/Logger.h"
 #include "utils/SignalWait.h"
@@ -25,21 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Free loopback ports, all held at once while they are chosen so that none repeats.
-QList<quint16> freePorts(qsizetype count)
-{
-    std::vector<std::unique_ptr<QTcpServer>> held;
-    QList<quint16> ports;
-    for (qsizetype i = 0; i < count; ++i) {
-        auto server = std::make_unique<QTcpServer>();
-        if (!server->listen(QHostAddress::LocalHost))
-            return {};
-        ports.append(server->serverPort());
-        held.push_back(std::move(server));
-    }
-    return ports;
-}
-
 void removeConfig(const QString &path)
 {
     if (!path.isEmpty())
@@ -161,7 +146,7 @@ QCoro::Task<> RealDelayService::runBatch(QList<ServerModel> servers, quint64 gen
     int portRetries = 2; // a port taken between its choice and the core's bind: new ports
     for (;;) {
         // Chosen right before the start, and checked by the start itself.
-        const QList<quint16> ports = freePorts(servers.size());
+        const QList<quint16> ports = FreePorts::onLoopback(servers.size());
         QList<std::pair<VlessConfig, quint16>> entries;
         try {
             for (qsizetype i = 0; i < servers.size() && i < ports.size(); ++i)

@@ -5,9 +5,7 @@
 # Usage: package-protection-test.sh TST_PROTECTION
 set -euo pipefail
 test_program=$1
-fail() { echo "FAIL: $*"; exit 1; }
-as_user() { local user=$1; shift; setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-    --inh-caps=+net_admin --ambient-caps=+net_admin env HOME="$HOME_OF_NOBODY" "$@"; }
+source "$(dirname "$0")/as-user.sh"
 block() { as_user nobody dbus-send --system --print-reply --dest=org.vexlora.Helper1 /org/vexlora/Helper1 \
     org.vexlora.Helper1.Block boolean:true >/dev/null; }
 rules_before=$(ip rule; ip -6 rule)

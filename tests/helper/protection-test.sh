@@ -6,9 +6,7 @@
 # Usage: protection-test.sh TST_PROTECTION VEXLORA
 set -euo pipefail
 test_program=$1 client=$2
-fail() { echo "FAIL: $*"; exit 1; }
-as_user() { local user=$1; shift; setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-    --inh-caps=+net_admin --ambient-caps=+net_admin env HOME="$HOME_OF_NOBODY" "$@"; }
+source "$(dirname "$0")/as-user.sh"
 call() { local user=$1 method=$2; shift 2
     as_user "$user" dbus-send --system --print-reply --dest=org.vexlora.Helper1 /org/vexlora/Helper1 \
         "org.vexlora.Helper1.$method" "$@" 2>&1; }
@@ -34,6 +32,7 @@ cgroup_root=$(findmnt -t cgroup2 -n -o TARGET | head -n 1)
 if [ -n "$cgroup_root" ]; then
     own="$cgroup_root/vexlora-own-$$"
     mkdir "$own"
+    # Moved in, then exec'ed into the test: nothing but the client in its cgroup.
     sh -c 'echo $$ > "$1/cgroup.procs"; shift; exec "$@"' sh "$own" \
         setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=+net_admin --ambient-caps=+net_admin \
         env HOME="$HOME_OF_NOBODY" VEXLORA_OWN_CGROUP=1 "$test_program" theClientsOwnChecksLeaveAsTheyAre \

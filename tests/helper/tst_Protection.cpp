@@ -21,21 +21,11 @@
 #include "platform/linux/LinuxCoreProcess.h"
 #include "platform/linux/LinuxProtectionHelper.h"
 #include "platform/linux/LinuxProxyService.h"
-#include "providers/ProtectionProvider.h"
-#include "providers/VpnProvider.h"
 #include "services/ConnectivityCheck.h"
 #include "services/RealDelayService.h"
-#include "services/SettingsService.h"
-#include "services/StorageService.h"
-#include "services/core/DivertedCore.h"
-#include "services/core/HelperCoreProcess.h"
-#include "services/core/xray/XrayCore.h"
-#include "services/diversion/SystemProxyDiversion.h"
-#include "services/diversion/WholeSystemDiversion.h"
 #include "support/Await.h"
 #include "support/ProtectedClient.h"
 #include "support/ServerCore.h"
-#include "support/TempSettings.h"
 
 using namespace std::chrono_literals;
 
@@ -261,10 +251,9 @@ private slots:
         }
 
         const auto nothingLeaks = [&](const char *when) {
-            for (const auto &[host, kind] : {std::pair{far4, "tcp"}, std::pair{far6, "tcp"}}) {
+            for (const QString &host : {far4, far6}) {
                 const Exchange tcp = tcpEcho(host, 7000);
                 QVERIFY2(!tcp.ok && tcp.ms < 1000, qPrintable(QStringLiteral("%1: TCP to %2 %3 after %4 ms").arg(when, host, tcp.ok ? "went" : "failed").arg(tcp.ms)));
-                Q_UNUSED(kind);
             }
             QVERIFY2(!udpEcho(far4, 7001).ok, when);
             QVERIFY2(!dnsAnswers(QDnsLookup::A, far4), when);

@@ -24,7 +24,6 @@ public:
     {
     }
 
-    XrayCore &xray() const { return *_xray; }
     std::optional<QString> configPath() const { return _xray->configPath(); }
 
 private:

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -17,6 +16,7 @@
 #include "platform/CoreProcessControl.h"
 #include "services/core/CoreProcess.h"
 #include "services/core/xray/XrayConfigGenerator.h"
+#include "utils/FreePorts.h"
 #include "utils/HostLookup.h"
 #include "utils/JsonFields.h"
 #include "utils/LogCategories.h"
@@ -118,18 +118,14 @@ QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
     }
     std::optional<QString> failure;
     try {
-        // Free loopback ports for the inbounds of this connection's own, all held until
-        // every one is chosen so that none repeats.
-        std::vector<std::unique_ptr<QTcpServer>> held;
-        const auto freePort = [&held]() -> quint16 {
-            auto server = std::make_unique<QTcpServer>();
-            const quint16 port = server->listen(QHostAddress::LocalHost) ? server->serverPort() : quint16(0);
-            held.push_back(std::move(server));
-            return port;
-        };
+        // Loopback ports for the inbounds of this connection's own: the health check's,
+        // and with the helper the direct one and whole-system mode's transparent one.
+        const QList<quint16> ports =
+            FreePorts::onLoopback(1 + (plan.throughHelper() ? 1 : 0) + (plan.wholeSystem ? 1 : 0));
+        const auto port = [&ports](qsizetype index) { return index < ports.size() ? ports[index] : quint16(0); };
         // The health check's own inbound: its requests go to the server whatever the
         // routing says.
-        _healthPort = freePort();
+        _healthPort = port(0);
         emit healthPortChanged(_healthPort ? _healthPort : LocalPorts::http);
         VlessConfig vless = VlessConfig::fromServer(server);
         if (plan.throughHelper()) {
@@ -147,16 +143,13 @@ QCoro::Task<bool> XrayCore::connect(ServerModel server, RoutingPlan plan)
         }
         Json config = XrayConfigGenerator::generateConfig(vless, plan.customRules, plan.dnsServer, plan.splitMode,
                                                           _healthPort);
-        _directPort = plan.throughHelper() ? freePort() : quint16(0);
+        _directPort = plan.throughHelper() ? port(1) : quint16(0);
         if (_directPort)
             XrayConfigGenerator::addDirectInbound(config, _directPort);
         emit directPortChanged(_directPort);
-        if (plan.wholeSystem) {
-            _transparentPort = freePort();
-            XrayConfigGenerator::addTransparentInbounds(config, _transparentPort, core && core->isXray());
-        }
+        if (plan.wholeSystem)
+            XrayConfigGenerator::addTransparentInbounds(config, port(2), core && core->isXray());
         _plan = plan;
-        held.clear();
         co_await _connectCore(std::move(config));
     } catch (const CoreError &e) {
         failure = e.textForm();

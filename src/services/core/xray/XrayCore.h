@@ -76,13 +76,10 @@ public:
     int removeLeftoverProbeFolders();
     // The folder of the running core's configuration, if any.
     std::optional<QString> configPath() const { return _configPath; }
-    const Options &options() const { return _options; }
     // Who starts the core for a plan; by default a child of this process. The privileged
     // helper's runner is one (services/core/HelperCoreProcess).
     using Launcher = std::function<CoreProcess *(const RoutingPlan &plan, QObject *parent)>;
     void setLauncher(Launcher launcher) { _launcher = std::move(launcher); }
-    // The transparent inbounds' port of the running whole-system connection.
-    quint16 transparentPort() const { return _transparentPort; }
     // The direct inbound's port of a connection through the helper; 0 otherwise.
     quint16 directPort() const { return _directPort; }
 
@@ -127,7 +124,6 @@ private:
     std::optional<ConnectFailure> _failure;
     std::optional<ConnectFailure> _startFailure; // why the wait for the SOCKS port ended
     quint16 _healthPort = 0;
-    quint16 _transparentPort = 0;
     quint16 _directPort = 0;
     RoutingPlan _plan;
     Launcher _launcher;
